@@ -1,0 +1,182 @@
+#include "settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <QUuid>
+
+#include <array>
+
+namespace merdiva {
+
+namespace {
+
+constexpr qsizetype kApiKeyLength = 18;
+
+// Reads settings from the file's object and the environment, remembering the
+// first problem found.
+class SettingsReader
+{
+public:
+    SettingsReader(QJsonObject file, QProcessEnvironment environment)
+        : m_file(std::move(file))
+        , m_environment(std::move(environment))
+    {
+    }
+
+    [[nodiscard]] const QString &error() const { return m_error; }
+
+    std::optional<QString> optional(const QString &key, const QString &variable,
+                                    const QJsonObject *within = nullptr, const QString &label = {})
+    {
+        const QString name = label.isEmpty() ? key : label;
+        const QString fromEnvironment = m_environment.value(variable);
+        if (!fromEnvironment.isEmpty())
+            return fromEnvironment;
+        const QJsonObject &source = within != nullptr ? *within : m_file;
+        const QJsonValue value = source.value(key);
+        if (value.isUndefined() || value.isNull())
+            return std::nullopt;
+        if (!value.isString()) {
+            fail(QStringLiteral("setting %1 must be a text (in config.json or %2)").arg(name, variable));
+            return std::nullopt;
+        }
+        if (value.toString().isEmpty())
+            return std::nullopt;
+        return value.toString();
+    }
+
+    QString required(const QString &key, const QString &variable)
+    {
+        std::optional<QString> value = optional(key, variable);
+        if (!value && m_error.isEmpty())
+            fail(QStringLiteral("setting %1 is missing: set it in data/config.json or in %2").arg(key, variable));
+        return value.value_or(QString());
+    }
+
+    void requireOrigin(const QString &key, const QString &value)
+    {
+        if (!m_error.isEmpty())
+            return;
+        const QUrl url(value, QUrl::StrictMode);
+        const bool httpScheme = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+        if (!url.isValid() || !httpScheme || url.host().isEmpty() || value.endsWith(QLatin1Char('/'))
+            || url.hasQuery() || url.hasFragment()) {
+            fail(QStringLiteral("setting %1 must be an absolute http(s) URL without a trailing slash, got \"%2\"")
+                     .arg(key, value));
+        }
+    }
+
+    void requireLink(const QString &key, const std::optional<QString> &value)
+    {
+        if (!m_error.isEmpty() || !value)
+            return;
+        const QUrl url(*value, QUrl::StrictMode);
+        const bool httpScheme = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+        if (!url.isValid() || !httpScheme || url.host().isEmpty())
+            fail(QStringLiteral("setting %1 must be an absolute http(s) URL, got \"%2\"").arg(key, *value));
+    }
+
+    void fail(const QString &message)
+    {
+        if (m_error.isEmpty())
+            m_error = message;
+    }
+
+private:
+    QJsonObject m_file;
+    QProcessEnvironment m_environment;
+    QString m_error;
+};
+
+} // namespace
+
+QString Settings::defaultConfigPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/config.json"));
+}
+
+std::variant<Settings, QString> Settings::load(const QString &configPath, const QProcessEnvironment &environment)
+{
+    QJsonObject file;
+    QFile config(configPath);
+    if (config.exists()) {
+        if (!config.open(QIODevice::ReadOnly))
+            return QStringLiteral("cannot read the settings file %1: %2").arg(configPath, config.errorString());
+        QJsonParseError parseError{};
+        const QJsonDocument document = QJsonDocument::fromJson(config.readAll(), &parseError);
+        if (parseError.error != QJsonParseError::NoError)
+            return QStringLiteral("the settings file %1 is not valid JSON: %2 at offset %3")
+                .arg(configPath, parseError.errorString())
+                .arg(parseError.offset);
+        if (!document.isObject())
+            return QStringLiteral("the settings file %1 must hold a JSON object").arg(configPath);
+        file = document.object();
+    }
+
+    SettingsReader reader(file, environment);
+    Settings settings;
+    settings.serviceOrigin = reader.required(QStringLiteral("serviceOrigin"), QStringLiteral("MERDIVA_SERVICE_ORIGIN"));
+    reader.requireOrigin(QStringLiteral("serviceOrigin"), settings.serviceOrigin);
+    settings.apiKey = reader.required(QStringLiteral("apiKey"), QStringLiteral("MERDIVA_API_KEY"));
+    if (reader.error().isEmpty() && settings.apiKey.size() != kApiKeyLength) {
+        // The key itself is a credential: say how long it is, never what it is.
+        reader.fail(QStringLiteral("setting apiKey must be exactly %1 characters, it has %2")
+                        .arg(kApiKeyLength)
+                        .arg(settings.apiKey.size()));
+    }
+    settings.webOrigin = reader.required(QStringLiteral("webOrigin"), QStringLiteral("MERDIVA_WEB_ORIGIN"));
+    reader.requireOrigin(QStringLiteral("webOrigin"), settings.webOrigin);
+
+    settings.storeUrl = reader.optional(QStringLiteral("storeUrl"), QStringLiteral("MERDIVA_STORE_URL"));
+    reader.requireLink(QStringLiteral("storeUrl"), settings.storeUrl);
+    settings.supportPhone = reader.optional(QStringLiteral("supportPhone"), QStringLiteral("MERDIVA_SUPPORT_PHONE"));
+    settings.chatLinkBase = reader.optional(QStringLiteral("chatLinkBase"), QStringLiteral("MERDIVA_CHAT_LINK_BASE"));
+    reader.requireLink(QStringLiteral("chatLinkBase"), settings.chatLinkBase);
+    settings.pushRelayUrl = reader.optional(QStringLiteral("pushRelayUrl"), QStringLiteral("MERDIVA_PUSH_RELAY_URL"));
+    reader.requireLink(QStringLiteral("pushRelayUrl"), settings.pushRelayUrl);
+    settings.mediaInfoUrl = reader.optional(QStringLiteral("mediaInfoUrl"), QStringLiteral("MERDIVA_MEDIA_INFO_URL"));
+    reader.requireLink(QStringLiteral("mediaInfoUrl"), settings.mediaInfoUrl);
+    settings.mediaDownloadUrl =
+        reader.optional(QStringLiteral("mediaDownloadUrl"), QStringLiteral("MERDIVA_MEDIA_DOWNLOAD_URL"));
+    reader.requireLink(QStringLiteral("mediaDownloadUrl"), settings.mediaDownloadUrl);
+
+    settings.oneSignalAppId =
+        reader.optional(QStringLiteral("oneSignalAppId"), QStringLiteral("MERDIVA_ONESIGNAL_APP_ID"));
+    if (settings.oneSignalAppId && QUuid::fromString(*settings.oneSignalAppId).isNull())
+        reader.fail(QStringLiteral("setting oneSignalAppId must be a UUID, got \"%1\"").arg(*settings.oneSignalAppId));
+
+    const QJsonValue pushValue = file.value(QStringLiteral("pushProject"));
+    if (!pushValue.isUndefined() && !pushValue.isNull() && !pushValue.isObject())
+        reader.fail(QStringLiteral("setting pushProject must be a JSON object"));
+    const QJsonObject push = pushValue.toObject();
+    struct PushField
+    {
+        const char *key;
+        const char *variable;
+        std::optional<QString> PushProjectOptions::*member;
+    };
+    constexpr std::array pushFields{
+        PushField{"apiKey", "MERDIVA_PUSH_PROJECT_API_KEY", &PushProjectOptions::apiKey},
+        PushField{"appId", "MERDIVA_PUSH_PROJECT_APP_ID", &PushProjectOptions::appId},
+        PushField{"messagingSenderId", "MERDIVA_PUSH_PROJECT_SENDER_ID", &PushProjectOptions::messagingSenderId},
+        PushField{"projectId", "MERDIVA_PUSH_PROJECT_PROJECT_ID", &PushProjectOptions::projectId},
+        PushField{"authDomain", "MERDIVA_PUSH_PROJECT_AUTH_DOMAIN", &PushProjectOptions::authDomain},
+        PushField{"storageBucket", "MERDIVA_PUSH_PROJECT_STORAGE_BUCKET", &PushProjectOptions::storageBucket},
+        PushField{"measurementId", "MERDIVA_PUSH_PROJECT_MEASUREMENT_ID", &PushProjectOptions::measurementId},
+    };
+    for (const PushField &field : pushFields) {
+        const QString key = QString::fromLatin1(field.key);
+        settings.pushProject.*field.member = reader.optional(key, QString::fromLatin1(field.variable), &push,
+                                                             QStringLiteral("pushProject.") + key);
+    }
+
+    if (!reader.error().isEmpty())
+        return reader.error();
+    return settings;
+}
+
+} // namespace merdiva

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace merdiva {
+
+// The push messaging project's options (all optional).
+struct PushProjectOptions
+{
+    std::optional<QString> apiKey;
+    std::optional<QString> appId;
+    std::optional<QString> messagingSenderId;
+    std::optional<QString> projectId;
+    std::optional<QString> authDomain;
+    std::optional<QString> storageBucket;
+    std::optional<QString> measurementId;
+};
+
+// Deployment settings: read from data/config.json beside the program, each
+// overridden by its MERDIVA_* environment variable, validated once at start.
+struct Settings
+{
+    QString serviceOrigin; // scheme + host (+ port), no trailing slash
+    QString apiKey;        // exactly 18 characters
+    QString webOrigin;     // scheme + host (+ port), no trailing slash
+    std::optional<QString> storeUrl;
+    std::optional<QString> supportPhone;
+    std::optional<QString> chatLinkBase;
+    std::optional<QString> pushRelayUrl;
+    PushProjectOptions pushProject;
+    std::optional<QString> oneSignalAppId;
+    std::optional<QString> mediaInfoUrl;
+    std::optional<QString> mediaDownloadUrl;
+
+    // The settings, or one line naming the first setting that is missing or
+    // malformed. A missing file is not an error by itself: the environment may
+    // carry every required setting.
+    [[nodiscard]] static std::variant<Settings, QString> load(const QString &configPath,
+                                                              const QProcessEnvironment &environment);
+
+    // data/config.json beside the running program.
+    [[nodiscard]] static QString defaultConfigPath();
+};
+
+} // namespace merdiva

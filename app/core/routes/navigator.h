@@ -1,0 +1,59 @@
+#pragma once
+
+#include "route.h"
+
+#include <QList>
+#include <QObject>
+
+namespace merdiva {
+
+// Owns the route stack. QML shows it and keeps no navigation state of its own.
+// Entering a named route runs its binding; a route that leaves the stack takes
+// the registrations its binding made with it.
+class Navigator : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString currentRouteName READ currentRouteName NOTIFY stackChanged)
+    Q_PROPERTY(QVariant currentArgument READ currentArgument NOTIFY stackChanged)
+    Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
+
+public:
+    Navigator(ServiceRegistry &registry, QList<RouteDefinition> routes, QObject *parent = nullptr);
+    ~Navigator() override;
+
+    [[nodiscard]] bool hasRoute(const QString &name) const;
+
+    // Replaces every route with the named one.
+    void replaceAllWith(const QString &name, const QVariant &argument = {});
+    // Pushes the named route on top.
+    void push(const QString &name, const QVariant &argument = {});
+    // Pushes an unnamed page, dialog or bottom sheet showing `screen`.
+    void pushScreen(const QString &screen, RouteKind kind = RouteKind::Page, const QVariant &argument = {});
+    // Removes the top route; false when the stack was empty.
+    bool back();
+
+    [[nodiscard]] QString currentRouteName() const;
+    [[nodiscard]] QVariant currentArgument() const;
+    [[nodiscard]] const Route *currentRoute() const;
+    [[nodiscard]] const QList<Route> &stack() const { return m_stack; }
+    [[nodiscard]] int depth() const { return int(m_stack.size()); }
+
+Q_SIGNALS:
+    void routePushed(const merdiva::Route &route);
+    void routePopped(const merdiva::Route &route);
+    // Every route was replaced by the (single) route now on the stack.
+    void routesReplaced(const merdiva::Route &route);
+    void stackChanged();
+
+private:
+    Route enter(const QString &name, const QVariant &argument);
+    void leave(const Route &route);
+    const RouteDefinition &definition(const QString &name) const;
+
+    ServiceRegistry &m_registry;
+    QList<RouteDefinition> m_routes;
+    QList<Route> m_stack;
+    RouteId m_nextId = 1;
+};
+
+} // namespace merdiva

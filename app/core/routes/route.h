@@ -1,0 +1,40 @@
+#pragma once
+
+#include "di/service_registry.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+namespace merdiva {
+
+// Pages, dialogs and bottom sheets are all routes, so one "back" closes
+// whichever is on top.
+enum class RouteKind {
+    Page,
+    Dialog,
+    BottomSheet,
+};
+
+// An entry of the route table: a named screen and the binding that registers
+// its controllers each time the route is entered.
+struct RouteDefinition
+{
+    QString name;
+    QString screen; // the QML type or file that shows the route
+    std::function<void()> binding;
+};
+
+// A route on the navigator's stack. Unnamed routes (dialogs, sheets, pages
+// pushed directly) carry their screen instead of a name.
+struct Route
+{
+    RouteId id = 0;
+    QString name;
+    QString screen;
+    RouteKind kind = RouteKind::Page;
+    QVariant argument;
+};
+
+} // namespace merdiva

@@ -1,0 +1,77 @@
+#include "hive_services.h"
+
+#include <QDir>
+
+namespace merdiva {
+
+HiveServices::HiveServices(const QString &folder, std::unique_ptr<TokenProtection> protection,
+                           std::function<QString()> currentLanguage)
+    : m_box(std::make_unique<KeyValueBox>(QDir(folder).filePath(QString::fromLatin1(kBoxFileName))))
+    , m_protection(std::move(protection))
+    , m_currentLanguage(std::move(currentLanguage))
+{
+    Q_ASSERT(m_protection);
+}
+
+std::optional<QString> HiveServices::readText(const char *key) const
+{
+    const auto value = m_box->read(QString::fromLatin1(key));
+    if (!value)
+        return std::nullopt;
+    if (!std::holds_alternative<QString>(*value))
+        qFatal("HiveServices: the key \"%s\" holds a boolean where a text is expected", key);
+    return std::get<QString>(*value);
+}
+
+std::optional<bool> HiveServices::readBoolean(const char *key) const
+{
+    const auto value = m_box->read(QString::fromLatin1(key));
+    if (!value)
+        return std::nullopt;
+    if (!std::holds_alternative<bool>(*value))
+        qFatal("HiveServices: the key \"%s\" holds a text where a boolean is expected", key);
+    return std::get<bool>(*value);
+}
+
+std::optional<QString> HiveServices::getToken() const
+{
+    const auto stored = readText(kTokenKey);
+    if (!stored)
+        return std::nullopt;
+    // A token protected for another user or key reads as no session.
+    const auto token = m_protection->unprotect(stored->toStdString());
+    if (!token)
+        return std::nullopt;
+    return QString::fromStdString(*token);
+}
+
+void HiveServices::setToken(const std::optional<QString> &token)
+{
+    if (!token)
+        return;
+    const std::string protectedToken = m_protection->protect(token->toStdString());
+    m_box->write(QString::fromLatin1(kTokenKey), QString::fromStdString(protectedToken));
+}
+
+void HiveServices::removeToken()
+{
+    m_box->remove(QString::fromLatin1(kTokenKey));
+}
+
+std::optional<bool> HiveServices::getThemeMode() const
+{
+    return readBoolean(kDarkModeKey);
+}
+
+bool HiveServices::getAllowNotificationToApp() const
+{
+    return readBoolean(kAllowNotificationKey).value_or(true);
+}
+
+QString HiveServices::getLanguage() const
+{
+    const QString language = m_currentLanguage ? m_currentLanguage() : QString();
+    return language.isEmpty() ? QStringLiteral("ar") : language;
+}
+
+} // namespace merdiva

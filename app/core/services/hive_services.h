@@ -1,0 +1,46 @@
+#pragma once
+
+#include "key_value_box.h"
+#include "platform/token_protection.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace merdiva {
+
+// The program's only persistent state: the protected session token and two
+// flags, in one box in the user's documents folder.
+class HiveServices
+{
+public:
+    static constexpr const char *kBoxFileName = "merdiva_box.sqlite";
+    static constexpr const char *kTokenKey = "x-auth-token";
+    static constexpr const char *kDarkModeKey = "is-dark-mode";
+    static constexpr const char *kAllowNotificationKey = "allow-notification-to-app";
+
+    // Opens the box in `folder`; throws StoreError when it cannot.
+    // `currentLanguage` reports the locale in use (empty when none is).
+    HiveServices(const QString &folder, std::unique_ptr<TokenProtection> protection,
+                 std::function<QString()> currentLanguage = {});
+
+    [[nodiscard]] std::optional<QString> getToken() const;
+    // Nothing keeps the stored token; a text (even empty) replaces it.
+    void setToken(const std::optional<QString> &token);
+    void removeToken();
+    [[nodiscard]] std::optional<bool> getThemeMode() const;
+    [[nodiscard]] bool getAllowNotificationToApp() const;
+    [[nodiscard]] QString getLanguage() const;
+
+private:
+    [[nodiscard]] std::optional<QString> readText(const char *key) const;
+    [[nodiscard]] std::optional<bool> readBoolean(const char *key) const;
+
+    std::unique_ptr<KeyValueBox> m_box;
+    std::unique_ptr<TokenProtection> m_protection;
+    std::function<QString()> m_currentLanguage;
+};
+
+} // namespace merdiva

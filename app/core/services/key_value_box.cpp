@@ -1,0 +1,116 @@
+#include "key_value_box.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace merdiva {
+
+namespace {
+
+// How each value is stored: the kind column tells texts from booleans, so a
+// read of the wrong kind can be told apart from an absent key.
+enum class Kind : int {
+    Text = 1,
+    Boolean = 2,
+};
+
+struct StatementDeleter
+{
+    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+} // namespace
+
+static Statement prepare(sqlite3 *database, const char *sql, const QString &filePath)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) != SQLITE_OK)
+        throw StoreError("settings store " + filePath.toStdString() + ": " + sqlite3_errmsg(database));
+    return Statement(statement);
+}
+
+static void bindText(sqlite3_stmt *statement, int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+KeyValueBox::KeyValueBox(const QString &filePath)
+    : m_filePath(filePath)
+{
+    const QByteArray path = filePath.toUtf8();
+    const int opened = sqlite3_open_v2(path.constData(), &m_database,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (opened != SQLITE_OK) {
+        const std::string reason = m_database != nullptr ? sqlite3_errmsg(m_database) : sqlite3_errstr(opened);
+        sqlite3_close(m_database);
+        m_database = nullptr;
+        throw StoreError("cannot open the settings store " + filePath.toStdString() + ": " + reason);
+    }
+    const char *setup = "PRAGMA synchronous=FULL;"
+                        "PRAGMA busy_timeout=2000;"
+                        "CREATE TABLE IF NOT EXISTS box("
+                        " key TEXT PRIMARY KEY NOT NULL,"
+                        " kind INTEGER NOT NULL,"
+                        " value TEXT NOT NULL) WITHOUT ROWID;";
+    char *message = nullptr;
+    if (sqlite3_exec(m_database, setup, nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string reason = message != nullptr ? message : "unknown error";
+        sqlite3_free(message);
+        sqlite3_close(m_database);
+        m_database = nullptr;
+        throw StoreError("cannot prepare the settings store " + filePath.toStdString() + ": " + reason);
+    }
+}
+
+KeyValueBox::~KeyValueBox()
+{
+    sqlite3_close(m_database);
+}
+
+std::optional<KeyValueBox::Value> KeyValueBox::read(const QString &key) const
+{
+    const Statement statement = prepare(m_database, "SELECT kind, value FROM box WHERE key = ?1", m_filePath);
+    bindText(statement.get(), 1, key);
+    const int step = sqlite3_step(statement.get());
+    if (step == SQLITE_DONE)
+        return std::nullopt;
+    if (step != SQLITE_ROW)
+        throw StoreError("cannot read the settings store: " + std::string(sqlite3_errmsg(m_database)));
+    const auto kind = Kind(sqlite3_column_int(statement.get(), 0));
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 1));
+    const QString value = QString::fromUtf8(text, sqlite3_column_bytes(statement.get(), 1));
+    if (kind == Kind::Boolean)
+        return Value(value == QLatin1String("1"));
+    return Value(value);
+}
+
+void KeyValueBox::write(const QString &key, const Value &value)
+{
+    const Statement statement = prepare(
+        m_database, "INSERT INTO box(key, kind, value) VALUES(?1, ?2, ?3) "
+                    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+        m_filePath);
+    bindText(statement.get(), 1, key);
+    if (const auto *text = std::get_if<QString>(&value)) {
+        sqlite3_bind_int(statement.get(), 2, int(Kind::Text));
+        bindText(statement.get(), 3, *text);
+    } else {
+        sqlite3_bind_int(statement.get(), 2, int(Kind::Boolean));
+        bindText(statement.get(), 3, std::get<bool>(value) ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    if (sqlite3_step(statement.get()) != SQLITE_DONE)
+        throw StoreError("cannot write the settings store: " + std::string(sqlite3_errmsg(m_database)));
+}
+
+void KeyValueBox::remove(const QString &key)
+{
+    const Statement statement = prepare(m_database, "DELETE FROM box WHERE key = ?1", m_filePath);
+    bindText(statement.get(), 1, key);
+    if (sqlite3_step(statement.get()) != SQLITE_DONE)
+        throw StoreError("cannot write the settings store: " + std::string(sqlite3_errmsg(m_database)));
+}
+
+} // namespace merdiva

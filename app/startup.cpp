@@ -1,0 +1,86 @@
+#include "startup.h"
+
+#include "config/settings.h"
+#include "core/services/key_value_box.h"
+#include "core/services/localization.h"
+#include "core/utils/logger.h"
+#include "di/dependency_injection.h"
+#include "di/service_registry.h"
+#include "platform/token_protection.h"
+
+#include <QDir>
+#include <QQuickWindow>
+
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
+namespace merdiva {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs registry hooks "after the next frame" on the main window's frames.
+void scheduleOnFrames(QQuickWindow *window)
+{
+    registry().setFrameScheduler([window](std::function<void()> callback) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window,
+                                       [connection, callback = std::move(callback)] {
+                                           QObject::disconnect(*connection);
+                                           callback();
+                                       });
+    });
+}
+
+QString documentsFolder()
+{
+    const StorePaths paths = StorePaths::forCurrentUser();
+    if (paths.boxFolder.isEmpty() || !QDir().mkpath(paths.boxFolder))
+        throw StartupError("the documents folder \"" + paths.boxFolder.toStdString()
+                           + "\" does not exist and cannot be created");
+    return paths.boxFolder;
+}
+
+} // namespace
+
+QCoro::Task<> main(host::HostContext &host)
+{
+    // 1. The window stays hidden until the root is attached (step 17).
+    scheduleOnFrames(host.window);
+
+    // 3. Localisation, reading back the stored locale.
+    auto &localization = registry().put(std::make_unique<Localization>(Localization::defaultStoragePath()),
+                                        {.permanent = true});
+    localization.initialize();
+
+    // 4, 5. Title and minimum size, through the host's window service.
+    host.windowService->setTitle(QStringLiteral("Merdiva Academy"));
+    host.windowService->setMinimumSize(QSize(850, 750));
+
+    // 8. The screen adapter needs a view with a size.
+    while (host.window->width() == 0 || host.window->height() == 0)
+        co_await QCoro::sleepFor(10ms);
+
+    // 9. The settings store lives in the documents folder.
+    StorePaths paths = StorePaths::forCurrentUser();
+    paths.boxFolder = documentsFolder();
+    registry().put(std::make_unique<StorePaths>(std::move(paths)), {.permanent = true});
+
+    // 10. Every long-lived service and controller.
+    try {
+        DependencyInjection::init();
+    } catch (const StoreError &error) {
+        throw StartupError(error.what());
+    } catch (const TokenProtectionError &error) {
+        throw StartupError(error.what());
+    }
+
+    // 16, 17. The root view comes with the application shell; until then the
+    // window opens empty once the start-up is complete.
+    host.windowService->releaseFirstFrame();
+    logInfo(QStringLiteral("Start-up complete"));
+}
+
+} // namespace merdiva

@@ -1,0 +1,49 @@
+#pragma once
+
+// The contract between the program merdiva_edu_app and its application module
+// data/app.so. Both sides are built together with the same compiler and Qt, so
+// the contract may use C++ and Qt types; only the entry point itself is C.
+
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QQmlEngine;
+class QQuickWindow;
+
+namespace merdiva::host {
+
+// The host's window-size service: the module sets the title and minimum size
+// of the main window through it, and tells it when the root view is in place.
+class WindowService
+{
+public:
+    virtual ~WindowService() = default;
+    virtual void setTitle(const QString &title) = 0;
+    virtual void setMinimumSize(QSize size) = 0;
+    // The window stays hidden until this is called, so it is never shown empty.
+    virtual void releaseFirstFrame() = 0;
+};
+
+// Everything the host hands to the module's entry point. The host owns all of
+// it and keeps it alive until the event loop has ended.
+struct HostContext
+{
+    std::vector<std::string> arguments; // after the program path, UTF-8
+    QQuickWindow *window = nullptr;
+    QQmlEngine *engine = nullptr;
+    WindowService *windowService = nullptr;
+    // Set by the module; the host calls it once the window and the engine are
+    // gone, so services outlive everything that may still reference them.
+    std::function<void()> shutdown;
+};
+
+} // namespace merdiva::host
+
+// Returns 0 when the start-up has begun; anything else is the process exit code.
+using MerdivaEntryPoint = int (*)(merdiva::host::HostContext *context);
+inline constexpr const char *kMerdivaEntryPointName = "merdiva_app_main";
+inline constexpr const char *kMerdivaModuleRelativePath = "data/app.so";

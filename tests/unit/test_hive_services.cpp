@@ -1,0 +1,177 @@
+// The settings store: token protection on disk, durability, defaults, kinds.
+
+#include "core/services/hive_services.h"
+#include "support/child_process.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace merdiva;
+
+namespace {
+
+const QString kToken = QStringLiteral("7|aQ93mZ0rTokenValueThatMustNeverBeStoredInTheClear");
+
+std::unique_ptr<HiveServices> openStore(const QString &folder, const QString &keyFile,
+                                        std::function<QString()> language = {})
+{
+    return std::make_unique<HiveServices>(folder, createTokenProtection(keyFile.toStdString()), std::move(language));
+}
+
+QString boxPath(const QString &folder)
+{
+    return folder + QLatin1Char('/') + QString::fromLatin1(HiveServices::kBoxFileName);
+}
+
+} // namespace
+
+class TestHiveServices : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_documents = std::make_unique<QTemporaryDir>();
+        m_keys = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_documents->isValid() && m_keys->isValid());
+    }
+
+    void freshStoreHasDefaults()
+    {
+        const auto store = openStore(m_documents->path(), keyFile());
+        QCOMPARE(store->getToken(), std::nullopt);
+        QCOMPARE(store->getThemeMode(), std::nullopt);
+        QCOMPARE(store->getAllowNotificationToApp(), true);
+        QCOMPARE(store->getLanguage(), QStringLiteral("ar"));
+    }
+
+    void languageFollowsTheLocaleInUse()
+    {
+        QString locale;
+        const auto store = openStore(m_documents->path(), keyFile(), [&locale] { return locale; });
+        QCOMPARE(store->getLanguage(), QStringLiteral("ar"));
+        locale = QStringLiteral("en");
+        QCOMPARE(store->getLanguage(), QStringLiteral("en"));
+    }
+
+    void tokenSurvivesReopeningAndNeverReachesTheFileInTheClear()
+    {
+        {
+            const auto store = openStore(m_documents->path(), keyFile());
+            store->setToken(kToken);
+            QCOMPARE(store->getToken(), kToken);
+        }
+        QFile raw(boxPath(m_documents->path()));
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY(!bytes.contains(kToken.toUtf8()));
+        QVERIFY(!bytes.contains(kToken.toUtf8().toBase64()));
+
+        const auto reopened = openStore(m_documents->path(), keyFile());
+        QCOMPARE(reopened->getToken(), kToken);
+    }
+
+    void keyFileIsPrivateToTheUser()
+    {
+        const auto store = openStore(m_documents->path(), keyFile());
+        store->setToken(kToken);
+        const QFileDevice::Permissions permissions = QFile::permissions(keyFile());
+        QCOMPARE(permissions & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+    }
+
+    void setTokenWithNothingKeepsTheEarlierToken()
+    {
+        const auto store = openStore(m_documents->path(), keyFile());
+        store->setToken(kToken);
+        store->setToken(std::nullopt);
+        QCOMPARE(store->getToken(), kToken);
+        store->setToken(QString());
+        QCOMPARE(store->getToken(), QString());
+    }
+
+    void removeTokenEndsTheSession()
+    {
+        const auto store = openStore(m_documents->path(), keyFile());
+        store->setToken(kToken);
+        store->removeToken();
+        QCOMPARE(store->getToken(), std::nullopt);
+        store->removeToken();
+        QCOMPARE(openStore(m_documents->path(), keyFile())->getToken(), std::nullopt);
+    }
+
+    void storeReadWithAnotherKeyHasNoToken()
+    {
+        openStore(m_documents->path(), keyFile())->setToken(kToken);
+        QTemporaryDir copiedTo;
+        QVERIFY(QFile::copy(boxPath(m_documents->path()), boxPath(copiedTo.path())));
+
+        // The other account has a key of its own, made by its own sign-in.
+        QTemporaryDir otherAccount;
+        const QString otherKey = otherAccount.filePath(QStringLiteral("token.key"));
+        openStore(otherAccount.path(), otherKey)->setToken(QStringLiteral("their own token"));
+
+        QCOMPARE(openStore(copiedTo.path(), otherKey)->getToken(), std::nullopt);
+        QCOMPARE(openStore(copiedTo.path(), otherAccount.filePath(QStringLiteral("no.key")))->getToken(),
+                 std::nullopt);
+    }
+
+    void storedFlagsAreRead()
+    {
+        {
+            KeyValueBox box(boxPath(m_documents->path()));
+            box.write(QString::fromLatin1(HiveServices::kDarkModeKey), true);
+            box.write(QString::fromLatin1(HiveServices::kAllowNotificationKey), false);
+        }
+        const auto store = openStore(m_documents->path(), keyFile());
+        QCOMPARE(store->getThemeMode(), std::optional<bool>(true));
+        QCOMPARE(store->getAllowNotificationToApp(), false);
+    }
+
+    void keysWithQuotesAndSqlAreStoredAsData()
+    {
+        KeyValueBox box(boxPath(m_documents->path()));
+        const QString hostile = QStringLiteral("k'); DROP TABLE box; --");
+        box.write(hostile, QStringLiteral("v'\""));
+        QCOMPARE(box.read(hostile), std::optional<KeyValueBox::Value>(QStringLiteral("v'\"")));
+        box.remove(hostile);
+        QCOMPARE(box.read(hostile), std::nullopt);
+    }
+
+    void unwritableFolderFailsToOpen()
+    {
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 openStore(m_documents->filePath(QStringLiteral("missing/deeper")), keyFile()));
+    }
+
+    void readingAKeyOfTheWrongKindFailsLoudly()
+    {
+        const test::ChildOutcome outcome = test::runChildCase(QStringLiteral("text-under-dark-mode"));
+        QVERIFY(outcome.died());
+        QVERIFY2(outcome.standardError.contains(QStringLiteral("is-dark-mode")), qPrintable(outcome.standardError));
+    }
+
+private:
+    QString keyFile() const { return m_keys->filePath(QStringLiteral("token.key")); }
+
+    std::unique_ptr<QTemporaryDir> m_documents;
+    std::unique_ptr<QTemporaryDir> m_keys;
+};
+
+static const merdiva::test::ChildCases kChildCases{
+    {QStringLiteral("text-under-dark-mode"),
+     [] {
+         QTemporaryDir folder;
+         KeyValueBox(boxPath(folder.path())).write(QString::fromLatin1(HiveServices::kDarkModeKey),
+                                                   QStringLiteral("true"));
+         const auto store = openStore(folder.path(), folder.filePath(QStringLiteral("token.key")));
+         (void)store->getThemeMode();
+     }},
+};
+
+MERDIVA_TEST_MAIN_WITH_CHILD_CASES(TestHiveServices, QCoreApplication, kChildCases)
+#include "test_hive_services.moc"

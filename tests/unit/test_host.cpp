@@ -1,0 +1,123 @@
+// The program merdiva_edu_app as a person starts it: module loading, settings,
+// and a complete start-up.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kValidConfig = QString::fromUtf8("{\"serviceOrigin\": \"http://127.0.0.1:9\", \"apiKey\": \"abcdefghijklmnopqr\", \"webOrigin\": \"http://127.0.0.1:9\"}");
+
+struct Run
+{
+    int exitCode = -1;
+    QString standardError;
+};
+
+} // namespace
+
+class TestHost : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_install = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_install->isValid());
+        QVERIFY(QFile::copy(QStringLiteral(MERDIVA_HOST_PATH), program()));
+        QVERIFY(QDir(m_install->path()).mkpath(QStringLiteral("data")));
+        QVERIFY(QDir(m_install->path()).mkpath(QStringLiteral("home")));
+    }
+
+    void missingModuleNamesItsPath()
+    {
+        QDir(m_install->path()).rmdir(QStringLiteral("data"));
+        const Run run = runToEnd();
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.standardError.contains(m_install->filePath(QStringLiteral("data/app.so"))),
+                 qPrintable(run.standardError));
+    }
+
+    void moduleWithoutEntryPointIsRefused()
+    {
+        QVERIFY(QFile::copy(QStringLiteral(MERDIVA_MODULE_WITHOUT_ENTRY_PATH), modulePath()));
+        const Run run = runToEnd();
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.standardError.contains(modulePath()), qPrintable(run.standardError));
+        QVERIFY2(run.standardError.contains(QStringLiteral("merdiva_app_main")), qPrintable(run.standardError));
+    }
+
+    void invalidSettingStopsTheStart()
+    {
+        installModule(QString::fromUtf8("{\"serviceOrigin\": \"http://127.0.0.1:9/\", \"apiKey\": \"abcdefghijklmnopqr\",\n"
+    "                                         \"webOrigin\": \"http://127.0.0.1:9\"}"));
+        const Run run = runToEnd();
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.standardError.contains(QStringLiteral("setting serviceOrigin")), qPrintable(run.standardError));
+    }
+
+    void startsAndOpensTheStoreInTheDocumentsFolder()
+    {
+        installModule(kValidConfig);
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(program(), {});
+        QVERIFY(process.waitForStarted());
+        QString standardError;
+        QTRY_VERIFY_WITH_TIMEOUT((standardError += QString::fromUtf8(process.readAllStandardError()),
+                                  standardError.contains(QStringLiteral("Start-up complete"))),
+                                 30'000);
+        QVERIFY(QFile::exists(m_install->filePath(QStringLiteral("home/Documents/merdiva_box.sqlite"))));
+        QCOMPARE(process.state(), QProcess::Running);
+        process.terminate();
+        QVERIFY(process.waitForFinished(10'000));
+    }
+
+private:
+    QString program() const { return m_install->filePath(QStringLiteral("merdiva_edu_app")); }
+    QString modulePath() const { return m_install->filePath(QStringLiteral("data/app.so")); }
+
+    void installModule(const QString &config)
+    {
+        QVERIFY(QFile::copy(QStringLiteral(MERDIVA_MODULE_PATH), modulePath()));
+        QFile file(m_install->filePath(QStringLiteral("data/config.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(config.toUtf8());
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString home = m_install->filePath(QStringLiteral("home"));
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home + QStringLiteral("/Documents"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const char *name : {"MERDIVA_SERVICE_ORIGIN", "MERDIVA_API_KEY", "MERDIVA_WEB_ORIGIN"})
+            environment.remove(QString::fromLatin1(name));
+        return environment;
+    }
+
+    Run runToEnd()
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(program(), {});
+        if (!process.waitForFinished(30'000)) {
+            process.kill();
+            process.waitForFinished();
+            return {};
+        }
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    std::unique_ptr<QTemporaryDir> m_install;
+};
+
+QTEST_GUILESS_MAIN(TestHost)
+#include "test_host.moc"

@@ -1,0 +1,160 @@
+// Deployment settings: file, environment overrides, validation messages.
+
+#include "config/settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace merdiva;
+
+namespace {
+
+const QByteArray kValidConfig = "{\n"
+    "    \"serviceOrigin\": \"https://api.example.test\",\n"
+    "    \"apiKey\": \"abcdefghijklmnopqr\",\n"
+    "    \"webOrigin\": \"https://www.example.test:8443\",\n"
+    "    \"supportPhone\": \"+971500000000\",\n"
+    "    \"pushProject\": {\"projectId\": \"merdiva-demo\"}\n"
+    "}";
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QVERIFY(m_folder.isValid()); }
+
+    void readsAValidFile()
+    {
+        const auto result = Settings::load(writeConfig(kValidConfig), {});
+        QVERIFY2(std::holds_alternative<Settings>(result), qPrintable(errorOf(result)));
+        const auto &settings = std::get<Settings>(result);
+        QCOMPARE(settings.serviceOrigin, QStringLiteral("https://api.example.test"));
+        QCOMPARE(settings.webOrigin, QStringLiteral("https://www.example.test:8443"));
+        QCOMPARE(settings.supportPhone, std::optional<QString>(QStringLiteral("+971500000000")));
+        QCOMPARE(settings.pushProject.projectId, std::optional<QString>(QStringLiteral("merdiva-demo")));
+        QCOMPARE(settings.storeUrl, std::nullopt);
+        QCOMPARE(settings.oneSignalAppId, std::nullopt);
+    }
+
+    void environmentOverridesTheFile()
+    {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("MERDIVA_SERVICE_ORIGIN"), QStringLiteral("http://127.0.0.1:8080"));
+        environment.insert(QStringLiteral("MERDIVA_PUSH_PROJECT_PROJECT_ID"), QStringLiteral("from-environment"));
+        environment.insert(QStringLiteral("MERDIVA_API_KEY"), QString()); // empty: the file's value stays
+        const auto result = Settings::load(writeConfig(kValidConfig), environment);
+        QVERIFY2(std::holds_alternative<Settings>(result), qPrintable(errorOf(result)));
+        QCOMPARE(std::get<Settings>(result).serviceOrigin, QStringLiteral("http://127.0.0.1:8080"));
+        QCOMPARE(std::get<Settings>(result).apiKey, QStringLiteral("abcdefghijklmnopqr"));
+        QCOMPARE(std::get<Settings>(result).pushProject.projectId,
+                 std::optional<QString>(QStringLiteral("from-environment")));
+    }
+
+    void environmentAloneIsEnough()
+    {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("MERDIVA_SERVICE_ORIGIN"), QStringLiteral("http://127.0.0.1:8080"));
+        environment.insert(QStringLiteral("MERDIVA_API_KEY"), QStringLiteral("123456789012345678"));
+        environment.insert(QStringLiteral("MERDIVA_WEB_ORIGIN"), QStringLiteral("http://127.0.0.1:8081"));
+        const auto result = Settings::load(m_folder.filePath(QStringLiteral("absent.json")), environment);
+        QVERIFY2(std::holds_alternative<Settings>(result), qPrintable(errorOf(result)));
+    }
+
+    void invalidSettingIsNamed_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("not JSON") << QByteArray("{\"serviceOrigin\": ") << QStringLiteral("is not valid JSON");
+        QTest::newRow("not an object") << QByteArray("[1, 2]") << QStringLiteral("must hold a JSON object");
+        QTest::newRow("service origin missing")
+            << withMember("serviceOrigin", "null") << QStringLiteral("setting serviceOrigin is missing");
+        QTest::newRow("service origin trailing slash")
+            << withMember("serviceOrigin", "\"https://api.example.test/\"")
+            << QStringLiteral("setting serviceOrigin must be an absolute http(s) URL without a trailing slash");
+        QTest::newRow("service origin relative")
+            << withMember("serviceOrigin", "\"api.example.test\"")
+            << QStringLiteral("setting serviceOrigin must be an absolute http(s) URL");
+        QTest::newRow("service origin ftp")
+            << withMember("serviceOrigin", "\"ftp://api.example.test\"")
+            << QStringLiteral("setting serviceOrigin must be an absolute http(s) URL");
+        QTest::newRow("service origin not text")
+            << withMember("serviceOrigin", "8080") << QStringLiteral("setting serviceOrigin must be a text");
+        QTest::newRow("api key missing") << withMember("apiKey", "null") << QStringLiteral("setting apiKey is missing");
+        QTest::newRow("api key short")
+            << withMember("apiKey", "\"abcdefghijklmnopq\"")
+            << QStringLiteral("setting apiKey must be exactly 18 characters, it has 17");
+        QTest::newRow("api key long")
+            << withMember("apiKey", "\"abcdefghijklmnopqrs\"")
+            << QStringLiteral("setting apiKey must be exactly 18 characters, it has 19");
+        QTest::newRow("web origin missing")
+            << withMember("webOrigin", "null") << QStringLiteral("setting webOrigin is missing");
+        QTest::newRow("web origin with path slash")
+            << withMember("webOrigin", "\"https://www.example.test/\"")
+            << QStringLiteral("setting webOrigin must be an absolute http(s) URL without a trailing slash");
+        QTest::newRow("store link not http")
+            << withMember("storeUrl", "\"mailto:someone@example.test\"")
+            << QStringLiteral("setting storeUrl must be an absolute http(s) URL");
+        QTest::newRow("push relay not a link")
+            << withMember("pushRelayUrl", "\"relay\"") << QStringLiteral("setting pushRelayUrl must be an absolute");
+        QTest::newRow("one signal id not a UUID")
+            << withMember("oneSignalAppId", "\"not-a-uuid\"")
+            << QStringLiteral("setting oneSignalAppId must be a UUID");
+        QTest::newRow("push project not an object")
+            << withMember("pushProject", "\"x\"") << QStringLiteral("setting pushProject must be a JSON object");
+        QTest::newRow("push project member not text")
+            << withMember("pushProject", "{\"appId\": 5}")
+            << QStringLiteral("setting pushProject.appId must be a text");
+    }
+
+    void invalidSettingIsNamed()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QString, expected);
+        const auto result = Settings::load(writeConfig(config), {});
+        QVERIFY(std::holds_alternative<QString>(result));
+        const QString message = std::get<QString>(result);
+        QVERIFY2(message.contains(expected), qPrintable(message));
+        QVERIFY(!message.contains(QLatin1Char('\n')));
+        QVERIFY2(!message.contains(QStringLiteral("abcdefghijklmnopq")), "the API key must never be echoed");
+    }
+
+private:
+    // The valid config with one member replaced (or added).
+    static QByteArray withMember(const char *key, const char *json)
+    {
+        QByteArray config = kValidConfig;
+        const QByteArray member = QByteArray("\"") + key + "\": ";
+        const qsizetype at = config.indexOf(member);
+        if (at < 0)
+            return config.replace("{\n", QByteArray("{\n    ") + member + json + ",\n");
+        const qsizetype end = config.indexOf('\n', at);
+        const bool comma = config.at(end - 1) == ',';
+        return config.replace(at, end - at, member + json + (comma ? "," : ""));
+    }
+
+    QString writeConfig(const QByteArray &content)
+    {
+        const QString path = m_folder.filePath(QStringLiteral("config.json"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(path));
+        file.write(content);
+        return path;
+    }
+
+    static QString errorOf(const std::variant<Settings, QString> &result)
+    {
+        const auto *error = std::get_if<QString>(&result);
+        return error != nullptr ? *error : QString();
+    }
+
+    QTemporaryDir m_folder;
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "test_settings.moc"
