@@ -2,7 +2,10 @@
 
 #include "config/settings.h"
 #include "core/services/key_value_box.h"
+#include "core/routes/desktop_router.h"
+#include "core/routes/navigator.h"
 #include "core/services/localization.h"
+#include "core/services/translations.h"
 #include "core/utils/logger.h"
 #include "di/dependency_injection.h"
 #include "di/service_registry.h"
@@ -54,6 +57,7 @@ QCoro::Task<> main(host::HostContext &host)
     auto &localization = registry().put(std::make_unique<Localization>(Localization::defaultStoragePath()),
                                         {.permanent = true});
     localization.initialize();
+    registry().put(std::make_unique<Translations>(localization), {.permanent = true});
 
     // 4, 5. Title and minimum size, through the host's window service.
     host.windowService->setTitle(QStringLiteral("Merdiva Academy"));
@@ -67,6 +71,9 @@ QCoro::Task<> main(host::HostContext &host)
     StorePaths paths = StorePaths::forCurrentUser();
     paths.boxFolder = documentsFolder();
     registry().put(std::make_unique<StorePaths>(std::move(paths)), {.permanent = true});
+
+    // The route stack that every screen and the reply handling navigate.
+    registry().put(std::make_unique<Navigator>(registry(), DesktopRouter::routes()), {.permanent = true});
 
     // 10. Every long-lived service and controller.
     try {

@@ -1,0 +1,74 @@
+#include "translations.h"
+
+#include "di/service_registry.h"
+#include "localization.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace merdiva {
+
+namespace {
+
+QHash<QString, QString> readTranslationFile(const QString &locale)
+{
+    const QString path = QStringLiteral(":/assets/translations/%1.json").arg(locale);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("Translations: the asset %s is missing", qUtf8Printable(path));
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        qFatal("Translations: the asset %s is not a JSON object: %s", qUtf8Printable(path),
+               qUtf8Printable(error.errorString()));
+    QHash<QString, QString> texts;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        texts.insert(it.key(), it.value().toString());
+    return texts;
+}
+
+} // namespace
+
+Translations::Translations(Localization &localization, QObject *parent)
+    : QObject(parent)
+    , m_localization(localization)
+{
+    for (const QString &locale : Localization::kSupportedLocales)
+        m_texts.insert(locale, readTranslationFile(locale));
+}
+
+QString Translations::text(const QString &key) const
+{
+    const QString locale = m_localization.locale().isEmpty() ? Localization::kStartLocale : m_localization.locale();
+    for (const QString &candidate : {locale, Localization::kFallbackLocale}) {
+        const auto texts = m_texts.constFind(candidate);
+        if (texts == m_texts.constEnd())
+            continue;
+        const auto found = texts->constFind(key);
+        if (found != texts->constEnd())
+            return *found;
+    }
+    return key;
+}
+
+bool Translations::hasKey(const QString &locale, const QString &key) const
+{
+    return m_texts.value(locale).contains(key);
+}
+
+QStringList Translations::keys(const QString &locale) const
+{
+    return m_texts.value(locale).keys();
+}
+
+QString translate(const QString &key)
+{
+    ServiceRegistry &services = registry();
+    if (!services.isRegistered<Translations>())
+        return key;
+    return services.find<Translations>().text(key);
+}
+
+} // namespace merdiva

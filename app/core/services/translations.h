@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+namespace merdiva {
+
+class Localization;
+
+// Texts by translation key, from assets/translations/<locale>.json. A key
+// missing from the locale in use falls back to the fallback locale; a text
+// that is no key at all (a course title) comes back unchanged.
+class Translations : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Translations(Localization &localization, QObject *parent = nullptr);
+
+    [[nodiscard]] QString text(const QString &key) const;
+    [[nodiscard]] bool hasKey(const QString &locale, const QString &key) const;
+    // Every key of one locale's file.
+    [[nodiscard]] QStringList keys(const QString &locale) const;
+
+private:
+    QHash<QString, QHash<QString, QString>> m_texts; // locale -> key -> text
+    Localization &m_localization;
+};
+
+// The one translation lookup (named apart from QObject::tr, which would hide it in every QObject): the text of `key` in the locale in use, or
+// `key` itself when it is no key (or before translations are registered).
+[[nodiscard]] QString translate(const QString &key);
+
+} // namespace merdiva
