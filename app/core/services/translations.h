@@ -28,8 +28,9 @@ private:
     Localization &m_localization;
 };
 
-// The one translation lookup (named apart from QObject::tr, which would hide it in every QObject): the text of `key` in the locale in use, or
-// `key` itself when it is no key (or before translations are registered).
+// The one translation lookup: the text of `key` in the locale in use, or `key`
+// itself when it is no key (or before translations are registered). Named
+// apart from QObject::tr, which would hide it inside every QObject.
 [[nodiscard]] QString translate(const QString &key);
 
 } // namespace merdiva
