@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "config/settings.h"
+#include "core/network/my_http_overrides.h"
 #include "core/services/key_value_box.h"
 #include "core/routes/desktop_router.h"
 #include "core/routes/navigator.h"
@@ -9,6 +10,7 @@
 #include "core/utils/logger.h"
 #include "di/dependency_injection.h"
 #include "di/service_registry.h"
+#include "platform/connectivity_service.h"
 #include "platform/token_protection.h"
 
 #include <QDir>
@@ -53,6 +55,9 @@ QCoro::Task<> main(host::HostContext &host)
     // 1. The window stays hidden until the root is attached (step 17).
     scheduleOnFrames(host.window);
 
+    // 2. Every HTTP connection of the module comes from here, verified.
+    registry().put(std::make_unique<MyHttpOverrides>(), {.permanent = true});
+
     // 3. Localisation, reading back the stored locale.
     auto &localization = registry().put(std::make_unique<Localization>(Localization::defaultStoragePath()),
                                         {.permanent = true});
@@ -74,6 +79,9 @@ QCoro::Task<> main(host::HostContext &host)
 
     // The route stack that every screen and the reply handling navigate.
     registry().put(std::make_unique<Navigator>(registry(), DesktopRouter::routes()), {.permanent = true});
+
+    // Created once per process, before the registry rows that receive it.
+    registry().put(createConnectivityService(), {.permanent = true});
 
     // 10. Every long-lived service and controller.
     try {

@@ -1,8 +1,12 @@
 #include "dependency_injection.h"
 
+#include "config/settings.h"
+#include "core/network/headers_provider.h"
+#include "core/network/network_controller.h"
 #include "core/services/hive_services.h"
 #include "core/services/localization.h"
 #include "di/service_registry.h"
+#include "platform/connectivity_service.h"
 
 #include <QStandardPaths>
 
@@ -30,6 +34,16 @@ void DependencyInjection::init()
                                                                                    : QString();
                                                 }),
                  {.permanent = true});
+
+    // The one connectivity service of the process, for every data source and
+    // the connectivity monitor.
+    ConnectivityService &connectivity = services.find<ConnectivityService>();
+
+    // 2. The request headers.
+    services.put(std::make_unique<HeadersProvider>(services.find<HiveServices>(), services.find<Settings>().apiKey));
+
+    // 3. The connectivity monitor; its onInit starts the monitoring.
+    services.put(std::make_unique<NetworkController>(connectivity), {.permanent = true});
 }
 
 } // namespace merdiva

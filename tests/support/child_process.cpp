@@ -8,13 +8,16 @@ namespace {
 constexpr const char *kVariable = "MERDIVA_CHILD_CASE";
 }
 
-ChildOutcome runChildCase(const QString &name)
+ChildOutcome runChildCase(const QString &name, const QStringList &launcher)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kVariable), name);
     child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    if (launcher.isEmpty())
+        child.start(QCoreApplication::applicationFilePath(), {});
+    else
+        child.start(launcher.first(), launcher.mid(1) << QCoreApplication::applicationFilePath());
     ChildOutcome outcome;
     outcome.finished = child.waitForFinished(60'000);
     outcome.exitStatus = child.exitStatus();

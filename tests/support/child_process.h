@@ -25,8 +25,9 @@ struct ChildOutcome
 using ChildCases = std::map<QString, std::function<void()>>;
 
 // Runs this test executable again with only the named child case: for
-// behaviour that ends the process (programming errors that abort).
-ChildOutcome runChildCase(const QString &name);
+// behaviour that ends the process (programming errors that abort). A
+// `launcher` (a program and its arguments) runs the child inside it.
+ChildOutcome runChildCase(const QString &name, const QStringList &launcher = {});
 
 // In main(): runs the case a parent asked for and returns its exit code.
 std::optional<int> runRequestedChildCase(int argc, char **argv, const ChildCases &cases);

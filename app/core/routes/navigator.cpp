@@ -59,6 +59,15 @@ void Navigator::replaceAllWith(const QString &name, const QVariant &argument)
     Q_EMIT stackChanged();
 }
 
+void Navigator::replaceAllWithScreen(const QString &screen, RouteKind kind, const QVariant &argument)
+{
+    while (!m_stack.isEmpty())
+        leave(m_stack.takeLast());
+    m_stack.append(Route{.id = m_nextId++, .name = {}, .screen = screen, .kind = kind, .argument = argument});
+    Q_EMIT routesReplaced(m_stack.last());
+    Q_EMIT stackChanged();
+}
+
 void Navigator::push(const QString &name, const QVariant &argument)
 {
     m_stack.append(enter(name, argument));

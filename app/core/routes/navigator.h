@@ -25,6 +25,8 @@ public:
 
     // Replaces every route with the named one.
     void replaceAllWith(const QString &name, const QVariant &argument = {});
+    // Replaces every route with an unnamed page, dialog or bottom sheet.
+    void replaceAllWithScreen(const QString &screen, RouteKind kind = RouteKind::Page, const QVariant &argument = {});
     // Pushes the named route on top.
     void push(const QString &name, const QVariant &argument = {});
     // Pushes an unnamed page, dialog or bottom sheet showing `screen`.

@@ -1,0 +1,344 @@
+#include "rest_api_service.h"
+
+#include "config/settings.h"
+#include "core/utils/logger.h"
+#include "core/utils/redaction.h"
+#include "di/service_registry.h"
+#include "my_http_overrides.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStringDecoder>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <coroutine>
+#include <deque>
+
+namespace merdiva {
+
+namespace {
+
+enum class Method {
+    Get,
+    Post,
+    Put,
+};
+
+// One request, fixed before its first attempt: every attempt sends the same.
+struct Outgoing
+{
+    Method method = Method::Get;
+    QUrl url;
+    RequestHeaders headers;
+    QByteArray body;
+    nlohmann::ordered_json loggedBody;
+    QString label;
+    std::source_location caller;
+};
+
+// The access manager runs at most six requests per host at once and queues the
+// rest; an attempt's deadline must not run while it sits in that queue, so the
+// requests wait for a free slot here, before their deadline starts.
+class RequestSlots
+{
+public:
+    static constexpr int kSlots = 6;
+
+    struct Acquire
+    {
+        RequestSlots &pool;
+        bool await_ready() const noexcept
+        {
+            if (pool.m_free == 0)
+                return false;
+            --pool.m_free;
+            return true;
+        }
+        void await_suspend(std::coroutine_handle<> waiting) { pool.m_waiting.push_back(waiting); }
+        void await_resume() const noexcept {}
+    };
+
+    Acquire acquire() { return Acquire{*this}; }
+
+    // Hands the slot to the next waiting request, on the next turn of the loop
+    // so that the releasing attempt finishes first.
+    void release()
+    {
+        if (m_waiting.empty()) {
+            ++m_free;
+            return;
+        }
+        const std::coroutine_handle<> next = m_waiting.front();
+        m_waiting.pop_front();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+    }
+
+private:
+    int m_free = kSlots;
+    std::deque<std::coroutine_handle<>> m_waiting;
+};
+
+RequestSlots &requestSlots()
+{
+    static RequestSlots pool;
+    return pool;
+}
+
+class SlotHold
+{
+public:
+    SlotHold() = default;
+    ~SlotHold() { requestSlots().release(); }
+    SlotHold(const SlotHold &) = delete;
+    SlotHold &operator=(const SlotHold &) = delete;
+};
+
+RetryPolicy &currentPolicy()
+{
+    static RetryPolicy policy;
+    return policy;
+}
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+bool isConnectionFailure(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Statuses the access manager reports as errors are still replies.
+bool isHttpStatus(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+}
+
+QString decodeBody(const QByteArray &bytes, const QByteArray &contentType)
+{
+    for (const QByteArray &parameter : contentType.split(';')) {
+        const QByteArray trimmed = parameter.trimmed();
+        if (!trimmed.toLower().startsWith("charset="))
+            continue;
+        QByteArray charset = trimmed.mid(int(qstrlen("charset="))).trimmed();
+        if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+            charset = charset.mid(1, charset.size() - 2);
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return decoder.decode(bytes);
+        break;
+    }
+    return QString::fromLatin1(bytes);
+}
+
+QNetworkReply *send(QNetworkAccessManager &manager, const QNetworkRequest &request, const Outgoing &outgoing)
+{
+    switch (outgoing.method) {
+    case Method::Get:
+        return manager.get(request);
+    case Method::Post:
+        return manager.post(request, outgoing.body);
+    case Method::Put:
+        return manager.put(request, outgoing.body);
+    }
+    Q_UNREACHABLE();
+}
+
+const RequestError shutDown(RequestError::Kind::Other, "the HTTP client has shut down");
+
+QCoro::Task<RestResponse> attempt(Outgoing outgoing, std::chrono::milliseconds timeout)
+{
+    co_await requestSlots().acquire();
+    const SlotHold hold;
+
+    auto &overrides = registry().find<MyHttpOverrides>();
+    const std::weak_ptr<void> alive = overrides.lifetime();
+    QNetworkRequest request = MyHttpOverrides::request(outgoing.url);
+    for (const auto &[name, value] : outgoing.headers)
+        request.setRawHeader(name, value);
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(send(overrides.createHttpClient(), request, outgoing));
+
+    const bool finished = co_await qCoro(reply.get()).waitForFinished(timeout);
+    if (alive.expired())
+        throw shutDown;
+    if (!finished) {
+        // Aborted, so a reply that arrives after the deadline is never seen.
+        reply->abort();
+        throw RequestError(RequestError::Kind::Timeout,
+                           "no reply within " + std::to_string(timeout.count()) + " ms from "
+                               + outgoing.url.toDisplayString(QUrl::RemoveQuery).toStdString());
+    }
+
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && isHttpStatus(error))
+        co_return RestResponse{status.toInt(), decodeBody(reply->readAll(), reply->rawHeader("Content-Type"))};
+    const std::string description = reply->errorString().toStdString();
+    if (error == QNetworkReply::TimeoutError || error == QNetworkReply::ProxyTimeoutError)
+        throw RequestError(RequestError::Kind::Timeout, description);
+    if (isConnectionFailure(error))
+        throw RequestError(RequestError::Kind::Connection, description);
+    throw RequestError(RequestError::Kind::Other, description);
+}
+
+QCoro::Task<RestResponse> run(Outgoing outgoing)
+{
+    const RetryPolicy policy = currentPolicy();
+    for (int attempted = 1;; ++attempted) {
+        try {
+            RestResponse reply = co_await attempt(outgoing, policy.attemptTimeout);
+            RestApiService::_logRequest(outgoing.loggedBody, outgoing.headers, outgoing.label, reply, outgoing.url,
+                                        outgoing.caller);
+            co_return reply;
+        } catch (const RequestError &error) {
+            if (!error.isRetryable() || attempted >= policy.maxAttempts)
+                throw;
+        }
+        co_await policy.wait(policy.delayBeforeAttempt(attempted, policy.randomFactor()));
+    }
+}
+
+QUrl composeUrl(const QString &path)
+{
+    return QUrl(RestApiService::baseUrl() + path);
+}
+
+Outgoing withJsonBody(Method method, QString label, QUrl url, nlohmann::ordered_json body, std::source_location caller)
+{
+    RequestHeaders headers = RestApiService::getHeaders();
+    for (auto &[name, value] : headers)
+        if (name == "Content-Type")
+            value = "application/json; charset=utf-8";
+    QByteArray encoded = QByteArray::fromStdString(body.dump());
+    return Outgoing{.method = method,
+                    .url = std::move(url),
+                    .headers = std::move(headers),
+                    .body = std::move(encoded),
+                    .loggedBody = std::move(body),
+                    .label = std::move(label),
+                    .caller = caller};
+}
+
+} // namespace
+
+RequestError::RequestError(Kind kind, const std::string &message)
+    : std::runtime_error(message)
+    , m_kind(kind)
+{
+}
+
+QString RestApiService::baseUrl()
+{
+    return registry().find<Settings>().serviceOrigin + QStringLiteral("/api/development/");
+}
+
+RequestHeaders RestApiService::getHeaders()
+{
+    return registry().find<HeadersProvider>().getHeaders();
+}
+
+QByteArray RestApiService::encodeQuery(const QueryParameters &queryParameters)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto encode = [](const QString &text, QByteArray &out) {
+        for (const char c : text.toUtf8()) {
+            const auto byte = static_cast<unsigned char>(c);
+            if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')
+                || byte == '-' || byte == '.' || byte == '_' || byte == '~') {
+                out += c;
+            } else if (byte == ' ') {
+                out += '+';
+            } else {
+                out += '%';
+                out += kHex[byte >> 4];
+                out += kHex[byte & 0x0F];
+            }
+        }
+    };
+    QByteArray query;
+    for (const auto &[key, value] : queryParameters) {
+        if (!query.isEmpty())
+            query += '&';
+        encode(key, query);
+        query += '=';
+        encode(value, query);
+    }
+    return query;
+}
+
+QCoro::Task<RestResponse> RestApiService::get(QString path, QueryParameters queryParameters,
+                                              std::source_location caller)
+{
+    QUrl url = composeUrl(path);
+    if (!queryParameters.isEmpty())
+        url.setQuery(QString::fromLatin1(encodeQuery(queryParameters)), QUrl::StrictMode);
+    return run(Outgoing{.method = Method::Get,
+                        .url = std::move(url),
+                        .headers = getHeaders(),
+                        .body = {},
+                        .loggedBody = nlohmann::ordered_json::array(),
+                        .label = QStringLiteral("Get"),
+                        .caller = caller});
+}
+
+QCoro::Task<RestResponse> RestApiService::post(QString path, std::optional<nlohmann::ordered_json> body,
+                                               std::source_location caller)
+{
+    return run(withJsonBody(Method::Post, QStringLiteral("POST"), composeUrl(path),
+                            body.value_or(nlohmann::ordered_json(nullptr)), caller));
+}
+
+QCoro::Task<RestResponse> RestApiService::put(QString path, nlohmann::ordered_json body, std::source_location caller)
+{
+    return run(withJsonBody(Method::Put, QStringLiteral("PUT"), composeUrl(path), std::move(body), caller));
+}
+
+void RestApiService::_logRequest(const nlohmann::ordered_json &body, const RequestHeaders &headers,
+                                 const QString &method, const RestResponse &reply, const QUrl &url,
+                                 const std::source_location &caller)
+{
+    nlohmann::ordered_json headerObject = nlohmann::ordered_json::object();
+    for (const auto &[name, value] : headers)
+        headerObject[name.toStdString()] = value.toStdString();
+    const auto dump = [](const nlohmann::ordered_json &value) {
+        return QString::fromStdString(
+            redactedJson(value).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    };
+    const QString origin = QStringLiteral("[%1 (%2:%3)]")
+                               .arg(QString::fromUtf8(caller.function_name()), QString::fromUtf8(caller.file_name()))
+                               .arg(caller.line());
+    logInfo(QStringLiteral("New Http Request \n    caller ") + origin + QStringLiteral("\n    ") + method
+            + QStringLiteral(" Request => \U0001F4E4\n     URL: ") + QString::fromUtf8(url.toEncoded())
+            + QStringLiteral("\n     Headers: ") + dump(headerObject) + QStringLiteral("\n     Body: ") + dump(body)
+            + QStringLiteral("\n     Response Code: ") + QString::number(reply.statusCode)
+            + QStringLiteral("\n     Response Body: ") + redactedText(reply.body) + QStringLiteral("\n      "));
+}
+
+void RestApiService::setRetryPolicy(RetryPolicy policy)
+{
+    currentPolicy() = std::move(policy);
+}
+
+const RetryPolicy &RestApiService::retryPolicy()
+{
+    return currentPolicy();
+}
+
+} // namespace merdiva

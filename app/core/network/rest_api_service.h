@@ -1,0 +1,80 @@
+#pragma once
+
+#include "headers_provider.h"
+#include "retry_policy.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <source_location>
+#include <stdexcept>
+
+namespace merdiva {
+
+// A reply of the REST service, whatever its status.
+struct RestResponse
+{
+    int statusCode = 0;
+    QString body; // decoded by the reply's charset, else as Latin-1
+};
+
+// A request that produced no reply: a connection failure or a time-out (both
+// retried), or anything else (certificate, malformed URL), which is not.
+class RequestError : public std::runtime_error
+{
+public:
+    enum class Kind {
+        Connection,
+        Timeout,
+        Other,
+    };
+
+    RequestError(Kind kind, const std::string &message);
+
+    [[nodiscard]] Kind kind() const { return m_kind; }
+    [[nodiscard]] bool isRetryable() const { return m_kind != Kind::Other; }
+
+private:
+    Kind m_kind;
+};
+
+// Query parameters in the order they are sent.
+using QueryParameters = QList<std::pair<QString, QString>>;
+
+// All traffic with the REST service: composes the URL, attaches the header
+// set, retries connection failures and time-outs, logs each exchange. It
+// returns replies of every status; turning them into values or failures is the
+// response handler's job.
+class RestApiService
+{
+public:
+    // Service origin + "/api/development/".
+    [[nodiscard]] static QString baseUrl();
+
+    static QCoro::Task<RestResponse> get(QString path, QueryParameters queryParameters = {},
+                                         std::source_location caller = std::source_location::current());
+    // Without a body, the JSON text null is sent.
+    static QCoro::Task<RestResponse> post(QString path, std::optional<nlohmann::ordered_json> body = std::nullopt,
+                                          std::source_location caller = std::source_location::current());
+    static QCoro::Task<RestResponse> put(QString path, nlohmann::ordered_json body,
+                                         std::source_location caller = std::source_location::current());
+
+    // The registered HeadersProvider's header set.
+    [[nodiscard]] static RequestHeaders getHeaders();
+
+    // Writes the exchange log entry, credentials masked.
+    static void _logRequest(const nlohmann::ordered_json &body, const RequestHeaders &headers, const QString &method,
+                            const RestResponse &reply, const QUrl &url, const std::source_location &caller);
+
+    // Form-style encoding (a space becomes "+"), in the given order.
+    [[nodiscard]] static QByteArray encodeQuery(const QueryParameters &queryParameters);
+
+    static void setRetryPolicy(RetryPolicy policy);
+    [[nodiscard]] static const RetryPolicy &retryPolicy();
+};
+
+} // namespace merdiva

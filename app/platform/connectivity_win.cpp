@@ -1,0 +1,106 @@
+#include "connectivity_win.h"
+
+#include <winsock2.h>
+#include <ws2ipdef.h>
+#include <windows.h>
+#include <iphlpapi.h>
+#include <ipifcons.h>
+#include <netioapi.h>
+
+#include <string>
+
+namespace merdiva::windows {
+
+namespace {
+
+LinkKind kindOf(const IP_ADAPTER_ADDRESSES &adapter)
+{
+    switch (adapter.IfType) {
+    case IF_TYPE_ETHERNET_CSMACD:
+        return LinkKind::Wired;
+    case IF_TYPE_IEEE80211:
+        return LinkKind::Wireless;
+    case IF_TYPE_WWANPP:
+    case IF_TYPE_WWANPP2:
+        return LinkKind::Mobile;
+    case IF_TYPE_PPP:
+    case IF_TYPE_PROP_VIRTUAL:
+    case IF_TYPE_TUNNEL:
+        return LinkKind::Vpn;
+    default:
+        return LinkKind::Other;
+    }
+}
+
+// Teredo and ISATAP tunnels often stay up without a network; a tunnel counts
+// only when it has a gateway, as a VPN does.
+bool counts(const IP_ADAPTER_ADDRESSES &adapter)
+{
+    if (adapter.IfType == IF_TYPE_SOFTWARE_LOOPBACK || adapter.OperStatus != IfOperStatusUp)
+        return false;
+    if (adapter.IfType == IF_TYPE_TUNNEL)
+        return adapter.FirstGatewayAddress != nullptr;
+    return true;
+}
+
+class NotifyWatch final : public LinkChangeWatch
+{
+public:
+    explicit NotifyWatch(std::function<void()> onChange) : m_onChange(std::move(onChange))
+    {
+        const DWORD result = NotifyIpInterfaceChange(AF_UNSPEC, &NotifyWatch::callback, this, FALSE, &m_handle);
+        if (result != NO_ERROR)
+            throw LinkError("NotifyIpInterfaceChange failed with error " + std::to_string(result));
+    }
+
+    // CancelMibChangeNotify2 waits for a callback that is running to return.
+    ~NotifyWatch() override { CancelMibChangeNotify2(m_handle); }
+
+    NotifyWatch(const NotifyWatch &) = delete;
+    NotifyWatch &operator=(const NotifyWatch &) = delete;
+
+private:
+    static VOID NETIOAPI_API_ callback(PVOID context, PMIB_IPINTERFACE_ROW, MIB_NOTIFICATION_TYPE)
+    {
+        static_cast<NotifyWatch *>(context)->m_onChange();
+    }
+
+    std::function<void()> m_onChange;
+    HANDLE m_handle = nullptr;
+};
+
+} // namespace
+
+std::vector<LinkKind> currentLinkKinds()
+{
+    const ULONG flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER
+                        | GAA_FLAG_INCLUDE_GATEWAYS;
+    ULONG size = 16 * 1024;
+    std::vector<unsigned char> buffer;
+    ULONG result = ERROR_BUFFER_OVERFLOW;
+    // The list may grow between the two calls; a few rounds settle it.
+    for (int round = 0; round < 4 && result == ERROR_BUFFER_OVERFLOW; ++round) {
+        buffer.resize(size);
+        result = GetAdaptersAddresses(AF_UNSPEC, flags, nullptr,
+                                      reinterpret_cast<IP_ADAPTER_ADDRESSES *>(buffer.data()), &size);
+    }
+    if (result == ERROR_NO_DATA)
+        return {};
+    if (result != NO_ERROR)
+        throw LinkError("GetAdaptersAddresses failed with error " + std::to_string(result));
+
+    std::vector<LinkKind> kinds;
+    for (auto *adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES *>(buffer.data()); adapter != nullptr;
+         adapter = adapter->Next) {
+        if (counts(*adapter))
+            kinds.push_back(kindOf(*adapter));
+    }
+    return kinds;
+}
+
+std::unique_ptr<LinkChangeWatch> watchLinkChanges(std::function<void()> onChange)
+{
+    return std::make_unique<NotifyWatch>(std::move(onChange));
+}
+
+} // namespace merdiva::windows

@@ -1,0 +1,95 @@
+#include "backend_fixture.h"
+
+#include "config/settings.h"
+#include "core/network/my_http_overrides.h"
+#include "core/network/rest_api_service.h"
+#include "core/routes/navigator.h"
+#include "core/services/hive_services.h"
+#include "core/services/localization.h"
+#include "core/services/translations.h"
+#include "di/dependency_injection.h"
+#include "di/service_registry.h"
+
+#include <QDir>
+
+namespace merdiva::test {
+
+namespace {
+
+QList<RouteDefinition> shellRoutes()
+{
+    return {
+        RouteDefinition{.name = QStringLiteral("/"), .screen = QStringLiteral("UserState"), .binding = {}},
+        RouteDefinition{.name = QStringLiteral("/dektop-login"), .screen = QStringLiteral("AuthScreenD"), .binding = {}},
+        RouteDefinition{.name = QStringLiteral("/dektop-nav"), .screen = QStringLiteral("DNavScreen"), .binding = {}},
+    };
+}
+
+} // namespace
+
+BackendFixture::BackendFixture(const QString &serviceOrigin)
+    : m_waits(std::make_shared<std::vector<std::chrono::milliseconds>>())
+{
+    ServiceRegistry &services = registry();
+    services.reset();
+    Settings settings;
+    settings.serviceOrigin = serviceOrigin;
+    settings.apiKey = kApiKey;
+    settings.webOrigin = QStringLiteral("http://127.0.0.1:1");
+    services.put(std::make_unique<Settings>(std::move(settings)), {.permanent = true});
+
+    auto &localization = services.put(std::make_unique<Localization>(m_folder.filePath(QStringLiteral("locale"))),
+                                      {.permanent = true});
+    localization.initialize();
+    services.put(std::make_unique<Translations>(localization), {.permanent = true});
+    services.put(std::make_unique<StorePaths>(StorePaths{
+                     .boxFolder = m_folder.path(),
+                     .keyFile = std::filesystem::path(m_folder.filePath(QStringLiteral("token.key")).toStdString()),
+                 }),
+                 {.permanent = true});
+    services.put(std::make_unique<MyHttpOverrides>(), {.permanent = true});
+    auto connectivity = std::make_unique<FakeConnectivityService>();
+    m_connectivity = connectivity.get();
+    services.put<ConnectivityService>(std::move(connectivity), {.permanent = true});
+    services.put(std::make_unique<Navigator>(services, shellRoutes()), {.permanent = true}).replaceAllWith(
+        QStringLiteral("/"));
+
+    DependencyInjection::init();
+
+    RetryPolicy policy;
+    policy.wait = [waits = m_waits](std::chrono::milliseconds duration) -> QCoro::Task<> {
+        waits->push_back(duration);
+        co_return;
+    };
+    RestApiService::setRetryPolicy(std::move(policy));
+}
+
+BackendFixture::~BackendFixture()
+{
+    registry().reset();
+    RestApiService::setRetryPolicy(RetryPolicy{});
+}
+
+void BackendFixture::setAttemptTimeout(std::chrono::milliseconds timeout)
+{
+    RetryPolicy policy = RestApiService::retryPolicy();
+    policy.attemptTimeout = timeout;
+    RestApiService::setRetryPolicy(std::move(policy));
+}
+
+HiveServices &BackendFixture::hive() const
+{
+    return registry().find<HiveServices>();
+}
+
+Navigator &BackendFixture::navigator() const
+{
+    return registry().find<Navigator>();
+}
+
+Localization &BackendFixture::localization() const
+{
+    return registry().find<Localization>();
+}
+
+} // namespace merdiva::test

@@ -1,0 +1,377 @@
+// The REST client against the fake platform: headers, URLs, bodies, replies,
+// retries and the exchange log.
+
+#include "core/network/rest_api_service.h"
+#include "core/services/hive_services.h"
+#include "core/services/localization.h"
+#include "support/backend_fixture.h"
+#include "support/fake_platform.h"
+#include "support/log_capture.h"
+#include "support/run_task.h"
+
+#include <QCoreApplication>
+#include <QtTest>
+
+using namespace merdiva;
+using namespace merdiva::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Reply = FakePlatform::Reply;
+using Json = nlohmann::ordered_json;
+
+const std::vector<std::string> kHeaderNames{"Content-Type", "Accept", "Authorization", "locale",
+                                            "x-api-key",    "platform", "app-version"};
+
+// Our seven headers as received, in the order received.
+std::vector<FakePlatform::Header> standardHeaders(const FakePlatform::Request &request)
+{
+    std::vector<FakePlatform::Header> ours;
+    for (const auto &header : request.headers)
+        if (std::find(kHeaderNames.begin(), kHeaderNames.end(), header.name) != kHeaderNames.end())
+            ours.push_back(header);
+    return ours;
+}
+
+RequestError::Kind failureKindOf(QCoro::Task<RestResponse> task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const RequestError &error) {
+        return error.kind();
+    }
+    qFatal("the request was expected to fail");
+}
+
+} // namespace
+
+class TestRestApiService : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The host sets this from its version resource.
+        QCoreApplication::setApplicationVersion(QStringLiteral("2.3.4+77"));
+    }
+
+    void init()
+    {
+        m_platform = std::make_unique<FakePlatform>();
+        m_backend = std::make_unique<BackendFixture>(QString::fromStdString(m_platform->origin()));
+    }
+
+    void cleanup()
+    {
+        m_backend.reset();
+        m_platform.reset();
+    }
+
+    void sendsTheSevenHeadersInOrder()
+    {
+        m_backend->hive().setToken(QStringLiteral("7|sessionToken"));
+        m_backend->localization().setLocale(QStringLiteral("en"));
+        m_platform->scriptApi("GET", "panel/profile-setting", Reply{});
+
+        const RestResponse reply = runTask(RestApiService::get(QStringLiteral("panel/profile-setting")));
+
+        QCOMPARE(reply.statusCode, 200);
+        const auto received = m_platform->apiRequests("GET", "panel/profile-setting");
+        QCOMPARE(received.size(), size_t(1));
+        const std::vector<std::pair<std::string, std::string>> expected{
+            {"Content-Type", "application/json"},
+            {"Accept", "application/json"},
+            {"Authorization", "Bearer 7|sessionToken"},
+            {"locale", "en"},
+            {"x-api-key", BackendFixture::kApiKey.toStdString()},
+            {"platform", "windows"},
+            {"app-version", "2.3.4"},
+        };
+        const auto sent = standardHeaders(received.front());
+        QCOMPARE(sent.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            QCOMPARE(sent[i].name, expected[i].first);
+            QCOMPARE(sent[i].value, expected[i].second);
+        }
+    }
+
+    void withoutTokenTheBearerIsNull()
+    {
+        m_platform->scriptApi("GET", "courses", Reply{});
+        (void)runTask(RestApiService::get(QStringLiteral("courses")));
+        QCOMPARE(m_platform->apiRequests("GET", "courses").front().header("Authorization"), std::string("Bearer null"));
+    }
+
+    void tokenIsTakenWhenTheRequestStarts()
+    {
+        m_backend->hive().setToken(QStringLiteral("old|token"));
+        m_platform->scriptApi("POST", "logout", Reply{.delay = 50ms});
+        auto request = RestApiService::post(QStringLiteral("logout"));
+        m_backend->hive().removeToken();
+        (void)runTask(std::move(request));
+        QCOMPARE(m_platform->apiRequests("POST", "logout").front().header("Authorization"),
+                 std::string("Bearer old|token"));
+    }
+
+    void appVersionIsReadOncePerProcess()
+    {
+        m_platform->scriptApi("GET", "courses", Reply{});
+        (void)runTask(RestApiService::get(QStringLiteral("courses")));
+        QCoreApplication::setApplicationVersion(QStringLiteral("9.9.9+1"));
+        (void)runTask(RestApiService::get(QStringLiteral("courses")));
+        QCoreApplication::setApplicationVersion(QStringLiteral("2.3.4+77"));
+
+        const auto received = m_platform->apiRequests("GET", "courses");
+        QCOMPARE(received.size(), size_t(2));
+        QCOMPARE(received[0].header("app-version"), std::string("2.3.4"));
+        QCOMPARE(received[1].header("app-version"), std::string("2.3.4"));
+    }
+
+    void queryKeepsOrderInFormEncoding_data()
+    {
+        QTest::addColumn<QueryParameters>("parameters");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("offset then limit") << QueryParameters{{QStringLiteral("offset"), QStringLiteral("0")},
+                                                              {QStringLiteral("limit"), QStringLiteral("10")}}
+                                           << QStringLiteral("offset=0&limit=10");
+        QTest::newRow("limit then offset") << QueryParameters{{QStringLiteral("limit"), QStringLiteral("10")},
+                                                              {QStringLiteral("offset"), QStringLiteral("0")}}
+                                           << QStringLiteral("limit=10&offset=0");
+        QTest::newRow("reserved, space and Arabic")
+            << QueryParameters{{QStringLiteral("q"), QString::fromUtf8("a b&c=d+e/\u0639~")}}
+            << QStringLiteral("q=a+b%26c%3Dd%2Be%2F%D8%B9~");
+        QTest::newRow("none") << QueryParameters{} << QString();
+    }
+
+    void queryKeepsOrderInFormEncoding()
+    {
+        QFETCH(QueryParameters, parameters);
+        QFETCH(QString, query);
+        m_platform->scriptApi("GET", "courses", Reply{});
+        (void)runTask(RestApiService::get(QStringLiteral("courses"), parameters));
+        QCOMPARE(QString::fromStdString(m_platform->apiRequests("GET", "courses").front().query), query);
+    }
+
+    void bodiesAreUtf8Json_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<bool>("withBody");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("POST without a body") << QStringLiteral("POST") << false << QByteArray("null");
+        QTest::newRow("POST with a body") << QStringLiteral("POST") << true
+                                          << QByteArray("{\"name\":\"\xd8\xb3\xd8\xa7\xd8\xb1\xd8\xa9\",\"n\":5}");
+        QTest::newRow("PUT with a body") << QStringLiteral("PUT") << true
+                                         << QByteArray("{\"name\":\"\xd8\xb3\xd8\xa7\xd8\xb1\xd8\xa9\",\"n\":5}");
+    }
+
+    void bodiesAreUtf8Json()
+    {
+        QFETCH(QString, method);
+        QFETCH(bool, withBody);
+        QFETCH(QByteArray, sent);
+        const Json body = {{"name", "\xd8\xb3\xd8\xa7\xd8\xb1\xd8\xa9"}, {"n", 5}};
+        m_platform->scriptApi(method.toStdString(), "panel/users/fcm", Reply{});
+        if (method == QLatin1String("PUT"))
+            (void)runTask(RestApiService::put(QStringLiteral("panel/users/fcm"), body));
+        else if (withBody)
+            (void)runTask(RestApiService::post(QStringLiteral("panel/users/fcm"), body));
+        else
+            (void)runTask(RestApiService::post(QStringLiteral("panel/users/fcm")));
+
+        const auto received = m_platform->apiRequests(method.toStdString(), "panel/users/fcm");
+        QCOMPARE(received.size(), size_t(1));
+        QCOMPARE(QByteArray::fromStdString(received.front().body), sent);
+        QCOMPARE(received.front().header("Content-Type"), std::string("application/json; charset=utf-8"));
+    }
+
+    void replyBodyIsDecodedByItsCharset_data()
+    {
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        const QByteArray utf8 = QByteArray("\"\xc3\xa9\"");
+        QTest::newRow("UTF-8 named") << QStringLiteral("application/json; charset=utf-8") << utf8
+                                     << QString::fromUtf8("\"\u00e9\"");
+        QTest::newRow("quoted UTF-8") << QStringLiteral("application/json; charset=\"UTF-8\"") << utf8
+                                      << QString::fromUtf8("\"\u00e9\"");
+        QTest::newRow("no charset: Latin-1") << QStringLiteral("application/json") << utf8
+                                             << QString::fromUtf8("\"\u00c3\u00a9\"");
+        QTest::newRow("unknown charset: Latin-1") << QStringLiteral("application/json; charset=x-nonsense") << utf8
+                                                  << QString::fromUtf8("\"\u00c3\u00a9\"");
+    }
+
+    void replyBodyIsDecodedByItsCharset()
+    {
+        QFETCH(QString, contentType);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        m_platform->scriptApi("GET", "courses", Reply{.body = bytes.toStdString(), .contentType = contentType.toStdString()});
+        QCOMPARE(runTask(RestApiService::get(QStringLiteral("courses"))).body, text);
+    }
+
+    void statusIsAReplyAfterOneAttempt()
+    {
+        m_platform->scriptApi("GET", "courses", Reply{.status = 500, .body = R"({"message":"down"})"});
+        const RestResponse reply = runTask(RestApiService::get(QStringLiteral("courses")));
+        QCOMPARE(reply.statusCode, 500);
+        QCOMPARE(reply.body, QStringLiteral(R"({"message":"down"})"));
+        QCOMPARE(m_platform->apiRequests("GET", "courses").size(), size_t(1));
+        QVERIFY(m_backend->waits().empty());
+    }
+
+    void slowReplyIsRequestedAgainUpToFourTimes()
+    {
+        m_backend->setAttemptTimeout(200ms);
+        m_platform->scriptApi("POST", "login", Reply{.delay = 3s});
+
+        QCOMPARE(failureKindOf(RestApiService::post(QStringLiteral("login"), Json{{"mobile", "5"}})),
+                 RequestError::Kind::Timeout);
+
+        const auto received = m_platform->apiRequests("POST", "login");
+        QCOMPARE(received.size(), size_t(4));
+        for (const auto &request : received)
+            QCOMPARE(request.body, std::string(R"({"mobile":"5"})"));
+        QCOMPARE(m_backend->waits().size(), size_t(3));
+    }
+
+    void replyAfterItsTimeoutIsIgnored()
+    {
+        m_backend->setAttemptTimeout(200ms);
+        m_platform->scriptApi("GET", "courses",
+                              {Reply{.body = R"({"attempt":1})", .delay = 1500ms}, Reply{.body = R"({"attempt":2})"}});
+        QCOMPARE(runTask(RestApiService::get(QStringLiteral("courses"))).body, QStringLiteral(R"({"attempt":2})"));
+    }
+
+    void droppedConnectionIsRetried()
+    {
+        // The access manager itself resends a request whose connection closed
+        // before any reply, at most twice; three drops outlast that.
+        const Reply drop{.drop = true};
+        m_platform->scriptApi("GET", "courses", {drop, drop, drop, Reply{.body = R"({"ok":true})"}});
+        QCOMPARE(runTask(RestApiService::get(QStringLiteral("courses"))).body, QStringLiteral(R"({"ok":true})"));
+        QCOMPARE(m_platform->apiRequests("GET", "courses").size(), size_t(4));
+        QVERIFY(!m_backend->waits().empty());
+    }
+
+    void connectionFailuresEndAfterFourAttempts()
+    {
+        m_platform->scriptApi("GET", "courses", Reply{.drop = true});
+        QCOMPARE(failureKindOf(RestApiService::get(QStringLiteral("courses"))), RequestError::Kind::Connection);
+        QCOMPARE(m_backend->waits().size(), size_t(3));
+    }
+
+    void refusedConnectionIsRetried()
+    {
+        // Nothing listens on the fake platform's port once it is gone.
+        const QString origin = QString::fromStdString(m_platform->origin());
+        m_backend.reset();
+        m_platform.reset();
+        m_backend = std::make_unique<BackendFixture>(origin);
+        QCOMPARE(failureKindOf(RestApiService::get(QStringLiteral("courses"))), RequestError::Kind::Connection);
+        QCOMPARE(m_backend->waits().size(), size_t(3));
+    }
+
+    void untrustedCertificateFailsAtOnce()
+    {
+        m_backend.reset();
+        m_platform = std::make_unique<FakePlatform>(FakePlatform::Transport::SelfSignedTls);
+        m_backend = std::make_unique<BackendFixture>(QString::fromStdString(m_platform->origin()));
+        m_platform->scriptApi("GET", "courses", Reply{});
+
+        QCOMPARE(failureKindOf(RestApiService::get(QStringLiteral("courses"))), RequestError::Kind::Other);
+        QVERIFY(m_backend->waits().empty());
+        QVERIFY(m_platform->requests().empty());
+    }
+
+    void backoffGrowsAndIsCapped_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<double>("r");
+        QTest::addColumn<int>("milliseconds");
+        QTest::newRow("n=1 low") << 1 << 0.75 << 300;
+        QTest::newRow("n=1 high") << 1 << 1.25 << 500;
+        QTest::newRow("n=2 low") << 2 << 0.75 << 600;
+        QTest::newRow("n=2 high") << 2 << 1.25 << 1000;
+        QTest::newRow("n=3 low") << 3 << 0.75 << 1200;
+        QTest::newRow("n=3 high") << 3 << 1.25 << 2000;
+        QTest::newRow("capped") << 8 << 1.25 << 30000;
+    }
+
+    void backoffGrowsAndIsCapped()
+    {
+        QFETCH(int, n);
+        QFETCH(double, r);
+        QFETCH(int, milliseconds);
+        QCOMPARE(RetryPolicy{}.delayBeforeAttempt(n, r), std::chrono::milliseconds(milliseconds));
+    }
+
+    void randomFactorStaysInItsRange()
+    {
+        for (int i = 0; i < 1000; ++i) {
+            const double r = RetryPolicy::uniformFactor();
+            QVERIFY(r >= 0.75 && r <= 1.25);
+        }
+    }
+
+    void exchangeLogMasksCredentials_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QStringList>("secrets");
+        QTest::addColumn<QStringList>("kept");
+
+        const QStringList always{QStringLiteral("7|storedSECRET"), BackendFixture::kApiKey};
+        QTest::newRow("sign-in")
+            << QStringLiteral("login")
+            << QByteArray(R"({"country_code":"971","mobile":"501234567","password":"hunter22","device_id":"m1"})")
+            << QByteArray(R"({"success":true,"data":{"token":"12|replySECRET","user":{"id":5,"full_name":"Sara"}}})")
+            << (QStringList(always) << QStringLiteral("hunter22") << QStringLiteral("replySECRET"))
+            << QStringList{QStringLiteral("501234567"), QStringLiteral("Sara"), QStringLiteral("country_code")};
+        QTest::newRow("one-time code")
+            << QStringLiteral("validate-user") << QByteArray(R"({"mobile":"501234567","code":"48213"})")
+            << QByteArray(R"({"success":true,"message":"valid"})") << (QStringList(always) << QStringLiteral("48213"))
+            << QStringList{QStringLiteral("501234567"), QStringLiteral("valid")};
+        QTest::newRow("password reset")
+            << QStringLiteral("reset-password-mobile")
+            << QByteArray(R"({"mobile":"501234567","code":"48213","password":"n3wPass!","password_confirmation":"n3wPass!"})")
+            << QByteArray(R"({"success":true})")
+            << (QStringList(always) << QStringLiteral("48213") << QStringLiteral("n3wPass!"))
+            << QStringList{QStringLiteral("501234567")};
+    }
+
+    void exchangeLogMasksCredentials()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, reply);
+        QFETCH(QStringList, secrets);
+        QFETCH(QStringList, kept);
+        m_backend->hive().setToken(QStringLiteral("7|storedSECRET"));
+        m_platform->scriptApi("POST", path.toStdString(), Reply{.body = reply.toStdString()});
+
+        const LogCapture log;
+        (void)runTask(RestApiService::post(path, Json::parse(body.toStdString())));
+
+        const QString text = log.text();
+        for (const QString &secret : secrets)
+            QVERIFY2(!text.contains(secret), qPrintable(secret + QStringLiteral(" in ") + text));
+        const QStringList entry{QStringLiteral("New Http Request \n    caller ["),
+                                QStringLiteral("\n    POST Request => \U0001F4E4\n     URL: ")
+                                    + RestApiService::baseUrl() + path,
+                                QStringLiteral("\n     Headers: {\"Content-Type\":\"application/json; charset=utf-8\""),
+                                QStringLiteral("\"locale\":\"ar\""), QStringLiteral("\"app-version\":\"2.3.4\""),
+                                QStringLiteral("\n     Response Code: 200\n     Response Body: ")};
+        for (const QString &part : entry + kept)
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" missing from ") + text));
+    }
+
+private:
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<BackendFixture> m_backend;
+};
+
+QTEST_GUILESS_MAIN(TestRestApiService)
+#include "test_rest_api_service.moc"
