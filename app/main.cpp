@@ -3,11 +3,15 @@
 
 #include "config/settings.h"
 #include "core/utils/fire_and_forget.h"
+#include "core/utils/logger.h"
 #include "di/service_registry.h"
 #include "module_interface.h"
+#include "platform/app_link_service.h"
+#include "platform/url_scheme_registration.h"
 #include "startup.h"
 
 #include <QCoreApplication>
+#include <QQuickWindow>
 #include <QTimer>
 
 #include <cstdio>
@@ -30,21 +34,43 @@ QCoro::Task<> runStartup(merdiva::host::HostContext *host)
     }
 }
 
+QStringList linksFrom(const std::vector<std::string> &arguments)
+{
+    QStringList links;
+    for (const std::string &argument : arguments)
+        links.append(QString::fromStdString(argument));
+    return links;
+}
+
 } // namespace
 
 extern "C" Q_DECL_EXPORT int merdiva_app_main(merdiva::host::HostContext *host)
 {
-    auto settings = merdiva::Settings::load(merdiva::Settings::defaultConfigPath(),
-                                            QProcessEnvironment::systemEnvironment());
+    using namespace merdiva;
+
+    // One instance per user: a second start hands its links over and ends.
+    auto links = std::make_unique<AppLinkService>(AppLinkService::instanceKeyForCurrentUser());
+    if (links->forwardToRunningInstance(linksFrom(host->arguments)))
+        return 0;
+
+    auto settings = Settings::load(Settings::defaultConfigPath(), QProcessEnvironment::systemEnvironment());
     if (const auto *error = std::get_if<QString>(&settings)) {
         reportStartupFailure(*error);
         return 1;
     }
-    merdiva::registry().put(std::make_unique<merdiva::Settings>(std::get<merdiva::Settings>(std::move(settings))),
-                            {.permanent = true});
+    registry().put(std::make_unique<Settings>(std::get<Settings>(std::move(settings))), {.permanent = true});
 
-    host->shutdown = [] { merdiva::registry().reset(); };
+    if (!links->listen())
+        logError(QStringLiteral("Links from a second start cannot be received: the local socket cannot be made"));
+    QObject::connect(links.get(), &AppLinkService::linkReceived, host->window, [window = host->window] {
+        window->requestActivate();
+    });
+    links->addLinks(linksFrom(host->arguments));
+    registry().put(std::move(links), {.permanent = true});
+    if (!registerUrlScheme(QCoreApplication::applicationFilePath().toStdString()))
+        devLog(QStringLiteral("The merdiva: link scheme could not be registered for this user"));
 
-    merdiva::fireAndForget(runStartup(host));
-    return 0;
+    host->shutdown = [] { registry().reset(); };
+    fireAndForget(runStartup(host));
+    return kMerdivaRunEventLoop;
 }

@@ -1,5 +1,7 @@
 #include "startup.h"
 
+#include "app.h"
+#include "app_state.h"
 #include "config/settings.h"
 #include "core/network/my_http_overrides.h"
 #include "core/services/key_value_box.h"
@@ -8,8 +10,11 @@
 #include "core/services/localization.h"
 #include "core/services/translations.h"
 #include "core/utils/logger.h"
+#include "core/widgets/screen_adapter.h"
+#include "core/widgets/theme.h"
 #include "di/dependency_injection.h"
 #include "di/service_registry.h"
+#include "platform/app_link_service.h"
 #include "platform/connectivity_service.h"
 #include "platform/token_protection.h"
 
@@ -71,6 +76,11 @@ QCoro::Task<> main(host::HostContext &host)
     // 8. The screen adapter needs a view with a size.
     while (host.window->width() == 0 || host.window->height() == 0)
         co_await QCoro::sleepFor(10ms);
+    auto &screen = registry().put(std::make_unique<ScreenAdapter>(), {.permanent = true});
+    auto followWindow = [&screen, window = host.window] { screen.setSize(window->size()); };
+    QObject::connect(host.window, &QWindow::widthChanged, &screen, followWindow);
+    QObject::connect(host.window, &QWindow::heightChanged, &screen, followWindow);
+    followWindow();
 
     // 9. The settings store lives in the documents folder.
     StorePaths paths = StorePaths::forCurrentUser();
@@ -92,8 +102,18 @@ QCoro::Task<> main(host::HostContext &host)
         throw StartupError(error.what());
     }
 
-    // 16, 17. The root view comes with the application shell; until then the
-    // window opens empty once the start-up is complete.
+    // 16. The root view, in the locale's direction, with the light theme.
+    registry().put(std::make_unique<Theme>(), {.permanent = true});
+    App::prepareEngine(*host.engine);
+    auto &navigator = registry().find<Navigator>();
+    auto &appState = registry().put(std::make_unique<AppState>(registry().find<AppLinkService>(), navigator),
+                                    {.permanent = true});
+    App::attach(*host.engine, *host.window);
+    if (navigator.hasRoute(QStringLiteral("/")))
+        navigator.replaceAllWith(QStringLiteral("/"));
+    appState.initDeepLinks();
+
+    // 17. The window shows with its first frame.
     host.windowService->releaseFirstFrame();
     logInfo(QStringLiteral("Start-up complete"));
 }

@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
         context.engine = &engine;
         context.windowService = &window;
         exitCode = entryPoint(&context);
-        if (exitCode == 0)
+        if (exitCode == kMerdivaRunEventLoop)
             exitCode = QGuiApplication::exec();
     }
     if (context.shutdown)

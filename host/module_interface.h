@@ -43,7 +43,10 @@ struct HostContext
 
 } // namespace merdiva::host
 
-// Returns 0 when the start-up has begun; anything else is the process exit code.
+// The entry point returns kMerdivaRunEventLoop when the start-up has begun and
+// the host should run the event loop; any other value is the exit code to end
+// with at once (1 for a failed start, 0 when a running instance took over).
 using MerdivaEntryPoint = int (*)(merdiva::host::HostContext *context);
+inline constexpr int kMerdivaRunEventLoop = -1;
 inline constexpr const char *kMerdivaEntryPointName = "merdiva_app_main";
 inline constexpr const char *kMerdivaModuleRelativePath = "data/app.so";

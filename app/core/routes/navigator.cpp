@@ -1,5 +1,7 @@
 #include "navigator.h"
 
+#include "di/qml_singleton.h"
+
 #include <algorithm>
 
 namespace merdiva {
@@ -15,6 +17,11 @@ Navigator::~Navigator()
 {
     while (!m_stack.isEmpty())
         leave(m_stack.takeLast());
+}
+
+Navigator *Navigator::create(QQmlEngine *, QJSEngine *)
+{
+    return registrySingleton<Navigator>();
 }
 
 bool Navigator::hasRoute(const QString &name) const

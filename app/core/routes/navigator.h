@@ -4,6 +4,10 @@
 
 #include <QList>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace merdiva {
 
@@ -13,6 +17,8 @@ namespace merdiva {
 class Navigator : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(QString currentRouteName READ currentRouteName NOTIFY stackChanged)
     Q_PROPERTY(QVariant currentArgument READ currentArgument NOTIFY stackChanged)
     Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
@@ -20,6 +26,7 @@ class Navigator : public QObject
 public:
     Navigator(ServiceRegistry &registry, QList<RouteDefinition> routes, QObject *parent = nullptr);
     ~Navigator() override;
+    static Navigator *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] bool hasRoute(const QString &name) const;
 
@@ -28,11 +35,11 @@ public:
     // Replaces every route with an unnamed page, dialog or bottom sheet.
     void replaceAllWithScreen(const QString &screen, RouteKind kind = RouteKind::Page, const QVariant &argument = {});
     // Pushes the named route on top.
-    void push(const QString &name, const QVariant &argument = {});
+    Q_INVOKABLE void push(const QString &name, const QVariant &argument = {});
     // Pushes an unnamed page, dialog or bottom sheet showing `screen`.
     void pushScreen(const QString &screen, RouteKind kind = RouteKind::Page, const QVariant &argument = {});
     // Removes the top route; false when the stack was empty.
-    bool back();
+    Q_INVOKABLE bool back();
 
     [[nodiscard]] QString currentRouteName() const;
     [[nodiscard]] QVariant currentArgument() const;

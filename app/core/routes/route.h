@@ -2,6 +2,7 @@
 
 #include "di/service_registry.h"
 
+#include <QObject>
 #include <QString>
 #include <QVariant>
 
@@ -30,6 +31,16 @@ struct RouteDefinition
 // pushed directly) carry their screen instead of a name.
 struct Route
 {
+    Q_GADGET
+    Q_PROPERTY(quint64 id MEMBER id CONSTANT)
+    Q_PROPERTY(QString name MEMBER name CONSTANT)
+    Q_PROPERTY(QString screen MEMBER screen CONSTANT)
+    Q_PROPERTY(bool isPage READ isPage CONSTANT)
+    Q_PROPERTY(QVariant argument MEMBER argument CONSTANT)
+
+public:
+    [[nodiscard]] bool isPage() const { return kind == RouteKind::Page; }
+
     RouteId id = 0;
     QString name;
     QString screen;

@@ -1,6 +1,6 @@
 #include "translations.h"
 
-#include "di/service_registry.h"
+#include "di/qml_singleton.h"
 #include "localization.h"
 
 #include <QFile>
@@ -37,12 +37,22 @@ Translations::Translations(Localization &localization, QObject *parent)
 {
     for (const QString &locale : Localization::kSupportedLocales)
         m_texts.insert(locale, readTranslationFile(locale));
+    connect(&m_localization, &Localization::localeChanged, this, &Translations::localeChanged);
+}
+
+Translations *Translations::create(QQmlEngine *, QJSEngine *)
+{
+    return registrySingleton<Translations>();
+}
+
+QString Translations::locale() const
+{
+    return m_localization.locale().isEmpty() ? Localization::kStartLocale : m_localization.locale();
 }
 
 QString Translations::text(const QString &key) const
 {
-    const QString locale = m_localization.locale().isEmpty() ? Localization::kStartLocale : m_localization.locale();
-    for (const QString &candidate : {locale, Localization::kFallbackLocale}) {
+    for (const QString &candidate : {locale(), Localization::kFallbackLocale}) {
         const auto texts = m_texts.constFind(candidate);
         if (texts == m_texts.constEnd())
             continue;

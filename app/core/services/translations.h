@@ -3,6 +3,10 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace merdiva {
 
@@ -14,14 +18,23 @@ class Localization;
 class Translations : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // QML reads it so that translated texts are re-evaluated when it changes.
+    Q_PROPERTY(QString locale READ locale NOTIFY localeChanged)
 
 public:
     explicit Translations(Localization &localization, QObject *parent = nullptr);
+    static Translations *create(QQmlEngine *, QJSEngine *);
 
-    [[nodiscard]] QString text(const QString &key) const;
+    [[nodiscard]] QString locale() const;
+    Q_INVOKABLE [[nodiscard]] QString text(const QString &key) const;
     [[nodiscard]] bool hasKey(const QString &locale, const QString &key) const;
     // Every key of one locale's file.
     [[nodiscard]] QStringList keys(const QString &locale) const;
+
+Q_SIGNALS:
+    void localeChanged();
 
 private:
     QHash<QString, QHash<QString, QString>> m_texts; // locale -> key -> text

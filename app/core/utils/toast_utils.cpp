@@ -4,6 +4,7 @@
 #include "logger.h"
 
 #include <QCoreApplication>
+#include <QJSEngine>
 #include <QPointer>
 
 namespace merdiva {
@@ -24,6 +25,13 @@ ToastUtils &ToastUtils::instance()
     if (!toasts)
         toasts = new ToastUtils(QCoreApplication::instance());
     return *toasts;
+}
+
+ToastUtils *ToastUtils::create(QQmlEngine *, QJSEngine *)
+{
+    ToastUtils *toasts = &instance();
+    QJSEngine::setObjectOwnership(toasts, QJSEngine::CppOwnership);
+    return toasts;
 }
 
 void ToastUtils::showError(const QString &message, std::source_location origin)

@@ -3,10 +3,14 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <deque>
 #include <source_location>
+
+class QJSEngine;
+class QQmlEngine;
 
 namespace merdiva {
 
@@ -16,6 +20,8 @@ namespace merdiva {
 class ToastUtils : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(Kind kind READ kind NOTIFY changed)
     Q_PROPERTY(bool visible READ isVisible NOTIFY changed)
@@ -36,6 +42,8 @@ public:
 
     // The one instance, made at first use and owned by the application.
     static ToastUtils &instance();
+    // QML sees the same instance and never owns it.
+    static ToastUtils *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] QString message() const;
     [[nodiscard]] Kind kind() const;

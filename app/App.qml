@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Merdiva
+
+// The application root: pages in a stack, dialogs and sheets in one overlay
+// above them, toasts on top. It mirrors the navigator and keeps no navigation
+// state of its own.
+Item {
+    id: root
+    objectName: "appRoot"
+
+    LayoutMirroring.enabled: Translations.locale === "ar"
+    LayoutMirroring.childrenInherit: true
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.scaffoldBackground
+    }
+
+    StackView {
+        id: pages
+        objectName: "pages"
+        anchors.fill: parent
+
+        pushEnter: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic }
+            NumberAnimation { property: "scale"; from: 0.98; to: 1; duration: 220; easing.type: Easing.OutCubic }
+        }
+        pushExit: Transition {
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 220 }
+        }
+        popEnter: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 220 }
+        }
+        popExit: Transition {
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 220; easing.type: Easing.InCubic }
+            NumberAnimation { property: "scale"; from: 1; to: 0.98; duration: 220; easing.type: Easing.InCubic }
+        }
+        replaceEnter: pushEnter
+        replaceExit: pushExit
+    }
+
+    Item {
+        id: overlay
+        objectName: "overlay"
+        anchors.fill: parent
+    }
+
+    QtObject {
+        id: routes
+
+        property var overlayItems: ({})
+
+        function properties(route) {
+            return { routeArgument: route.argument, routeId: route.id }
+        }
+
+        function show(route) {
+            if (route.isPage) {
+                pages.push(route.screen, properties(route))
+                return
+            }
+            const component = Qt.createComponent(route.screen)
+            if (component.status !== Component.Ready)
+                console.error("Cannot show", route.screen, component.errorString())
+            overlayItems[route.id] = component.createObject(overlay, properties(route))
+        }
+
+        function hide(route) {
+            if (route.isPage) {
+                pages.pop()
+                return
+            }
+            const item = overlayItems[route.id]
+            delete overlayItems[route.id]
+            if (item)
+                item.destroy()
+        }
+
+        function replaceAll(route) {
+            for (const id in overlayItems)
+                overlayItems[id].destroy()
+            overlayItems = {}
+            pages.replace(null, route.screen, properties(route))
+        }
+    }
+
+    Connections {
+        target: Navigator
+        function onRoutePushed(route) { routes.show(route) }
+        function onRoutePopped(route) { routes.hide(route) }
+        function onRoutesReplaced(route) { routes.replaceAll(route) }
+    }
+
+    Component.onCompleted: {
+        if (Navigator.depth > 0)
+            console.error("The navigator had routes before the root existed")
+    }
+}

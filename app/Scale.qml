@@ -1,0 +1,13 @@
+pragma Singleton
+import QtQml
+
+// Design units of the 375 x 812 canvas scaled to the window. Functions read
+// the adapter's properties, so bindings that call them follow every resize.
+QtObject {
+    readonly property bool isTablet: ScreenAdapter.isTablet
+
+    function w(units) { return units * ScreenAdapter.widthFactor }
+    function h(units) { return units * ScreenAdapter.heightFactor }
+    function r(units) { return units * ScreenAdapter.radiusFactor }
+    function sp(units) { return units * ScreenAdapter.textFactor }
+}

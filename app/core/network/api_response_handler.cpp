@@ -1,0 +1,104 @@
+#include "api_response_handler.h"
+
+#include "core/routes/navigator.h"
+#include "di/service_registry.h"
+#include "features/shared/controllers/current_user_controller.h"
+
+#include <QTimer>
+
+namespace merdiva {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The first of `names` that is present and not null, as text; a member of
+// another kind is an error, as the reply breaks the envelope.
+std::optional<QString> textMember(const Json &body, std::initializer_list<const char *> names)
+{
+    if (!body.is_object())
+        return std::nullopt;
+    for (const char *name : names) {
+        const auto found = body.find(name);
+        if (found == body.end() || found->is_null())
+            continue;
+        if (!found->is_string())
+            throw ResponseError(std::string("the reply's \"") + name + "\" is " + found->type_name() + ", not a text");
+        return QString::fromStdString(found->get<std::string>());
+    }
+    return std::nullopt;
+}
+
+// Replaces every route with the force-update page once the current step is
+// over; before the first route exists there is nothing to replace.
+void scheduleForceUpdatePage(const QString &message)
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), [message] {
+        ServiceRegistry &services = registry();
+        if (!services.isRegistered<Navigator>())
+            return;
+        Navigator &navigator = services.find<Navigator>();
+        if (navigator.depth() == 0)
+            return;
+        navigator.replaceAllWithScreen(QStringLiteral("ForceUpdatePage"), RouteKind::Page, message);
+    });
+}
+
+} // namespace
+
+Json ApiResponseHandler::decode(const RestResponse &reply)
+{
+    try {
+        return Json::parse(reply.body.toStdString());
+    } catch (const Json::parse_error &error) {
+        throw ResponseError(std::string("the reply is not JSON: ") + error.what());
+    }
+}
+
+Json ApiResponseHandler::_getNestedJsonValue(const Json &body, const QString &jsonPath)
+{
+    const Json *current = &body;
+    for (const QString &segment : jsonPath.split(QLatin1Char('.'))) {
+        if (!current->is_object())
+            return nullptr;
+        const auto found = current->find(segment.toStdString());
+        if (found == current->end())
+            return nullptr;
+        current = &*found;
+    }
+    return *current;
+}
+
+void ApiResponseHandler::recordExpected(const QString &jsonPath)
+{
+    throw ResponseError(jsonPath.isEmpty()
+                            ? std::string("the reply holds no record")
+                            : "the reply holds no record at \"" + jsonPath.toStdString() + "\"");
+}
+
+Failure ApiResponseHandler::failureOf(int status, const Json &decoded, bool single)
+{
+    if (status == 426) {
+        const QString message = textMember(decoded, {"message"}).value_or(QStringLiteral("App update required"));
+        scheduleForceUpdatePage(message);
+        return UpgradeRequiredFailure(message);
+    }
+    if (status >= 400 && status <= 499) {
+        const QString message =
+            textMember(decoded, {"message", "error"}).value_or(QStringLiteral("Validation error occurred"));
+        if (!single)
+            return ValidationFailure(message);
+        devLog(QStringLiteral("Error Message: ") + message);
+        const auto reported = textMember(decoded, {"message"});
+        if (reported && reported->contains(QLatin1String("Unauthenticated"))) {
+            registry().find<CurrentUserController>().logUserOut();
+            return AuthFailure(message);
+        }
+        return ValidationFailure(message);
+    }
+    if (status >= 500 && status <= 599)
+        return ServerFailure(textMember(decoded, {"message", "error"}).value_or(QStringLiteral("Server error occurred")));
+    return UnknownFailure(textMember(decoded, {"message", "error"}).value_or(QStringLiteral("An unknown error occurred")));
+}
+
+} // namespace merdiva

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/errors/failure.h"
+#include "core/utils/logger.h"
+#include "rest_api_service.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace merdiva {
+
+// A reply that cannot be handled: a body that is not JSON, a member of the
+// wrong kind, a missing record. Data sources turn it into an UnknownFailure.
+class ResponseError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the platform's reply envelope: maps statuses to failures, reacts to
+// the two replies that change the whole application (426 and an ended
+// session) and builds the records of a successful reply.
+class ApiResponseHandler
+{
+public:
+    using Json = nlohmann::ordered_json;
+    template<class T>
+    using FromJson = std::function<T(const Json &)>;
+
+    // T is the record type, or void when the caller expects no value.
+    template<class T>
+    static FailureOr<T> handleSingleResponse(const RestResponse &reply, FromJson<T> fromJson = {},
+                                             const QString &jsonPath = {});
+
+    template<class T>
+    static FailureOr<std::vector<T>> handleListResponse(const RestResponse &reply, FromJson<T> fromJson,
+                                                        const QString &jsonPath);
+
+    // The value at a dotted path such as "data.user"; null when a segment
+    // meets anything but an object or a missing member.
+    [[nodiscard]] static Json _getNestedJsonValue(const Json &body, const QString &jsonPath);
+
+    // The decoded body; throws ResponseError when it is not JSON.
+    [[nodiscard]] static Json decode(const RestResponse &reply);
+
+private:
+    static constexpr const char *kSingleShapeMessage =
+        "Expected a Map<String, dynamic> but received something else or null";
+    static constexpr const char *kListShapeMessage = "Expected a list but received something else";
+
+    // The failure of a reply outside 200 to 299, with the side effects that
+    // belong to it; `single` enables the sign-out.
+    [[nodiscard]] static Failure failureOf(int status, const Json &decoded, bool single);
+    [[noreturn]] static void recordExpected(const QString &jsonPath);
+};
+
+template<class T>
+FailureOr<T> ApiResponseHandler::handleSingleResponse(const RestResponse &reply, FromJson<T> fromJson,
+                                                      const QString &jsonPath)
+{
+    Json value = decode(reply);
+    logInfo(QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace)));
+    if (reply.statusCode < 200 || reply.statusCode > 299)
+        return failureOf(reply.statusCode, value, true);
+
+    if (!jsonPath.isEmpty() && value.is_object())
+        value = _getNestedJsonValue(value, jsonPath);
+    if constexpr (std::is_void_v<T>) {
+        return FailureOr<void>();
+    } else {
+        if (value.is_object() && fromJson)
+            return fromJson(value);
+        if (value.is_null())
+            recordExpected(jsonPath);
+        return ParsingFailure(QString::fromLatin1(kSingleShapeMessage));
+    }
+}
+
+template<class T>
+FailureOr<std::vector<T>> ApiResponseHandler::handleListResponse(const RestResponse &reply, FromJson<T> fromJson,
+                                                                 const QString &jsonPath)
+{
+    Json value = decode(reply);
+    if (reply.statusCode < 200 || reply.statusCode > 299)
+        return failureOf(reply.statusCode, value, false);
+
+    if (value.is_object())
+        value = _getNestedJsonValue(value, jsonPath);
+    if (!value.is_array())
+        return ParsingFailure(QString::fromLatin1(kListShapeMessage));
+    std::vector<T> records;
+    records.reserve(value.size());
+    for (const Json &element : value) {
+        if (!element.is_object())
+            throw ResponseError("a list element is " + std::string(element.type_name()) + ", not an object");
+        records.push_back(fromJson(element));
+    }
+    return records;
+}
+
+} // namespace merdiva

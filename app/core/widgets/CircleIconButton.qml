@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Merdiva
+
+// A circular icon button in a fixed 40 x 40 design box: a 1-pixel ring,
+// filled with the theme's on-surface colour.
+AbstractButton {
+    id: control
+
+    property string icon
+    property real size: 24 // design units, text-scaled here
+    property color color: Theme.primary
+    property bool secondaryRing: false
+    property bool mirrorIconInRightToLeft: false
+
+    implicitWidth: Scale.w(40)
+    implicitHeight: Scale.h(40)
+    padding: 0
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
+
+    background: Rectangle {
+        readonly property real diameter: Math.min(control.width, control.height)
+        anchors.centerIn: parent
+        width: diameter
+        height: diameter
+        radius: diameter / 2
+        color: Theme.onSurface
+        border.width: control.visualFocus ? 2 : 1
+        border.color: control.visualFocus ? Theme.primary
+                                          : control.secondaryRing ? Theme.secondaryRingColor : Theme.onSurface
+        opacity: control.enabled ? 1 : 0.5
+    }
+
+    contentItem: Item {
+        AppIcon {
+            anchors.centerIn: parent
+            name: control.icon
+            color: control.color
+            size: Scale.sp(control.size)
+            mirrorInRightToLeft: control.mirrorIconInRightToLeft
+        }
+    }
+
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
+}

@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Layouts
+import Merdiva
+
+// The transparent top bar of pushed screens: a leading control (the back
+// button by default), a title, and actions at the end side.
+Item {
+    id: bar
+
+    property string title
+    property Component titleView
+    property Component leading: backButton
+    property bool centerTitle: false
+    property list<Item> actions
+    // The default back button's action.
+    property var onBack: function () { Navigator.smartBack() }
+
+    implicitWidth: parent ? parent.width : 0
+    implicitHeight: Scale.isTablet ? Scale.h(100) : 56
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: Scale.w(10)
+        anchors.rightMargin: Scale.w(10)
+        anchors.topMargin: 10
+        anchors.bottomMargin: 10
+        spacing: 0
+
+        Loader {
+            Layout.preferredWidth: Scale.w(40)
+            Layout.alignment: Qt.AlignVCenter
+            sourceComponent: bar.leading
+        }
+
+        Loader {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            Layout.leftMargin: Scale.w(8)
+            Layout.rightMargin: Scale.w(8)
+            sourceComponent: bar.titleView ? bar.titleView : titleText
+        }
+
+        Row {
+            id: actionRow
+            Layout.alignment: Qt.AlignVCenter
+            children: bar.actions
+            spacing: Scale.w(8)
+        }
+    }
+
+    Component {
+        id: titleText
+        CustomTextWidget {
+            label: bar.title
+            translate: true
+            fontSize: 7.8
+            textThemeStyle: TextThemeStyleEnum.titleLarge
+            horizontalAlignment: bar.centerTitle ? Text.AlignHCenter : Text.AlignLeft
+        }
+    }
+
+    Component {
+        id: backButton
+        CircleIconButton {
+            objectName: "backButton"
+            icon: "arrow_back"
+            mirrorIconInRightToLeft: true
+            size: Scale.isTablet ? Scale.sp(3) : 25
+            color: Theme.inverseSurface
+            secondaryRing: true
+            onClicked: bar.onBack()
+        }
+    }
+}

@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Merdiva
+
+// The text input of the forms: an outlined field with a translated hint and,
+// under it, the message of `validate` once the user has edited the text.
+ColumnLayout {
+    id: field
+
+    property alias text: input.text
+    property alias input: input
+    property string hint
+    property bool obscureText: false
+    property int maxLength: 32767
+    property bool digitsOnly: false
+    property var inputFilter: null // a validator; replaces digitsOnly when given
+    property var validate: null // function (text) -> message, or "" when valid
+    property string prefixIcon
+    property Component suffix
+    property real radius: 10
+    property real horizontalInset: 10
+    property real verticalInset: Scale.isTablet ? Scale.h(20) : 0
+    property bool filled: false
+    property color fillColor: "transparent"
+    property bool edited: false
+    readonly property string errorMessage: edited && validate ? (validate(input.text) || "") : ""
+
+    signal changed(string text)
+    signal submitted(string text)
+
+    spacing: 4
+
+    TextField {
+        id: input
+        Layout.fillWidth: true
+        echoMode: field.obscureText ? TextInput.Password : TextInput.Normal
+        maximumLength: field.maxLength
+        validator: field.inputFilter ? field.inputFilter : field.digitsOnly ? digits : null
+        placeholderText: Tr.t(field.hint)
+        placeholderTextColor: "#FF9E9E9E"
+        color: "#DD000000"
+        font.family: "Cairo"
+        font.pixelSize: Scale.isTablet ? Scale.sp(10) : 14
+        leftPadding: field.horizontalInset + (prefix.visible ? prefix.width + 8 : 0)
+        rightPadding: field.horizontalInset + (suffixLoader.item ? suffixLoader.width + 8 : 0)
+        topPadding: Math.max(field.verticalInset, 12)
+        bottomPadding: Math.max(field.verticalInset, 12)
+        selectByMouse: true
+
+        background: Rectangle {
+            radius: field.radius
+            color: field.filled ? field.fillColor : "transparent"
+            border.width: 1
+            border.color: input.activeFocus ? "#FF1F1F1F"
+                        : field.errorMessage !== "" ? "#FFC94127" : "#FFCBD5E1"
+        }
+
+        onTextEdited: {
+            field.edited = true
+            field.changed(text)
+        }
+        onAccepted: field.submitted(text)
+
+        AppIcon {
+            id: prefix
+            visible: field.prefixIcon !== ""
+            name: field.prefixIcon
+            color: "#FF9E9E9E"
+            size: 20
+            anchors.left: parent.left
+            anchors.leftMargin: field.horizontalInset
+            anchors.verticalCenter: parent.verticalCenter
+        }
+
+        Loader {
+            id: suffixLoader
+            sourceComponent: field.suffix
+            anchors.right: parent.right
+            anchors.rightMargin: field.horizontalInset
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    RegularExpressionValidator {
+        id: digits
+        regularExpression: /[0-9]*/
+    }
+
+    CustomTextWidget {
+        Layout.fillWidth: true
+        visible: field.errorMessage !== ""
+        label: field.errorMessage
+        translate: true
+        maxLines: 1
+        color: "#FFC94127"
+        font.pixelSize: 12
+    }
+}

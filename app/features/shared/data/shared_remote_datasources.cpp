@@ -1,0 +1,88 @@
+#include "shared_remote_datasources.h"
+
+#include "core/network/api_response_handler.h"
+#include "core/network/rest_api_service.h"
+#include "core/utils/logger.h"
+
+namespace merdiva {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The text form of a reply member: a string unchanged, anything else as JSON.
+QString textOf(const Json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+
+} // namespace
+
+QCoro::Task<FailureOr<UserModel>> SharedRemoteDatasources::getUserDataDesktop()
+{
+    try {
+        if (!co_await isConnected())
+            co_return NetworkFailure(noInternetConnection());
+        const RestResponse reply = co_await RestApiService::get(QStringLiteral("panel/profile-setting"));
+        co_return ApiResponseHandler::handleSingleResponse<UserModel>(reply, &UserModel::fromJson,
+                                                                      QStringLiteral("data.user"));
+    } catch (const std::exception &error) {
+        co_return UnknownFailure(QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<> SharedRemoteDatasources::logout()
+{
+    co_await RestApiService::post(QStringLiteral("logout"));
+}
+
+QCoro::Task<std::optional<QMap<QString, QString>>> SharedRemoteDatasources::fetchAppVersions()
+{
+    try {
+        const RestResponse reply = co_await RestApiService::get(QStringLiteral("min-app-version"));
+        const Json decoded = ApiResponseHandler::decode(reply);
+        if (!decoded.is_object())
+            co_return std::nullopt;
+        const auto data = decoded.find("data");
+        if (data == decoded.end() || data->is_null() || !data->is_object())
+            co_return std::nullopt;
+        QMap<QString, QString> versions;
+        for (const char *platform : {"ios", "android"}) {
+            const auto found = data->find(platform);
+            versions.insert(QString::fromLatin1(platform),
+                            found == data->end() || found->is_null() ? QString() : textOf(*found));
+        }
+        co_return versions;
+    } catch (const std::exception &error) {
+        devLog(QStringLiteral("fetchAppVersions: ") + QString::fromUtf8(error.what()));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<bool> SharedRemoteDatasources::isReviewing()
+{
+    try {
+        const RestResponse reply = co_await RestApiService::get(QStringLiteral("is-in-review"));
+        const Json decoded = ApiResponseHandler::decode(reply);
+        const Json value = ApiResponseHandler::_getNestedJsonValue(decoded, QStringLiteral("data.is_reviewing"));
+        if (!decoded.is_object() || !decoded.contains("data") || !decoded["data"].is_object())
+            co_return false;
+        logInfo(QStringLiteral("value is: ") + (value.is_null() ? QStringLiteral("null") : textOf(value)));
+        if (value.is_boolean())
+            co_return value.get<bool>();
+        if (value.is_number_integer())
+            co_return value.get<std::int64_t>() == 1;
+        if (value.is_string()) {
+            const QString text = textOf(value);
+            co_return text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        }
+        co_return false;
+    } catch (const std::exception &error) {
+        devLog(QStringLiteral("isReviewing: ") + QString::fromUtf8(error.what()));
+        co_return false;
+    }
+}
+
+} // namespace merdiva
