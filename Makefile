@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Debug
 RELEASE_DIR ?= build-release
 
-.PHONY: all deps configure build run test release clean
+.PHONY: all deps configure build run test tour release clean
 
 all: build
 
@@ -32,3 +32,8 @@ release: deps
 
 clean:
 	rm -rf $(BUILD_DIR) $(RELEASE_DIR)
+
+# One PNG per screen and state in build/tour/, from the real program in a
+# virtual display with OpenGL.
+tour: build
+	@bash scripts/tour.sh $(BUILD_DIR)

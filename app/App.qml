@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Merdiva
+import Merdiva.Design
 
 // The application root: pages in a stack, dialogs and sheets in one overlay
 // above them, toasts on top. It mirrors the navigator and keeps no navigation

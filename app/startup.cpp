@@ -76,7 +76,7 @@ QCoro::Task<> main(host::HostContext &host)
     // 8. The screen adapter needs a view with a size.
     while (host.window->width() == 0 || host.window->height() == 0)
         co_await QCoro::sleepFor(10ms);
-    auto &screen = registry().put(std::make_unique<ScreenAdapter>(), {.permanent = true});
+    auto &screen = registry().put(std::make_unique<ScreenAdapter>(host.window->size()), {.permanent = true});
     auto followWindow = [&screen, window = host.window] { screen.setSize(window->size()); };
     QObject::connect(host.window, &QWindow::widthChanged, &screen, followWindow);
     QObject::connect(host.window, &QWindow::heightChanged, &screen, followWindow);
@@ -103,7 +103,7 @@ QCoro::Task<> main(host::HostContext &host)
     }
 
     // 16. The root view, in the locale's direction, with the light theme.
-    registry().put(std::make_unique<Theme>(), {.permanent = true});
+    registry().put(std::make_unique<Theme>(AppThemes::lightTheme()), {.permanent = true});
     App::prepareEngine(*host.engine);
     auto &navigator = registry().find<Navigator>();
     auto &appState = registry().put(std::make_unique<AppState>(registry().find<AppLinkService>(), navigator),

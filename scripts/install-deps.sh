@@ -14,7 +14,7 @@ PACKAGES=(
   # libraries
   nlohmann-json3-dev libsqlite3-dev libsodium-dev libcpp-httplib-dev libssl-dev libmpv-dev
   # media for the demo platform, virtual display and screenshots for the tour
-  ffmpeg libgl1-mesa-dri xvfb xauth imagemagick xdotool fonts-dejavu-core
+  ffmpeg libgl1-mesa-dri xvfb xauth x11-utils imagemagick xdotool curl fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libbenchmark-dev
 )

@@ -4,6 +4,8 @@
 
 #include <QJSEngine>
 
+#include <type_traits>
+
 namespace merdiva {
 
 // The body of a QML_SINGLETON's create(): QML gets the registry's instance and
@@ -11,6 +13,9 @@ namespace merdiva {
 template<class T>
 T *registrySingleton()
 {
+    // Qt prefers a default constructor to create(): QML would make an instance
+    // of its own, apart from the registry's.
+    static_assert(!std::is_default_constructible_v<T>, "a QML singleton of the registry must need an argument");
     T *instance = &registry().find<T>();
     QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
     return instance;

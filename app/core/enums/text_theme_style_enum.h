@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 namespace merdiva {
 
-// The theme text role that a label uses.
+// The theme text role that a label uses. QML names it by its key
+// ("headlineMedium"), since QML reaches no lower-case enum key.
 namespace TextThemeStyleEnumNs {
 Q_NAMESPACE
-QML_NAMED_ELEMENT(TextThemeStyleEnum)
 
 enum TextThemeStyleEnum {
     none = -1, // no role given: the layout decides

@@ -1,20 +1,21 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Merdiva
+import Merdiva.Design
 
 // A circular icon button in a fixed 40 x 40 design box: a 1-pixel ring,
 // filled with the theme's on-surface colour.
 AbstractButton {
     id: control
 
-    property string icon
+    property string iconName
     property real size: 24 // design units, text-scaled here
     property color color: Theme.primary
     property bool secondaryRing: false
     property bool mirrorIconInRightToLeft: false
 
-    implicitWidth: Scale.w(40)
-    implicitHeight: Scale.h(40)
+    implicitWidth: Design.w(40)
+    implicitHeight: Design.h(40)
     padding: 0
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
@@ -35,9 +36,9 @@ AbstractButton {
     contentItem: Item {
         AppIcon {
             anchors.centerIn: parent
-            name: control.icon
+            name: control.iconName
             color: control.color
-            size: Scale.sp(control.size)
+            size: Design.sp(control.size)
             mirrorInRightToLeft: control.mirrorIconInRightToLeft
         }
     }

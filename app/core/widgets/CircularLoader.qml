@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Merdiva
+import Merdiva.Design
 
 // The centred circular progress indicator (the common "loader").
 Item {

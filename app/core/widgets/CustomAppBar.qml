@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Merdiva
+import Merdiva.Design
 
 // The transparent top bar of pushed screens: a leading control (the back
 // button by default), a title, and actions at the end side.
@@ -16,18 +17,18 @@ Item {
     property var onBack: function () { Navigator.smartBack() }
 
     implicitWidth: parent ? parent.width : 0
-    implicitHeight: Scale.isTablet ? Scale.h(100) : 56
+    implicitHeight: Design.isTablet ? Design.h(100) : 56
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: Scale.w(10)
-        anchors.rightMargin: Scale.w(10)
+        anchors.leftMargin: Design.w(10)
+        anchors.rightMargin: Design.w(10)
         anchors.topMargin: 10
         anchors.bottomMargin: 10
         spacing: 0
 
         Loader {
-            Layout.preferredWidth: Scale.w(40)
+            Layout.preferredWidth: Design.w(40)
             Layout.alignment: Qt.AlignVCenter
             sourceComponent: bar.leading
         }
@@ -35,8 +36,8 @@ Item {
         Loader {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
-            Layout.leftMargin: Scale.w(8)
-            Layout.rightMargin: Scale.w(8)
+            Layout.leftMargin: Design.w(8)
+            Layout.rightMargin: Design.w(8)
             sourceComponent: bar.titleView ? bar.titleView : titleText
         }
 
@@ -44,7 +45,7 @@ Item {
             id: actionRow
             Layout.alignment: Qt.AlignVCenter
             children: bar.actions
-            spacing: Scale.w(8)
+            spacing: Design.w(8)
         }
     }
 
@@ -54,7 +55,7 @@ Item {
             label: bar.title
             translate: true
             fontSize: 7.8
-            textThemeStyle: TextThemeStyleEnum.titleLarge
+            textThemeStyle: "titleLarge"
             horizontalAlignment: bar.centerTitle ? Text.AlignHCenter : Text.AlignLeft
         }
     }
@@ -63,9 +64,9 @@ Item {
         id: backButton
         CircleIconButton {
             objectName: "backButton"
-            icon: "arrow_back"
+            iconName: "arrow_back"
             mirrorIconInRightToLeft: true
-            size: Scale.isTablet ? Scale.sp(3) : 25
+            size: Design.isTablet ? Design.sp(3) : 25
             color: Theme.inverseSurface
             secondaryRing: true
             onClicked: bar.onBack()

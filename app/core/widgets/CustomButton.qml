@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Merdiva
+import Merdiva.Design
 
 // The filled push button of forms, sheets and the banner. `text` (translated)
 // or `content` fills it; a button with no action is given `enabled: false`.
@@ -14,10 +15,10 @@ AbstractButton {
     property real radius: 10
     property real elevation: 0
 
-    implicitHeight: Scale.isTablet ? Scale.h(60) : buttonHeight
+    implicitHeight: Design.isTablet ? Design.h(60) : buttonHeight
     implicitWidth: Math.max(implicitContentWidth + leftPadding + rightPadding, implicitHeight)
-    leftPadding: Scale.w(16)
-    rightPadding: Scale.w(16)
+    leftPadding: Design.w(16)
+    rightPadding: Design.w(16)
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: Tr.t(text)

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Merdiva
+import Merdiva.Design
 
 // The text input of the forms: an outlined field with a translated hint and,
 // under it, the message of `validate` once the user has edited the text.
@@ -20,7 +21,7 @@ ColumnLayout {
     property Component suffix
     property real radius: 10
     property real horizontalInset: 10
-    property real verticalInset: Scale.isTablet ? Scale.h(20) : 0
+    property real verticalInset: Design.isTablet ? Design.h(20) : 0
     property bool filled: false
     property color fillColor: "transparent"
     property bool edited: false
@@ -41,7 +42,7 @@ ColumnLayout {
         placeholderTextColor: "#FF9E9E9E"
         color: "#DD000000"
         font.family: "Cairo"
-        font.pixelSize: Scale.isTablet ? Scale.sp(10) : 14
+        font.pixelSize: Design.isTablet ? Design.sp(10) : 14
         leftPadding: field.horizontalInset + (prefix.visible ? prefix.width + 8 : 0)
         rightPadding: field.horizontalInset + (suffixLoader.item ? suffixLoader.width + 8 : 0)
         topPadding: Math.max(field.verticalInset, 12)

@@ -1,5 +1,6 @@
 import QtQuick
 import Merdiva
+import Merdiva.Design
 
 // The text label of nearly every text on screen: bound to the theme's text
 // roles and, when `translate` is set, to the translation lookup. Setting
@@ -12,22 +13,22 @@ Text {
     property int maxLines: 1
     property real fontSize: NaN
     property int fontWeight: -1
-    property int textThemeStyle: TextThemeStyleEnum.none
+    property string textThemeStyle: ""
     property real lineHeightUnits: NaN
     property bool underline: false
 
-    readonly property var themeStyle: Theme.textStyle(!isNaN(fontSize), textThemeStyle, Scale.isTablet)
+    readonly property var themeStyle: Theme.textStyle(!isNaN(fontSize), textThemeStyle, Design.isTablet)
 
     text: translate ? Tr.t(label) : label
     color: themeStyle.color !== undefined ? themeStyle.color : "black"
     font.family: themeStyle.family !== "" ? themeStyle.family : Qt.application.font.family
-    font.pixelSize: !isNaN(fontSize) ? Scale.sp(fontSize)
-                  : themeStyle.size !== undefined ? Scale.sp(themeStyle.size) : Qt.application.font.pixelSize
+    font.pixelSize: !isNaN(fontSize) ? Design.sp(fontSize)
+                  : themeStyle.size !== undefined ? Design.sp(themeStyle.size) : Qt.application.font.pixelSize
     font.weight: fontWeight >= 0 ? fontWeight : themeStyle.weight !== undefined ? themeStyle.weight : Font.Normal
     font.letterSpacing: 0
     font.underline: underline
     lineHeightMode: isNaN(lineHeightUnits) ? Text.ProportionalHeight : Text.FixedHeight
-    lineHeight: isNaN(lineHeightUnits) ? 1.0 : Scale.sp(lineHeightUnits)
+    lineHeight: isNaN(lineHeightUnits) ? 1.0 : Design.sp(lineHeightUnits)
     horizontalAlignment: Text.AlignLeft // the start side: mirrored right to left
     maximumLineCount: maxLines
     wrapMode: maxLines > 1 ? Text.Wrap : Text.NoWrap

@@ -1,5 +1,6 @@
 import QtQuick
 import Merdiva
+import Merdiva.Design
 
 // The busy indicator shown in place of content while data loads: rings that
 // grow from the centre, size 50, ring width 6, one cycle every 1800 ms.
@@ -12,7 +13,7 @@ Item {
     readonly property int period: 1800
     readonly property int rings: 3
 
-    implicitWidth: Scale.w(40)
+    implicitWidth: Design.w(40)
     implicitHeight: rippleSize
 
     // One phase drives every ring, so the whole ripple repeats every period.

@@ -4,8 +4,9 @@
 
 namespace merdiva {
 
-ScreenAdapter::ScreenAdapter(QObject *parent)
+ScreenAdapter::ScreenAdapter(QSizeF size, QObject *parent)
     : QObject(parent)
+    , m_size(size)
 {
 }
 

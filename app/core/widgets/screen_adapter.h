@@ -37,7 +37,7 @@ public:
     static constexpr qreal kMinimumHeight = 700;
     static constexpr qreal kWideLayoutWidth = 600;
 
-    explicit ScreenAdapter(QObject *parent = nullptr);
+    explicit ScreenAdapter(QSizeF size, QObject *parent = nullptr);
     static ScreenAdapter *create(QQmlEngine *, QJSEngine *);
 
     void setSize(QSizeF size);

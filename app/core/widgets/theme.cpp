@@ -2,6 +2,8 @@
 
 #include "di/qml_singleton.h"
 
+#include <QMetaEnum>
+
 namespace merdiva {
 
 Theme::Theme(const AppTheme &theme, QObject *parent)
@@ -15,11 +17,22 @@ Theme *Theme::create(QQmlEngine *, QJSEngine *)
     return registrySingleton<Theme>();
 }
 
-QVariantMap Theme::textStyle(bool hasFontSize, int textThemeStyle, bool isTablet) const
+QVariantMap Theme::textStyle(bool hasFontSize, const QString &textThemeStyle, bool isTablet) const
 {
-    const bool known = textThemeStyle >= int(TextThemeStyleEnum::labelSmall)
-                       && textThemeStyle <= int(TextThemeStyleEnum::displayLarge);
-    const auto style = known ? TextThemeStyleEnum(textThemeStyle) : TextThemeStyleEnum::none;
+    auto style = TextThemeStyleEnum::none;
+    if (!textThemeStyle.isEmpty()) {
+        bool known = false;
+        const int value = QMetaEnum::fromType<TextThemeStyleEnum>().keyToValue(qPrintable(textThemeStyle), &known);
+        if (known)
+            style = TextThemeStyleEnum(value);
+        else
+            qWarning("Theme: \"%s\" is no text style; the layout's default applies", qUtf8Printable(textThemeStyle));
+    }
+    return textStyle(hasFontSize, style, isTablet);
+}
+
+QVariantMap Theme::textStyle(bool hasFontSize, TextThemeStyleEnum style, bool isTablet) const
+{
     const TextRoleStyle &role = m_theme.role(baseTextRole(hasFontSize, style, isTablet));
     QVariantMap result;
     if (role.size)

@@ -37,7 +37,7 @@ class Theme : public QObject
     Q_PROPERTY(QColor shadowColor READ shadowColor CONSTANT)
 
 public:
-    explicit Theme(const AppTheme &theme = AppThemes::lightTheme(), QObject *parent = nullptr);
+    explicit Theme(const AppTheme &theme, QObject *parent = nullptr);
     static Theme *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] QColor primary() const { return m_theme.primary; }
@@ -60,7 +60,9 @@ public:
 
     // The style of a label before text scaling: {size, weight, color, family};
     // a member is absent when the role leaves it to the platform.
-    Q_INVOKABLE QVariantMap textStyle(bool hasFontSize, int textThemeStyle, bool isTablet) const;
+    // `textThemeStyle` names a TextThemeStyleEnum value ("" for none).
+    Q_INVOKABLE QVariantMap textStyle(bool hasFontSize, const QString &textThemeStyle, bool isTablet) const;
+    [[nodiscard]] QVariantMap textStyle(bool hasFontSize, TextThemeStyleEnum style, bool isTablet) const;
 
 private:
     const AppTheme &m_theme;

@@ -1,8 +1,9 @@
 pragma Singleton
 import QtQml
+import Merdiva
 
-// Design units of the 375 x 812 canvas scaled to the window. Functions read
-// the adapter's properties, so bindings that call them follow every resize.
+// Design units of the 375 x 812 canvas scaled to the window. The functions
+// read the adapter's properties, so bindings that call them follow resizes.
 QtObject {
     readonly property bool isTablet: ScreenAdapter.isTablet
 

@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQml
+import Merdiva
 
 // The one translation lookup for QML. Reading the locale makes every binding
 // that calls t() follow a change of locale.

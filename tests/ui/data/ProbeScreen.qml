@@ -1,0 +1,13 @@
+import QtQuick
+import Merdiva
+import Merdiva.Design
+
+AppScreen {
+    objectName: "probeScreen"
+    CustomTextWidget {
+        objectName: "probeLabel"
+        width: 200
+        label: "noInternet"
+        translate: true
+    }
+}

@@ -1,0 +1,106 @@
+// The common controls and the root as a person sees them: sizes, roles,
+// translation and direction.
+
+#include "support/qml_fixture.h"
+
+#include <QFont>
+#include <QtTest>
+
+using namespace merdiva;
+
+namespace {
+
+const QByteArray kControls = R"QML(
+import QtQuick
+import Merdiva
+import Merdiva.Design
+Item {
+    CustomTextWidget {
+        objectName: "sized"
+        label: "Physics"
+        fontSize: 6
+        textThemeStyle: "headlineMedium"
+    }
+    CustomTextWidget { objectName: "plain"; label: "Physics" }
+    CustomTextWidget { objectName: "translated"; label: "noInternet"; translate: true }
+    CustomButton { objectName: "button"; text: "noInternet"; buttonHeight: 48; radius: 10 }
+    CustomAppBar { objectName: "bar"; title: "Physics" }
+}
+)QML";
+
+} // namespace
+
+class TestControls : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void labelWithSizeTakesDisplayMedium()
+    {
+        test::QmlFixture fixture;
+        fixture.load(kControls);
+        auto *sized = fixture.find("sized");
+        const auto font = sized->property("font").value<QFont>();
+        QCOMPARE(font.family(), QStringLiteral("Cairo"));
+        QCOMPARE(font.weight(), QFont::Bold);
+        QCOMPARE(font.pixelSize(), qRound(6 * 1280.0 / 375));
+        QCOMPARE(sized->property("color").value<QColor>(), QColor::fromRgba(0xFF868686));
+    }
+
+    void wideLayoutStartsAtSixHundred_data()
+    {
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<qreal>("buttonHeight");
+        QTest::addColumn<qreal>("barHeight");
+        QTest::addColumn<int>("plainPixelSize");
+        const qreal heightFactor = 800.0 / 812;
+        QTest::newRow("600 wide") << 600.0 << 60 * heightFactor << 100 * heightFactor << qRound(13 * 600.0 / 375);
+        QTest::newRow("599 wide") << 599.0 << 48.0 << 56.0 << qRound(16 * 599.0 / 375);
+    }
+
+    void wideLayoutStartsAtSixHundred()
+    {
+        QFETCH(qreal, width);
+        QFETCH(qreal, buttonHeight);
+        QFETCH(qreal, barHeight);
+        QFETCH(int, plainPixelSize);
+        test::QmlFixture fixture;
+        fixture.load(kControls);
+        fixture.screen->setSize(QSizeF(width, 800));
+        QCOMPARE(fixture.find("button")->height(), buttonHeight);
+        QCOMPARE(fixture.find("bar")->height(), barHeight);
+        QCOMPARE(fixture.find("plain")->property("font").value<QFont>().pixelSize(), plainPixelSize);
+    }
+
+    void labelsTranslateKeysOnly()
+    {
+        test::QmlFixture fixture(QList<RouteDefinition>{}, QStringLiteral("en"));
+        fixture.load(kControls);
+        QCOMPARE(fixture.find("translated")->property("text").toString(), translate(QStringLiteral("noInternet")));
+        QVERIFY(fixture.find("translated")->property("text").toString().startsWith(QStringLiteral("No internet")));
+        QCOMPARE(fixture.find("plain")->property("text").toString(), QStringLiteral("Physics"));
+    }
+
+    void rootFollowsTheNavigatorRightToLeftInArabic_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("ar") << QStringLiteral("ar") << int(Qt::AlignRight);
+        QTest::newRow("en") << QStringLiteral("en") << int(Qt::AlignLeft);
+    }
+
+    void rootFollowsTheNavigatorRightToLeftInArabic()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, alignment);
+        const QString probe = QUrl::fromLocalFile(QStringLiteral(MERDIVA_UI_DATA "/ProbeScreen.qml")).toString();
+        test::QmlFixture fixture({{QStringLiteral("/"), probe, {}}}, locale);
+        App::attach(*fixture.engine, *fixture.window);
+        fixture.navigator->replaceAllWith(QStringLiteral("/"));
+        QTRY_VERIFY(fixture.find("probeLabel") != nullptr);
+        QCOMPARE(fixture.find("probeLabel")->property("effectiveHorizontalAlignment").toInt(), alignment);
+    }
+};
+
+QTEST_MAIN(TestControls)
+#include "test_controls.moc"
