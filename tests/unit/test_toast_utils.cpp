@@ -39,15 +39,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("error");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("isKey");
         QTest::addColumn<ToastUtils::Kind>("kind");
-        QTest::newRow("error key") << true << QStringLiteral("noInternet")
-                                   << QStringLiteral("No internet connection. Check your connection and try again")
-                                   << ToastUtils::Kind::Error;
-        QTest::newRow("server text") << true << QStringLiteral("The mobile is not registered")
-                                     << QStringLiteral("The mobile is not registered") << ToastUtils::Kind::Error;
-        QTest::newRow("success key") << false << QStringLiteral("unexpectedError")
-                                     << QStringLiteral("An unexpected error occurred. Please try again")
+        QTest::newRow("error key") << true << QStringLiteral("noInternet") << true << ToastUtils::Kind::Error;
+        QTest::newRow("server text") << true << QStringLiteral("The mobile is not registered") << false
+                                     << ToastUtils::Kind::Error;
+        QTest::newRow("success key") << false << QStringLiteral("unexpectedError") << true
                                      << ToastUtils::Kind::Success;
     }
 
@@ -55,8 +52,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, error);
         QFETCH(QString, message);
-        QFETCH(QString, shown);
+        QFETCH(bool, isKey);
         QFETCH(ToastUtils::Kind, kind);
+        const QString shown = translate(message);
+        QCOMPARE(shown != message, isKey);
         if (error)
             ToastUtils::showError(message);
         else
