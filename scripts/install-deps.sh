@@ -15,8 +15,10 @@ PACKAGES=(
   nlohmann-json3-dev libsqlite3-dev libsodium-dev libcpp-httplib-dev libssl-dev libmpv-dev
   # media for the demo platform, virtual display and screenshots for the tour
   ffmpeg libgl1-mesa-dri xvfb xauth x11-utils imagemagick xdotool curl fonts-dejavu-core
-  # tests and benchmarks
-  libgtest-dev libbenchmark-dev
+  # tests and benchmarks (ip makes links inside a test's own network namespace)
+  libgtest-dev libbenchmark-dev iproute2
+  # syntax check of the Windows-only sources
+  g++-mingw-w64-x86-64-posix
 )
 
 missing=()

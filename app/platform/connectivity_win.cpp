@@ -13,6 +13,10 @@ namespace merdiva::windows {
 
 namespace {
 
+// Mobile broadband interface types of ipifcons.h, which older SDK headers lack.
+constexpr IFTYPE kWwanPp = 243;
+constexpr IFTYPE kWwanPp2 = 244;
+
 LinkKind kindOf(const IP_ADAPTER_ADDRESSES &adapter)
 {
     switch (adapter.IfType) {
@@ -20,8 +24,8 @@ LinkKind kindOf(const IP_ADAPTER_ADDRESSES &adapter)
         return LinkKind::Wired;
     case IF_TYPE_IEEE80211:
         return LinkKind::Wireless;
-    case IF_TYPE_WWANPP:
-    case IF_TYPE_WWANPP2:
+    case kWwanPp:
+    case kWwanPp2:
         return LinkKind::Mobile;
     case IF_TYPE_PPP:
     case IF_TYPE_PROP_VIRTUAL:
