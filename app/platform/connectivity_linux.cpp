@@ -26,7 +26,10 @@ namespace {
 class FileDescriptor
 {
 public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    explicit FileDescriptor(int fd)
+        : m_fd(fd)
+    {
+    }
     ~FileDescriptor()
     {
         if (m_fd >= 0)
@@ -48,7 +51,8 @@ private:
 bool isWireless(const std::string &name)
 {
     const QString base = QStringLiteral("/sys/class/net/") + QString::fromStdString(name);
-    return QFileInfo::exists(base + QStringLiteral("/wireless")) || QFileInfo::exists(base + QStringLiteral("/phy80211"));
+    return QFileInfo::exists(base + QStringLiteral("/wireless"))
+        || QFileInfo::exists(base + QStringLiteral("/phy80211"));
 }
 
 bool isOneOf(const std::string &kind, std::initializer_list<const char *> kinds)
@@ -66,11 +70,11 @@ std::optional<ConnectivityResult> kindOfLink(const ifinfomsg &link, const std::s
     if ((link.ifi_flags & IFF_UP) == 0 || (link.ifi_flags & IFF_RUNNING) == 0)
         return std::nullopt;
     if (link.ifi_type == ARPHRD_NONE || link.ifi_type == ARPHRD_PPP
-        || isOneOf(kind, {"tun", "wireguard", "ipip", "gre", "sit", "ip6tnl", "vti"}))
+        || isOneOf(kind, { "tun", "wireguard", "ipip", "gre", "sit", "ip6tnl", "vti" }))
         return ConnectivityResult::Vpn;
     if (isWireless(name))
         return ConnectivityResult::Wireless;
-    if (link.ifi_type == ARPHRD_ETHER && (kind.empty() || isOneOf(kind, {"vlan", "bond", "team"})))
+    if (link.ifi_type == ARPHRD_ETHER && (kind.empty() || isOneOf(kind, { "vlan", "bond", "team" })))
         return ConnectivityResult::Wired;
     return ConnectivityResult::Other;
 }
@@ -80,8 +84,7 @@ void readAttributes(const nlmsghdr *message, std::string &name, std::string &kin
 {
     const auto *link = static_cast<const ifinfomsg *>(NLMSG_DATA(message));
     int length = int(IFLA_PAYLOAD(message));
-    for (const rtattr *attribute = IFLA_RTA(link); RTA_OK(attribute, length);
-         attribute = RTA_NEXT(attribute, length)) {
+    for (const rtattr *attribute = IFLA_RTA(link); RTA_OK(attribute, length); attribute = RTA_NEXT(attribute, length)) {
         if (attribute->rta_type == IFLA_IFNAME) {
             name = static_cast<const char *>(RTA_DATA(attribute));
         } else if (attribute->rta_type == IFLA_LINKINFO) {
@@ -100,14 +103,14 @@ QList<ConnectivityResult> queryLinks()
     const FileDescriptor socket(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
     if (socket.get() < 0)
         fail("socket");
-    const timeval timeout{.tv_sec = 2, .tv_usec = 0};
+    const timeval timeout { .tv_sec = 2, .tv_usec = 0 };
     ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
 
     struct
     {
         nlmsghdr header;
         ifinfomsg link;
-    } request{};
+    } request {};
     request.header.nlmsg_len = NLMSG_LENGTH(sizeof(ifinfomsg));
     request.header.nlmsg_type = RTM_GETLINK;
     request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
@@ -117,7 +120,7 @@ QList<ConnectivityResult> queryLinks()
         fail("send");
 
     QList<ConnectivityResult> kinds;
-    alignas(nlmsghdr) std::array<char, 32 * 1024> buffer{};
+    alignas(nlmsghdr) std::array<char, 32 * 1024> buffer {};
     for (;;) {
         const ssize_t received = ::recv(socket.get(), buffer.data(), buffer.size(), 0);
         if (received < 0) {
@@ -158,11 +161,12 @@ public:
             devLog(QString::fromUtf8(error.what()));
         }
         m_events = ::socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
-        sockaddr_nl address{};
+        sockaddr_nl address {};
         address.nl_family = AF_NETLINK;
         address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR;
         if (m_events < 0 || ::bind(m_events, reinterpret_cast<sockaddr *>(&address), sizeof address) < 0) {
-            devLog(QStringLiteral("Network link changes cannot be watched: ") + QString::fromUtf8(std::strerror(errno)));
+            devLog(
+                QStringLiteral("Network link changes cannot be watched: ") + QString::fromUtf8(std::strerror(errno)));
             if (m_events >= 0)
                 ::close(m_events);
             m_events = -1;
@@ -185,7 +189,7 @@ private:
     void onEvents()
     {
         // Only the fact that something changed matters: drain and ask afresh.
-        std::array<char, 8192> buffer{};
+        std::array<char, 8192> buffer {};
         for (;;) {
             const ssize_t received = ::recv(m_events, buffer.data(), buffer.size(), 0);
             if (received > 0 || (received < 0 && (errno == EINTR || errno == ENOBUFS)))

@@ -1,11 +1,11 @@
 #include "connectivity_win.h"
 
-#include <winsock2.h>
-#include <ws2ipdef.h>
-#include <windows.h>
 #include <iphlpapi.h>
 #include <ipifcons.h>
 #include <netioapi.h>
+#include <windows.h>
+#include <winsock2.h>
+#include <ws2ipdef.h>
 
 #include <string>
 
@@ -50,7 +50,8 @@ bool counts(const IP_ADAPTER_ADDRESSES &adapter)
 class NotifyWatch final : public LinkChangeWatch
 {
 public:
-    explicit NotifyWatch(std::function<void()> onChange) : m_onChange(std::move(onChange))
+    explicit NotifyWatch(std::function<void()> onChange)
+        : m_onChange(std::move(onChange))
     {
         const DWORD result = NotifyIpInterfaceChange(AF_UNSPEC, &NotifyWatch::callback, this, FALSE, &m_handle);
         if (result != NO_ERROR)
@@ -77,16 +78,16 @@ private:
 
 std::vector<LinkKind> currentLinkKinds()
 {
-    const ULONG flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER
-                        | GAA_FLAG_INCLUDE_GATEWAYS;
+    const ULONG flags
+        = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER | GAA_FLAG_INCLUDE_GATEWAYS;
     ULONG size = 16 * 1024;
     std::vector<unsigned char> buffer;
     ULONG result = ERROR_BUFFER_OVERFLOW;
     // The list may grow between the two calls; a few rounds settle it.
     for (int round = 0; round < 4 && result == ERROR_BUFFER_OVERFLOW; ++round) {
         buffer.resize(size);
-        result = GetAdaptersAddresses(AF_UNSPEC, flags, nullptr,
-                                      reinterpret_cast<IP_ADAPTER_ADDRESSES *>(buffer.data()), &size);
+        result = GetAdaptersAddresses(
+            AF_UNSPEC, flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES *>(buffer.data()), &size);
     }
     if (result == ERROR_NO_DATA)
         return {};

@@ -52,8 +52,10 @@ public:
         try {
             // Queued to this object: a report that arrives while it is being
             // destroyed is dropped with it.
-            m_watch = windows::watchLinkChanges(
-                [this] { QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection); });
+            m_watch = windows::watchLinkChanges([this] {
+                QMetaObject::invokeMethod(
+                    this, [this] { refresh(); }, Qt::QueuedConnection);
+            });
         } catch (const windows::LinkError &error) {
             devLog(QStringLiteral("Network link changes cannot be watched: ") + QString::fromUtf8(error.what()));
         }

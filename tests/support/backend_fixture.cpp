@@ -19,9 +19,11 @@ namespace {
 QList<RouteDefinition> shellRoutes()
 {
     return {
-        RouteDefinition{.name = QStringLiteral("/"), .screen = QStringLiteral("UserState"), .binding = {}},
-        RouteDefinition{.name = QStringLiteral("/dektop-login"), .screen = QStringLiteral("AuthScreenD"), .binding = {}},
-        RouteDefinition{.name = QStringLiteral("/dektop-nav"), .screen = QStringLiteral("DNavScreen"), .binding = {}},
+        RouteDefinition { .name = QStringLiteral("/"), .screen = QStringLiteral("UserState"), .binding = {} },
+        RouteDefinition {
+            .name = QStringLiteral("/dektop-login"), .screen = QStringLiteral("AuthScreenD"), .binding = {} },
+        RouteDefinition {
+            .name = QStringLiteral("/dektop-nav"), .screen = QStringLiteral("DNavScreen"), .binding = {} },
     };
 }
 
@@ -36,23 +38,23 @@ BackendFixture::BackendFixture(const QString &serviceOrigin)
     settings.serviceOrigin = serviceOrigin;
     settings.apiKey = kApiKey;
     settings.webOrigin = QStringLiteral("http://127.0.0.1:1");
-    services.put(std::make_unique<Settings>(std::move(settings)), {.permanent = true});
+    services.put(std::make_unique<Settings>(std::move(settings)), { .permanent = true });
 
-    auto &localization = services.put(std::make_unique<Localization>(m_folder.filePath(QStringLiteral("locale"))),
-                                      {.permanent = true});
+    auto &localization = services.put(
+        std::make_unique<Localization>(m_folder.filePath(QStringLiteral("locale"))), { .permanent = true });
     localization.initialize();
-    services.put(std::make_unique<Translations>(localization), {.permanent = true});
-    services.put(std::make_unique<StorePaths>(StorePaths{
+    services.put(std::make_unique<Translations>(localization), { .permanent = true });
+    services.put(std::make_unique<StorePaths>(StorePaths {
                      .boxFolder = m_folder.path(),
                      .keyFile = std::filesystem::path(m_folder.filePath(QStringLiteral("token.key")).toStdString()),
                  }),
-                 {.permanent = true});
-    services.put(std::make_unique<MyHttpOverrides>(), {.permanent = true});
+        { .permanent = true });
+    services.put(std::make_unique<MyHttpOverrides>(), { .permanent = true });
     auto connectivity = std::make_unique<FakeConnectivityService>();
     m_connectivity = connectivity.get();
-    services.put<ConnectivityService>(std::move(connectivity), {.permanent = true});
-    services.put(std::make_unique<Navigator>(services, shellRoutes()), {.permanent = true}).replaceAllWith(
-        QStringLiteral("/"));
+    services.put<ConnectivityService>(std::move(connectivity), { .permanent = true });
+    services.put(std::make_unique<Navigator>(services, shellRoutes()), { .permanent = true })
+        .replaceAllWith(QStringLiteral("/"));
 
     DependencyInjection::init();
 
@@ -67,7 +69,7 @@ BackendFixture::BackendFixture(const QString &serviceOrigin)
 BackendFixture::~BackendFixture()
 {
     registry().reset();
-    RestApiService::setRetryPolicy(RetryPolicy{});
+    RestApiService::setRetryPolicy(RetryPolicy {});
 }
 
 void BackendFixture::setAttemptTimeout(std::chrono::milliseconds timeout)

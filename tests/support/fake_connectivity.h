@@ -8,7 +8,7 @@ namespace merdiva::test {
 class FakeConnectivityService final : public ConnectivityService
 {
 public:
-    QList<ConnectivityResult> links{ConnectivityResult::Wired};
+    QList<ConnectivityResult> links { ConnectivityResult::Wired };
     bool failChecks = false;
     int checks = 0;
 

@@ -27,8 +27,8 @@ namespace {
 bool equalsIgnoringCase(const std::string &a, const std::string &b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
 }
 
 // A plain socket stream that keeps the bytes it reads, so the request's
@@ -36,7 +36,10 @@ bool equalsIgnoringCase(const std::string &a, const std::string &b)
 class RecordingStream final : public httplib::Stream
 {
 public:
-    explicit RecordingStream(int socket) : m_socket(socket) {}
+    explicit RecordingStream(int socket)
+        : m_socket(socket)
+    {
+    }
 
     bool is_readable() const override { return waitFor(POLLIN); }
     bool is_writable() const override { return !m_dropped && waitFor(POLLOUT); }
@@ -75,14 +78,13 @@ public:
 private:
     bool waitFor(short events) const
     {
-        pollfd descriptor{.fd = m_socket, .events = events, .revents = 0};
+        pollfd descriptor { .fd = m_socket, .events = events, .revents = 0 };
         return ::poll(&descriptor, 1, 5000) > 0;
     }
 
-    template<class Query>
-    void address(Query query, std::string &ip, int &port) const
+    template<class Query> void address(Query query, std::string &ip, int &port) const
     {
-        sockaddr_in address{};
+        sockaddr_in address {};
         socklen_t length = sizeof address;
         if (query(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
             return;
@@ -113,7 +115,8 @@ std::vector<FakePlatform::Header> headersFromBlock(const std::string &block)
         const size_t colon = line.find(':');
         if (colon != std::string::npos) {
             const size_t valueStart = line.find_first_not_of(' ', colon + 1);
-            headers.push_back({line.substr(0, colon), valueStart == std::string::npos ? "" : line.substr(valueStart)});
+            headers.push_back(
+                { line.substr(0, colon), valueStart == std::string::npos ? "" : line.substr(valueStart) });
         }
         start = end;
     }
@@ -152,7 +155,10 @@ namespace {
 class RecordingServer final : public httplib::Server
 {
 public:
-    explicit RecordingServer(FakePlatform::State &state) : m_state(state) {}
+    explicit RecordingServer(FakePlatform::State &state)
+        : m_state(state)
+    {
+    }
 
 private:
     bool process_and_close_socket(socket_t socket) override
@@ -164,8 +170,8 @@ private:
             if (!waitForRequest(socket))
                 break;
             stream.startRecording();
-            const bool kept = process_request(stream, false, closed,
-                                              [&stream](httplib::Request &) { t_headerBlock = stream.recorded(); });
+            const bool kept = process_request(
+                stream, false, closed, [&stream](httplib::Request &) { t_headerBlock = stream.recorded(); });
             if (!kept)
                 break;
         }
@@ -182,7 +188,7 @@ private:
         for (int slice = 0; slice < 100; ++slice) {
             if (m_state.isStopping())
                 return false;
-            pollfd descriptor{.fd = socket, .events = POLLIN, .revents = 0};
+            pollfd descriptor { .fd = socket, .events = POLLIN, .revents = 0 };
             const int ready = ::poll(&descriptor, 1, 50);
             if (ready != 0)
                 return ready > 0;
@@ -217,8 +223,8 @@ void makeSelfSigned(CertificateAndKey &made)
     X509_gmtime_adj(X509_getm_notAfter(made.certificate), 3600);
     X509_set_pubkey(made.certificate, made.key);
     X509_NAME *name = X509_get_subject_name(made.certificate);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1, -1,
-                               0);
+    X509_NAME_add_entry_by_txt(
+        name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1, -1, 0);
     X509_set_issuer_name(made.certificate, name);
     X509V3_CTX context;
     X509V3_set_ctx_nodb(&context);
@@ -260,23 +266,23 @@ FakePlatform::FakePlatform(Transport transport)
     state.server->new_task_queue = [] { return new httplib::ThreadPool(16); };
 
     const auto handle = [&state](const httplib::Request &request, httplib::Response &response) {
-        Request recorded{.method = request.method,
-                         .path = request.path,
-                         .query = queryOf(request.target),
-                         .headers = {},
-                         .body = request.body};
+        Request recorded { .method = request.method,
+            .path = request.path,
+            .query = queryOf(request.target),
+            .headers = {},
+            .body = request.body };
         if (t_stream != nullptr) {
             recorded.headers = headersFromBlock(t_headerBlock);
         } else {
             for (const auto &[name, value] : request.headers)
-                recorded.headers.push_back({name, value});
+                recorded.headers.push_back({ name, value });
         }
 
-        Reply reply{.status = 404, .body = R"({"message":"not scripted"})"};
+        Reply reply { .status = 404, .body = R"({"message":"not scripted"})" };
         {
             const std::lock_guard lock(state.mutex);
             state.received.push_back(std::move(recorded));
-            const auto found = state.scripts.find({request.method, request.path});
+            const auto found = state.scripts.find({ request.method, request.path });
             if (found != state.scripts.end() && !found->second.replies.empty()) {
                 Script &script = found->second;
                 reply = script.replies[std::min(script.next, script.replies.size() - 1)];
@@ -304,7 +310,8 @@ FakePlatform::FakePlatform(Transport transport)
     const int port = state.server->bind_to_any_port("127.0.0.1");
     if (port <= 0)
         throw std::runtime_error("the fake platform cannot listen on 127.0.0.1");
-    state.origin = std::string(transport == Transport::Http ? "http" : "https") + "://127.0.0.1:" + std::to_string(port);
+    state.origin
+        = std::string(transport == Transport::Http ? "http" : "https") + "://127.0.0.1:" + std::to_string(port);
     state.listener = std::thread([&state] { state.server->listen_after_bind(); });
     while (!state.server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -325,12 +332,12 @@ FakePlatform::~FakePlatform()
 void FakePlatform::script(const std::string &method, const std::string &path, std::vector<Reply> replies)
 {
     const std::lock_guard lock(m_state->mutex);
-    m_state->scripts[{method, path}] = Script{std::move(replies), 0};
+    m_state->scripts[{ method, path }] = Script { std::move(replies), 0 };
 }
 
 void FakePlatform::script(const std::string &method, const std::string &path, Reply reply)
 {
-    script(method, path, std::vector<Reply>{std::move(reply)});
+    script(method, path, std::vector<Reply> { std::move(reply) });
 }
 
 void FakePlatform::scriptApi(const std::string &method, const std::string &apiPath, Reply reply)
@@ -358,8 +365,8 @@ std::vector<FakePlatform::Request> FakePlatform::requests(const std::string &met
     return matching;
 }
 
-std::vector<FakePlatform::Request> FakePlatform::apiRequests(const std::string &method,
-                                                             const std::string &apiPath) const
+std::vector<FakePlatform::Request> FakePlatform::apiRequests(
+    const std::string &method, const std::string &apiPath) const
 {
     return requests(method, kApiBase + apiPath);
 }

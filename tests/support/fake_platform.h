@@ -25,8 +25,8 @@ public:
         int status = 200;
         std::string body = "{}";
         std::string contentType = "application/json";
-        std::chrono::milliseconds delay{0}; // before the reply is written
-        bool drop = false;                  // close the connection without a reply (HTTP only)
+        std::chrono::milliseconds delay { 0 }; // before the reply is written
+        bool drop = false; // close the connection without a reply (HTTP only)
     };
 
     struct Header
@@ -38,7 +38,7 @@ public:
     struct Request
     {
         std::string method;
-        std::string path;  // without the query
+        std::string path; // without the query
         std::string query; // as sent, still encoded
         // In the order sent over HTTP; over TLS in the server's sorted order.
         std::vector<Header> headers;

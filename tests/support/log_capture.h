@@ -11,7 +11,11 @@ namespace merdiva::test {
 class LogCapture
 {
 public:
-    LogCapture() : m_previous(qInstallMessageHandler(&LogCapture::collect)) { lines().clear(); }
+    LogCapture()
+        : m_previous(qInstallMessageHandler(&LogCapture::collect))
+    {
+        lines().clear();
+    }
     ~LogCapture() { qInstallMessageHandler(m_previous); }
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
@@ -28,8 +32,8 @@ private:
     }
     static void collect(QtMsgType, const QMessageLogContext &context, const QString &message)
     {
-        lines().append(QString::fromUtf8(context.category ? context.category : "default") + QStringLiteral(": ")
-                       + message);
+        lines().append(
+            QString::fromUtf8(context.category ? context.category : "default") + QStringLiteral(": ") + message);
     }
 
     QtMessageHandler m_previous;

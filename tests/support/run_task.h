@@ -14,8 +14,8 @@ namespace merdiva::test {
 namespace detail {
 
 template<class T>
-QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *error, QEventLoop *loop,
-                     bool *done)
+QCoro::Task<> settle(
+    QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *error, QEventLoop *loop, bool *done)
 {
     try {
         result->emplace(co_await std::move(task));
@@ -54,8 +54,7 @@ inline void spin(QEventLoop &loop, const bool &done)
 
 // Runs `task` on a nested event loop to its end; returns its value or
 // rethrows its exception.
-template<class T>
-T runTask(QCoro::Task<T> task)
+template<class T> T runTask(QCoro::Task<T> task)
 {
     QEventLoop loop;
     std::optional<T> result;

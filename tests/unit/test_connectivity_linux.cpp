@@ -35,34 +35,37 @@ void linkTakenDownIsReportedAsNone()
     if (!runTask(service->checkConnectivity()).contains(ConnectivityResult::None))
         quit(2, "a fresh namespace (loopback only) was not reported as none");
     QSignalSpy changes(service.get(), &ConnectivityService::connectivityChanged);
-    if (!run(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("v0"),
-                                    QStringLiteral("type"), QStringLiteral("veth"), QStringLiteral("peer"),
-                                    QStringLiteral("name"), QStringLiteral("v1")})
-        || !run(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("v0"), QStringLiteral("up")})
-        || !run(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("v1"), QStringLiteral("up")}))
+    if (!run(QStringLiteral("ip"),
+            { QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("v0"), QStringLiteral("type"),
+                QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"), QStringLiteral("v1") })
+        || !run(QStringLiteral("ip"),
+            { QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("v0"), QStringLiteral("up") })
+        || !run(QStringLiteral("ip"),
+            { QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("v1"), QStringLiteral("up") }))
         quit(3, "cannot make a veth pair");
     const auto isUp = [&changes] {
         return !changes.isEmpty()
-               && !changes.last().first().value<QList<ConnectivityResult>>().contains(ConnectivityResult::None);
+            && !changes.last().first().value<QList<ConnectivityResult>>().contains(ConnectivityResult::None);
     };
     if (!QTest::qWaitFor(isUp, 10'000))
         quit(4, "the links coming up were not reported");
     if (runTask(service->checkConnectivity()).contains(ConnectivityResult::None))
         quit(5, "links that are up were reported as none");
 
-    if (!run(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("v0"), QStringLiteral("down")}))
+    if (!run(QStringLiteral("ip"),
+            { QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("v0"), QStringLiteral("down") }))
         quit(6, "cannot take the link down");
     const auto isNone = [&changes] {
-        return changes.last().first().value<QList<ConnectivityResult>>() == QList{ConnectivityResult::None};
+        return changes.last().first().value<QList<ConnectivityResult>>() == QList { ConnectivityResult::None };
     };
     if (!QTest::qWaitFor(isNone, 10'000))
         quit(7, "the link taken down was not reported as none");
-    if (runTask(service->checkConnectivity()) != QList{ConnectivityResult::None})
+    if (runTask(service->checkConnectivity()) != QList { ConnectivityResult::None })
         quit(8, "the question after the loss did not answer none");
     quit(0, "ok");
 }
 
-const ChildCases kChildCases{{QStringLiteral("linkTakenDownIsReportedAsNone"), linkTakenDownIsReportedAsNone}};
+const ChildCases kChildCases { { QStringLiteral("linkTakenDownIsReportedAsNone"), linkTakenDownIsReportedAsNone } };
 
 } // namespace
 
@@ -76,20 +79,20 @@ private Q_SLOTS:
         const auto service = createConnectivityService();
         const QList<ConnectivityResult> results = runTask(service->checkConnectivity());
         QVERIFY(!results.isEmpty());
-        QVERIFY(results == QList{ConnectivityResult::None} || !results.contains(ConnectivityResult::None));
+        QVERIFY(results == QList { ConnectivityResult::None } || !results.contains(ConnectivityResult::None));
     }
 
     void linkTakenDownIsReportedAsNone()
     {
-        if (!run(QStringLiteral("unshare"), {QStringLiteral("-rn"), QStringLiteral("true")}))
+        if (!run(QStringLiteral("unshare"), { QStringLiteral("-rn"), QStringLiteral("true") }))
             QSKIP("this machine does not let an unprivileged user create a user and network namespace");
-        if (!run(QStringLiteral("unshare"), {QStringLiteral("-rn"), QStringLiteral("ip"), QStringLiteral("link"),
-                                            QStringLiteral("add"), QStringLiteral("v0"), QStringLiteral("type"),
-                                            QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"),
-                                            QStringLiteral("v1")}))
+        if (!run(QStringLiteral("unshare"),
+                { QStringLiteral("-rn"), QStringLiteral("ip"), QStringLiteral("link"), QStringLiteral("add"),
+                    QStringLiteral("v0"), QStringLiteral("type"), QStringLiteral("veth"), QStringLiteral("peer"),
+                    QStringLiteral("name"), QStringLiteral("v1") }))
             QSKIP("links cannot be created inside a network namespace here (no veth support or no ip tool)");
-        const ChildOutcome outcome =
-            runChildCase(QStringLiteral("linkTakenDownIsReportedAsNone"), {QStringLiteral("unshare"), QStringLiteral("-rn")});
+        const ChildOutcome outcome = runChildCase(
+            QStringLiteral("linkTakenDownIsReportedAsNone"), { QStringLiteral("unshare"), QStringLiteral("-rn") });
         QVERIFY(outcome.finished);
         QVERIFY2(!outcome.died(), qPrintable(outcome.standardError));
     }

@@ -14,12 +14,12 @@ using namespace merdiva::test;
 
 namespace {
 
-const ChildCases kChildCases{
-    {QStringLiteral("valueOfAFailure"),
-     [] {
-         const FailureOr<int> result = ServerFailure(QStringLiteral("down"));
-         (void)result.value();
-     }},
+const ChildCases kChildCases {
+    { QStringLiteral("valueOfAFailure"),
+        [] {
+            const FailureOr<int> result = ServerFailure(QStringLiteral("down"));
+            (void)result.value();
+        } },
 };
 
 } // namespace
@@ -32,7 +32,7 @@ private Q_SLOTS:
     void textForm()
     {
         QCOMPARE(Failure(AuthFailure(QStringLiteral("Unauthenticated."))).toString(),
-                 QStringLiteral("Failure(message: Unauthenticated.)"));
+            QStringLiteral("Failure(message: Unauthenticated.)"));
     }
 
     void holdsOneSideOnly()
@@ -45,7 +45,7 @@ private Q_SLOTS:
         QVERIFY(failure.isFailure() && !failure.hasValue());
         QCOMPARE(failure.failure().kind, FailureKind::ValidationFailure);
         QCOMPARE(failure.fold([](const Failure &f) { return f.message; }, [](int) { return QString(); }),
-                 QStringLiteral("bad"));
+            QStringLiteral("bad"));
 
         const FailureOr<void> nothing;
         QVERIFY(nothing.hasValue());
@@ -56,17 +56,17 @@ private Q_SLOTS:
         const ChildOutcome outcome = runChildCase(QStringLiteral("valueOfAFailure"));
         QVERIFY(outcome.died());
         QVERIFY2(outcome.standardError.contains(QStringLiteral("value() of a FailureOr that holds a failure")),
-                 qPrintable(outcome.standardError));
+            qPrintable(outcome.standardError));
     }
 
     void commonTextsAreTranslatedOnceAtFirstUse()
     {
         QTemporaryDir folder;
         auto &localization = registry().put(
-            std::make_unique<Localization>(folder.filePath(QStringLiteral("locale"))), {.permanent = true});
+            std::make_unique<Localization>(folder.filePath(QStringLiteral("locale"))), { .permanent = true });
         localization.initialize();
         localization.setLocale(QStringLiteral("en"));
-        registry().put(std::make_unique<Translations>(localization), {.permanent = true});
+        registry().put(std::make_unique<Translations>(localization), { .permanent = true });
 
         const QString english = noInternetConnection();
         QCOMPARE(english, translate(QStringLiteral("noInternet")));

@@ -24,19 +24,18 @@ private Q_SLOTS:
     void replaceAllWithScreenLeavesOnlyThatScreen()
     {
         ServiceRegistry services;
-        Navigator navigator(services, {RouteDefinition{.name = QStringLiteral("/dektop-login"),
-                                                       .screen = QStringLiteral("AuthScreenD"),
-                                                       .binding = [&services] {
-                                                           services.lazyPut<RouteOwned>(
-                                                               [] { return std::make_unique<RouteOwned>(); });
-                                                       }}});
+        Navigator navigator(services,
+            { RouteDefinition { .name = QStringLiteral("/dektop-login"),
+                .screen = QStringLiteral("AuthScreenD"),
+                .binding
+                = [&services] { services.lazyPut<RouteOwned>([] { return std::make_unique<RouteOwned>(); }); } } });
         navigator.replaceAllWith(QStringLiteral("/dektop-login"));
         navigator.pushScreen(QStringLiteral("ContactSheet"), RouteKind::BottomSheet);
         QVERIFY(services.isRegistered<RouteOwned>());
 
         QSignalSpy replaced(&navigator, &Navigator::routesReplaced);
-        navigator.replaceAllWithScreen(QStringLiteral("ForceUpdatePage"), RouteKind::Page,
-                                       QStringLiteral("App update required"));
+        navigator.replaceAllWithScreen(
+            QStringLiteral("ForceUpdatePage"), RouteKind::Page, QStringLiteral("App update required"));
 
         QCOMPARE(navigator.depth(), 1);
         const Route *top = navigator.currentRoute();

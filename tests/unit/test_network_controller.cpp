@@ -40,7 +40,7 @@ private Q_SLOTS:
     {
         ToastUtils &toasts = ToastUtils::instance();
         QSignalSpy changed(&toasts, &ToastUtils::changed);
-        m_backend->connectivity().change({ConnectivityResult::None});
+        m_backend->connectivity().change({ ConnectivityResult::None });
         QVERIFY(toasts.isVisible());
         QCOMPARE(toasts.kind(), ToastUtils::Kind::Error);
         QCOMPARE(toasts.message(), translate(QStringLiteral("noInternet")));
@@ -50,16 +50,16 @@ private Q_SLOTS:
     void returnOfALinkIsNotAnnounced()
     {
         ToastUtils &toasts = ToastUtils::instance();
-        m_backend->connectivity().change({ConnectivityResult::None});
+        m_backend->connectivity().change({ ConnectivityResult::None });
         QVERIFY(toasts.dismiss());
-        m_backend->connectivity().change({ConnectivityResult::Wireless});
+        m_backend->connectivity().change({ ConnectivityResult::Wireless });
         QVERIFY(!toasts.isVisible());
     }
 
     void oneOfTwoLinksGoingDownIsNoLoss()
     {
-        m_backend->connectivity().change({ConnectivityResult::Wired, ConnectivityResult::Wireless});
-        m_backend->connectivity().change({ConnectivityResult::Wireless});
+        m_backend->connectivity().change({ ConnectivityResult::Wired, ConnectivityResult::Wireless });
+        m_backend->connectivity().change({ ConnectivityResult::Wireless });
         QVERIFY(!ToastUtils::instance().isVisible());
     }
 
@@ -68,17 +68,17 @@ private Q_SLOTS:
         QVERIFY(m_backend->navigator().back());
         QCOMPARE(m_backend->navigator().depth(), 0);
         const LogCapture log;
-        m_backend->connectivity().change({ConnectivityResult::None});
+        m_backend->connectivity().change({ ConnectivityResult::None });
         QVERIFY(!ToastUtils::instance().isVisible());
         QVERIFY2(log.text().contains(QStringLiteral("merdiva.dev: No internet connection")), qPrintable(log.text()));
         QVERIFY2(log.text().contains(QStringLiteral("Connectivity Status: [ConnectivityResult.none]")),
-                 qPrintable(log.text()));
+            qPrintable(log.text()));
     }
 
     void firstAnswerIsHandledLikeAChange()
     {
-        m_backend->connectivity().links = {ConnectivityResult::None};
-        registry().put(std::make_unique<NetworkController>(m_backend->connectivity()), {.permanent = true});
+        m_backend->connectivity().links = { ConnectivityResult::None };
+        registry().put(std::make_unique<NetworkController>(m_backend->connectivity()), { .permanent = true });
         QTRY_VERIFY(ToastUtils::instance().isVisible());
     }
 
@@ -86,17 +86,18 @@ private Q_SLOTS:
     {
         m_backend->connectivity().failChecks = true;
         const LogCapture log;
-        registry().put(std::make_unique<NetworkController>(m_backend->connectivity()), {.permanent = true});
-        QTRY_VERIFY(log.text().contains(QStringLiteral("Couldn't check connectivity status: the links cannot be read")));
+        registry().put(std::make_unique<NetworkController>(m_backend->connectivity()), { .permanent = true });
+        QTRY_VERIFY(
+            log.text().contains(QStringLiteral("Couldn't check connectivity status: the links cannot be read")));
         QVERIFY(!ToastUtils::instance().isVisible());
-        m_backend->connectivity().change({ConnectivityResult::None});
+        m_backend->connectivity().change({ ConnectivityResult::None });
         QVERIFY(ToastUtils::instance().isVisible());
     }
 
     void removalEndsTheSubscription()
     {
         registry().remove<NetworkController>();
-        m_backend->connectivity().change({ConnectivityResult::None});
+        m_backend->connectivity().change({ ConnectivityResult::None });
         QVERIFY(!ToastUtils::instance().isVisible());
     }
 
@@ -104,10 +105,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<Links>("links");
         QTest::addColumn<bool>("connected");
-        QTest::newRow("wired") << Links{ConnectivityResult::Wired} << true;
-        QTest::newRow("wired and wireless") << Links{ConnectivityResult::Wired, ConnectivityResult::Wireless} << true;
-        QTest::newRow("vpn") << Links{ConnectivityResult::Vpn} << true;
-        QTest::newRow("none") << Links{ConnectivityResult::None} << false;
+        QTest::newRow("wired") << Links { ConnectivityResult::Wired } << true;
+        QTest::newRow("wired and wireless")
+            << Links { ConnectivityResult::Wired, ConnectivityResult::Wireless } << true;
+        QTest::newRow("vpn") << Links { ConnectivityResult::Vpn } << true;
+        QTest::newRow("none") << Links { ConnectivityResult::None } << false;
     }
 
     void isConnectedUnlessTheListHoldsNone()

@@ -21,8 +21,8 @@ namespace {
 using Reply = FakePlatform::Reply;
 using Json = nlohmann::ordered_json;
 
-const std::vector<std::string> kHeaderNames{"Content-Type", "Accept", "Authorization", "locale",
-                                            "x-api-key",    "platform", "app-version"};
+const std::vector<std::string> kHeaderNames { "Content-Type", "Accept", "Authorization", "locale", "x-api-key",
+    "platform", "app-version" };
 
 // Our seven headers as received, in the order received.
 std::vector<FakePlatform::Header> standardHeaders(const FakePlatform::Request &request)
@@ -73,21 +73,21 @@ private Q_SLOTS:
     {
         m_backend->hive().setToken(QStringLiteral("7|sessionToken"));
         m_backend->localization().setLocale(QStringLiteral("en"));
-        m_platform->scriptApi("GET", "panel/profile-setting", Reply{});
+        m_platform->scriptApi("GET", "panel/profile-setting", Reply {});
 
         const RestResponse reply = runTask(RestApiService::get(QStringLiteral("panel/profile-setting")));
 
         QCOMPARE(reply.statusCode, 200);
         const auto received = m_platform->apiRequests("GET", "panel/profile-setting");
         QCOMPARE(received.size(), size_t(1));
-        const std::vector<std::pair<std::string, std::string>> expected{
-            {"Content-Type", "application/json"},
-            {"Accept", "application/json"},
-            {"Authorization", "Bearer 7|sessionToken"},
-            {"locale", "en"},
-            {"x-api-key", BackendFixture::kApiKey.toStdString()},
-            {"platform", "windows"},
-            {"app-version", "2.3.4"},
+        const std::vector<std::pair<std::string, std::string>> expected {
+            { "Content-Type", "application/json" },
+            { "Accept", "application/json" },
+            { "Authorization", "Bearer 7|sessionToken" },
+            { "locale", "en" },
+            { "x-api-key", BackendFixture::kApiKey.toStdString() },
+            { "platform", "windows" },
+            { "app-version", "2.3.4" },
         };
         const auto sent = standardHeaders(received.front());
         QCOMPARE(sent.size(), expected.size());
@@ -99,7 +99,7 @@ private Q_SLOTS:
 
     void withoutTokenTheBearerIsNull()
     {
-        m_platform->scriptApi("GET", "courses", Reply{});
+        m_platform->scriptApi("GET", "courses", Reply {});
         (void)runTask(RestApiService::get(QStringLiteral("courses")));
         QCOMPARE(m_platform->apiRequests("GET", "courses").front().header("Authorization"), std::string("Bearer null"));
     }
@@ -107,17 +107,17 @@ private Q_SLOTS:
     void tokenIsTakenWhenTheRequestStarts()
     {
         m_backend->hive().setToken(QStringLiteral("old|token"));
-        m_platform->scriptApi("POST", "logout", Reply{.delay = 50ms});
+        m_platform->scriptApi("POST", "logout", Reply { .delay = 50ms });
         auto request = RestApiService::post(QStringLiteral("logout"));
         m_backend->hive().removeToken();
         (void)runTask(std::move(request));
-        QCOMPARE(m_platform->apiRequests("POST", "logout").front().header("Authorization"),
-                 std::string("Bearer old|token"));
+        QCOMPARE(
+            m_platform->apiRequests("POST", "logout").front().header("Authorization"), std::string("Bearer old|token"));
     }
 
     void appVersionIsReadOncePerProcess()
     {
-        m_platform->scriptApi("GET", "courses", Reply{});
+        m_platform->scriptApi("GET", "courses", Reply {});
         (void)runTask(RestApiService::get(QStringLiteral("courses")));
         QCoreApplication::setApplicationVersion(QStringLiteral("9.9.9+1"));
         (void)runTask(RestApiService::get(QStringLiteral("courses")));
@@ -133,23 +133,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QueryParameters>("parameters");
         QTest::addColumn<QString>("query");
-        QTest::newRow("offset then limit") << QueryParameters{{QStringLiteral("offset"), QStringLiteral("0")},
-                                                              {QStringLiteral("limit"), QStringLiteral("10")}}
+        QTest::newRow("offset then limit") << QueryParameters { { QStringLiteral("offset"), QStringLiteral("0") },
+            { QStringLiteral("limit"), QStringLiteral("10") } }
                                            << QStringLiteral("offset=0&limit=10");
-        QTest::newRow("limit then offset") << QueryParameters{{QStringLiteral("limit"), QStringLiteral("10")},
-                                                              {QStringLiteral("offset"), QStringLiteral("0")}}
+        QTest::newRow("limit then offset") << QueryParameters { { QStringLiteral("limit"), QStringLiteral("10") },
+            { QStringLiteral("offset"), QStringLiteral("0") } }
                                            << QStringLiteral("limit=10&offset=0");
         QTest::newRow("reserved, space and Arabic")
-            << QueryParameters{{QStringLiteral("q"), QString::fromUtf8("a b&c=d+e/\u0639~")}}
+            << QueryParameters { { QStringLiteral("q"), QString::fromUtf8("a b&c=d+e/\u0639~") } }
             << QStringLiteral("q=a+b%26c%3Dd%2Be%2F%D8%B9~");
-        QTest::newRow("none") << QueryParameters{} << QString();
+        QTest::newRow("none") << QueryParameters {} << QString();
     }
 
     void queryKeepsOrderInFormEncoding()
     {
         QFETCH(QueryParameters, parameters);
         QFETCH(QString, query);
-        m_platform->scriptApi("GET", "courses", Reply{});
+        m_platform->scriptApi("GET", "courses", Reply {});
         (void)runTask(RestApiService::get(QStringLiteral("courses"), parameters));
         QCOMPARE(QString::fromStdString(m_platform->apiRequests("GET", "courses").front().query), query);
     }
@@ -160,8 +160,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withBody");
         QTest::addColumn<QByteArray>("sent");
         QTest::newRow("POST without a body") << QStringLiteral("POST") << false << QByteArray("null");
-        QTest::newRow("POST with a body") << QStringLiteral("POST") << true
-                                          << QByteArray("{\"name\":\"\xd8\xb3\xd8\xa7\xd8\xb1\xd8\xa9\",\"n\":5}");
+        QTest::newRow("POST with a body")
+            << QStringLiteral("POST") << true << QByteArray("{\"name\":\"\xd8\xb3\xd8\xa7\xd8\xb1\xd8\xa9\",\"n\":5}");
         QTest::newRow("PUT with a body") << QStringLiteral("PUT") << true
                                          << QByteArray("{\"name\":\"\xd8\xb3\xd8\xa7\xd8\xb1\xd8\xa9\",\"n\":5}");
     }
@@ -171,8 +171,8 @@ private Q_SLOTS:
         QFETCH(QString, method);
         QFETCH(bool, withBody);
         QFETCH(QByteArray, sent);
-        const Json body = {{"name", "\xd8\xb3\xd8\xa7\xd8\xb1\xd8\xa9"}, {"n", 5}};
-        m_platform->scriptApi(method.toStdString(), "panel/users/fcm", Reply{});
+        const Json body = { { "name", "\xd8\xb3\xd8\xa7\xd8\xb1\xd8\xa9" }, { "n", 5 } };
+        m_platform->scriptApi(method.toStdString(), "panel/users/fcm", Reply {});
         if (method == QLatin1String("PUT"))
             (void)runTask(RestApiService::put(QStringLiteral("panel/users/fcm"), body));
         else if (withBody)
@@ -196,10 +196,10 @@ private Q_SLOTS:
                                      << QString::fromUtf8("\"\u00e9\"");
         QTest::newRow("quoted UTF-8") << QStringLiteral("application/json; charset=\"UTF-8\"") << utf8
                                       << QString::fromUtf8("\"\u00e9\"");
-        QTest::newRow("no charset: Latin-1") << QStringLiteral("application/json") << utf8
-                                             << QString::fromUtf8("\"\u00c3\u00a9\"");
-        QTest::newRow("unknown charset: Latin-1") << QStringLiteral("application/json; charset=x-nonsense") << utf8
-                                                  << QString::fromUtf8("\"\u00c3\u00a9\"");
+        QTest::newRow("no charset: Latin-1")
+            << QStringLiteral("application/json") << utf8 << QString::fromUtf8("\"\u00c3\u00a9\"");
+        QTest::newRow("unknown charset: Latin-1")
+            << QStringLiteral("application/json; charset=x-nonsense") << utf8 << QString::fromUtf8("\"\u00c3\u00a9\"");
     }
 
     void replyBodyIsDecodedByItsCharset()
@@ -207,13 +207,14 @@ private Q_SLOTS:
         QFETCH(QString, contentType);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
-        m_platform->scriptApi("GET", "courses", Reply{.body = bytes.toStdString(), .contentType = contentType.toStdString()});
+        m_platform->scriptApi(
+            "GET", "courses", Reply { .body = bytes.toStdString(), .contentType = contentType.toStdString() });
         QCOMPARE(runTask(RestApiService::get(QStringLiteral("courses"))).body, text);
     }
 
     void statusIsAReplyAfterOneAttempt()
     {
-        m_platform->scriptApi("GET", "courses", Reply{.status = 500, .body = R"({"message":"down"})"});
+        m_platform->scriptApi("GET", "courses", Reply { .status = 500, .body = R"({"message":"down"})" });
         const RestResponse reply = runTask(RestApiService::get(QStringLiteral("courses")));
         QCOMPARE(reply.statusCode, 500);
         QCOMPARE(reply.body, QStringLiteral(R"({"message":"down"})"));
@@ -224,10 +225,10 @@ private Q_SLOTS:
     void slowReplyIsRequestedAgainUpToFourTimes()
     {
         m_backend->setAttemptTimeout(200ms);
-        m_platform->scriptApi("POST", "login", Reply{.delay = 3s});
+        m_platform->scriptApi("POST", "login", Reply { .delay = 3s });
 
-        QCOMPARE(failureKindOf(RestApiService::post(QStringLiteral("login"), Json{{"mobile", "5"}})),
-                 RequestError::Kind::Timeout);
+        QCOMPARE(failureKindOf(RestApiService::post(QStringLiteral("login"), Json { { "mobile", "5" } })),
+            RequestError::Kind::Timeout);
 
         const auto received = m_platform->apiRequests("POST", "login");
         QCOMPARE(received.size(), size_t(4));
@@ -240,7 +241,7 @@ private Q_SLOTS:
     {
         m_backend->setAttemptTimeout(200ms);
         m_platform->scriptApi("GET", "courses",
-                              {Reply{.body = R"({"attempt":1})", .delay = 1500ms}, Reply{.body = R"({"attempt":2})"}});
+            { Reply { .body = R"({"attempt":1})", .delay = 1500ms }, Reply { .body = R"({"attempt":2})" } });
         QCOMPARE(runTask(RestApiService::get(QStringLiteral("courses"))).body, QStringLiteral(R"({"attempt":2})"));
     }
 
@@ -248,8 +249,8 @@ private Q_SLOTS:
     {
         // The access manager itself resends a request whose connection closed
         // before any reply, at most twice; three drops outlast that.
-        const Reply drop{.drop = true};
-        m_platform->scriptApi("GET", "courses", {drop, drop, drop, Reply{.body = R"({"ok":true})"}});
+        const Reply drop { .drop = true };
+        m_platform->scriptApi("GET", "courses", { drop, drop, drop, Reply { .body = R"({"ok":true})" } });
         QCOMPARE(runTask(RestApiService::get(QStringLiteral("courses"))).body, QStringLiteral(R"({"ok":true})"));
         QCOMPARE(m_platform->apiRequests("GET", "courses").size(), size_t(4));
         QVERIFY(!m_backend->waits().empty());
@@ -257,7 +258,7 @@ private Q_SLOTS:
 
     void connectionFailuresEndAfterFourAttempts()
     {
-        m_platform->scriptApi("GET", "courses", Reply{.drop = true});
+        m_platform->scriptApi("GET", "courses", Reply { .drop = true });
         QCOMPARE(failureKindOf(RestApiService::get(QStringLiteral("courses"))), RequestError::Kind::Connection);
         QCOMPARE(m_backend->waits().size(), size_t(3));
     }
@@ -278,7 +279,7 @@ private Q_SLOTS:
         m_backend.reset();
         m_platform = std::make_unique<FakePlatform>(FakePlatform::Transport::SelfSignedTls);
         m_backend = std::make_unique<BackendFixture>(QString::fromStdString(m_platform->origin()));
-        m_platform->scriptApi("GET", "courses", Reply{});
+        m_platform->scriptApi("GET", "courses", Reply {});
 
         QCOMPARE(failureKindOf(RestApiService::get(QStringLiteral("courses"))), RequestError::Kind::Other);
         QVERIFY(m_backend->waits().empty());
@@ -304,7 +305,7 @@ private Q_SLOTS:
         QFETCH(int, n);
         QFETCH(double, r);
         QFETCH(int, milliseconds);
-        QCOMPARE(RetryPolicy{}.delayBeforeAttempt(n, r), std::chrono::milliseconds(milliseconds));
+        QCOMPARE(RetryPolicy {}.delayBeforeAttempt(n, r), std::chrono::milliseconds(milliseconds));
     }
 
     void randomFactorStaysInItsRange()
@@ -323,23 +324,25 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("secrets");
         QTest::addColumn<QStringList>("kept");
 
-        const QStringList always{QStringLiteral("7|storedSECRET"), BackendFixture::kApiKey};
+        const QStringList always { QStringLiteral("7|storedSECRET"), BackendFixture::kApiKey };
         QTest::newRow("sign-in")
             << QStringLiteral("login")
             << QByteArray(R"({"country_code":"971","mobile":"501234567","password":"hunter22","device_id":"m1"})")
             << QByteArray(R"({"success":true,"data":{"token":"12|replySECRET","user":{"id":5,"full_name":"Sara"}}})")
             << (QStringList(always) << QStringLiteral("hunter22") << QStringLiteral("replySECRET"))
-            << QStringList{QStringLiteral("501234567"), QStringLiteral("Sara"), QStringLiteral("country_code")};
-        QTest::newRow("one-time code")
-            << QStringLiteral("validate-user") << QByteArray(R"({"mobile":"501234567","code":"48213"})")
-            << QByteArray(R"({"success":true,"message":"valid"})") << (QStringList(always) << QStringLiteral("48213"))
-            << QStringList{QStringLiteral("501234567"), QStringLiteral("valid")};
+            << QStringList { QStringLiteral("501234567"), QStringLiteral("Sara"), QStringLiteral("country_code") };
+        QTest::newRow("one-time code") << QStringLiteral("validate-user")
+                                       << QByteArray(R"({"mobile":"501234567","code":"48213"})")
+                                       << QByteArray(R"({"success":true,"message":"valid"})")
+                                       << (QStringList(always) << QStringLiteral("48213"))
+                                       << QStringList { QStringLiteral("501234567"), QStringLiteral("valid") };
         QTest::newRow("password reset")
             << QStringLiteral("reset-password-mobile")
-            << QByteArray(R"({"mobile":"501234567","code":"48213","password":"n3wPass!","password_confirmation":"n3wPass!"})")
+            << QByteArray(
+                   R"({"mobile":"501234567","code":"48213","password":"n3wPass!","password_confirmation":"n3wPass!"})")
             << QByteArray(R"({"success":true})")
             << (QStringList(always) << QStringLiteral("48213") << QStringLiteral("n3wPass!"))
-            << QStringList{QStringLiteral("501234567")};
+            << QStringList { QStringLiteral("501234567") };
     }
 
     void exchangeLogMasksCredentials()
@@ -350,7 +353,7 @@ private Q_SLOTS:
         QFETCH(QStringList, secrets);
         QFETCH(QStringList, kept);
         m_backend->hive().setToken(QStringLiteral("7|storedSECRET"));
-        m_platform->scriptApi("POST", path.toStdString(), Reply{.body = reply.toStdString()});
+        m_platform->scriptApi("POST", path.toStdString(), Reply { .body = reply.toStdString() });
 
         const LogCapture log;
         (void)runTask(RestApiService::post(path, Json::parse(body.toStdString())));
@@ -358,12 +361,11 @@ private Q_SLOTS:
         const QString text = log.text();
         for (const QString &secret : secrets)
             QVERIFY2(!text.contains(secret), qPrintable(secret + QStringLiteral(" in ") + text));
-        const QStringList entry{QStringLiteral("New Http Request \n    caller ["),
-                                QStringLiteral("\n    POST Request => \U0001F4E4\n     URL: ")
-                                    + RestApiService::baseUrl() + path,
-                                QStringLiteral("\n     Headers: {\"Content-Type\":\"application/json; charset=utf-8\""),
-                                QStringLiteral("\"locale\":\"ar\""), QStringLiteral("\"app-version\":\"2.3.4\""),
-                                QStringLiteral("\n     Response Code: 200\n     Response Body: ")};
+        const QStringList entry { QStringLiteral("New Http Request \n    caller ["),
+            QStringLiteral("\n    POST Request => \U0001F4E4\n     URL: ") + RestApiService::baseUrl() + path,
+            QStringLiteral("\n     Headers: {\"Content-Type\":\"application/json; charset=utf-8\""),
+            QStringLiteral("\"locale\":\"ar\""), QStringLiteral("\"app-version\":\"2.3.4\""),
+            QStringLiteral("\n     Response Code: 200\n     Response Body: ") };
         for (const QString &part : entry + kept)
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" missing from ") + text));
     }

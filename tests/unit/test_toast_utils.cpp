@@ -23,10 +23,10 @@ private Q_SLOTS:
     {
         QVERIFY(m_folder.isValid());
         auto &localization = registry().put(
-            std::make_unique<Localization>(m_folder.filePath(QStringLiteral("locale"))), {.permanent = true});
+            std::make_unique<Localization>(m_folder.filePath(QStringLiteral("locale"))), { .permanent = true });
         localization.initialize();
         localization.setLocale(QStringLiteral("en"));
-        registry().put(std::make_unique<Translations>(localization), {.permanent = true});
+        registry().put(std::make_unique<Translations>(localization), { .permanent = true });
     }
 
     void cleanup()
@@ -44,8 +44,7 @@ private Q_SLOTS:
         QTest::newRow("error key") << true << QStringLiteral("noInternet") << true << ToastUtils::Kind::Error;
         QTest::newRow("server text") << true << QStringLiteral("The mobile is not registered") << false
                                      << ToastUtils::Kind::Error;
-        QTest::newRow("success key") << false << QStringLiteral("unexpectedError") << true
-                                     << ToastUtils::Kind::Success;
+        QTest::newRow("success key") << false << QStringLiteral("unexpectedError") << true << ToastUtils::Kind::Success;
     }
 
     void showsTheTranslatedMessage()
@@ -139,7 +138,7 @@ private Q_SLOTS:
     void errorLogWithoutAFrameSaysUnknown()
     {
         const LogCapture log;
-        ToastUtils::showError(QStringLiteral("noInternet"), std::source_location{});
+        ToastUtils::showError(QStringLiteral("noInternet"), std::source_location {});
         QVERIFY2(log.text().contains(QStringLiteral("Error: \u274C [unknown] noInternet")), qPrintable(log.text()));
     }
 

@@ -33,31 +33,52 @@ struct Failure
 // The kinds, so that call sites read as the failure they produce.
 struct ServerFailure : Failure
 {
-    explicit ServerFailure(QString text) : Failure{FailureKind::ServerFailure, std::move(text)} {}
+    explicit ServerFailure(QString text)
+        : Failure { FailureKind::ServerFailure, std::move(text) }
+    {
+    }
 };
 struct ValidationFailure : Failure
 {
-    explicit ValidationFailure(QString text) : Failure{FailureKind::ValidationFailure, std::move(text)} {}
+    explicit ValidationFailure(QString text)
+        : Failure { FailureKind::ValidationFailure, std::move(text) }
+    {
+    }
 };
 struct AuthFailure : Failure
 {
-    explicit AuthFailure(QString text) : Failure{FailureKind::AuthFailure, std::move(text)} {}
+    explicit AuthFailure(QString text)
+        : Failure { FailureKind::AuthFailure, std::move(text) }
+    {
+    }
 };
 struct UpgradeRequiredFailure : Failure
 {
-    explicit UpgradeRequiredFailure(QString text) : Failure{FailureKind::UpgradeRequiredFailure, std::move(text)} {}
+    explicit UpgradeRequiredFailure(QString text)
+        : Failure { FailureKind::UpgradeRequiredFailure, std::move(text) }
+    {
+    }
 };
 struct UnknownFailure : Failure
 {
-    explicit UnknownFailure(QString text) : Failure{FailureKind::UnknownFailure, std::move(text)} {}
+    explicit UnknownFailure(QString text)
+        : Failure { FailureKind::UnknownFailure, std::move(text) }
+    {
+    }
 };
 struct ParsingFailure : Failure
 {
-    explicit ParsingFailure(QString text) : Failure{FailureKind::ParsingFailure, std::move(text)} {}
+    explicit ParsingFailure(QString text)
+        : Failure { FailureKind::ParsingFailure, std::move(text) }
+    {
+    }
 };
 struct NetworkFailure : Failure
 {
-    explicit NetworkFailure(QString text) : Failure{FailureKind::NetworkFailure, std::move(text)} {}
+    explicit NetworkFailure(QString text)
+        : Failure { FailureKind::NetworkFailure, std::move(text) }
+    {
+    }
 };
 
 // The text of "noInternet", translated once, at the first use, in the locale
@@ -70,20 +91,17 @@ struct NetworkFailure : Failure
 
 // The result of a remote operation: a Failure or a value, never both.
 // FailureOr<void> carries no value on success.
-template<class T>
-class [[nodiscard]] FailureOr
+template<class T> class [[nodiscard]] FailureOr
 {
 public:
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
-    FailureOr()
-        requires std::is_void_v<T>
-        : m_state(std::in_place_index<1>)
+    FailureOr() requires std::is_void_v<T> : m_state(std::in_place_index<1>) { }
+    FailureOr(Failure failure)
+        : m_state(std::in_place_index<0>, std::move(failure))
     {
     }
-    FailureOr(Failure failure) : m_state(std::in_place_index<0>, std::move(failure)) {}
-    FailureOr(Value value)
-        requires(!std::is_void_v<T>)
+    FailureOr(Value value) requires(!std::is_void_v<T>)
         : m_state(std::in_place_index<1>, std::move(value))
     {
     }
@@ -112,8 +130,7 @@ public:
     }
 
     // One branch for the failure, one for the value.
-    template<class OnFailure, class OnValue>
-    decltype(auto) fold(OnFailure &&onFailure, OnValue &&onValue) const
+    template<class OnFailure, class OnValue> decltype(auto) fold(OnFailure &&onFailure, OnValue &&onValue) const
     {
         if (isFailure())
             return std::forward<OnFailure>(onFailure)(std::get<0>(m_state));

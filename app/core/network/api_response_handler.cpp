@@ -71,25 +71,24 @@ Json ApiResponseHandler::_getNestedJsonValue(const Json &body, const QString &js
 
 void ApiResponseHandler::recordExpected(const QString &jsonPath)
 {
-    throw ResponseError(jsonPath.isEmpty()
-                            ? std::string("the reply holds no record")
-                            : "the reply holds no record at \"" + jsonPath.toStdString() + "\"");
+    throw ResponseError(jsonPath.isEmpty() ? std::string("the reply holds no record")
+                                           : "the reply holds no record at \"" + jsonPath.toStdString() + "\"");
 }
 
 Failure ApiResponseHandler::failureOf(int status, const Json &decoded, bool single)
 {
     if (status == 426) {
-        const QString message = textMember(decoded, {"message"}).value_or(QStringLiteral("App update required"));
+        const QString message = textMember(decoded, { "message" }).value_or(QStringLiteral("App update required"));
         scheduleForceUpdatePage(message);
         return UpgradeRequiredFailure(message);
     }
     if (status >= 400 && status <= 499) {
-        const QString message =
-            textMember(decoded, {"message", "error"}).value_or(QStringLiteral("Validation error occurred"));
+        const QString message
+            = textMember(decoded, { "message", "error" }).value_or(QStringLiteral("Validation error occurred"));
         if (!single)
             return ValidationFailure(message);
         devLog(QStringLiteral("Error Message: ") + message);
-        const auto reported = textMember(decoded, {"message"});
+        const auto reported = textMember(decoded, { "message" });
         if (reported && reported->contains(QLatin1String("Unauthenticated"))) {
             registry().find<CurrentUserController>().logUserOut();
             return AuthFailure(message);
@@ -97,8 +96,10 @@ Failure ApiResponseHandler::failureOf(int status, const Json &decoded, bool sing
         return ValidationFailure(message);
     }
     if (status >= 500 && status <= 599)
-        return ServerFailure(textMember(decoded, {"message", "error"}).value_or(QStringLiteral("Server error occurred")));
-    return UnknownFailure(textMember(decoded, {"message", "error"}).value_or(QStringLiteral("An unknown error occurred")));
+        return ServerFailure(
+            textMember(decoded, { "message", "error" }).value_or(QStringLiteral("Server error occurred")));
+    return UnknownFailure(
+        textMember(decoded, { "message", "error" }).value_or(QStringLiteral("An unknown error occurred")));
 }
 
 } // namespace merdiva

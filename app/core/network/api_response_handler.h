@@ -27,17 +27,16 @@ class ApiResponseHandler
 {
 public:
     using Json = nlohmann::ordered_json;
-    template<class T>
-    using FromJson = std::function<T(const Json &)>;
+    template<class T> using FromJson = std::function<T(const Json &)>;
 
     // T is the record type, or void when the caller expects no value.
     template<class T>
-    static FailureOr<T> handleSingleResponse(const RestResponse &reply, FromJson<T> fromJson = {},
-                                             const QString &jsonPath = {});
+    static FailureOr<T> handleSingleResponse(
+        const RestResponse &reply, FromJson<T> fromJson = {}, const QString &jsonPath = {});
 
     template<class T>
-    static FailureOr<std::vector<T>> handleListResponse(const RestResponse &reply, FromJson<T> fromJson,
-                                                        const QString &jsonPath);
+    static FailureOr<std::vector<T>> handleListResponse(
+        const RestResponse &reply, FromJson<T> fromJson, const QString &jsonPath);
 
     // The value at a dotted path such as "data.user"; null when a segment
     // meets anything but an object or a missing member.
@@ -47,8 +46,8 @@ public:
     [[nodiscard]] static Json decode(const RestResponse &reply);
 
 private:
-    static constexpr const char *kSingleShapeMessage =
-        "Expected a Map<String, dynamic> but received something else or null";
+    static constexpr const char *kSingleShapeMessage
+        = "Expected a Map<String, dynamic> but received something else or null";
     static constexpr const char *kListShapeMessage = "Expected a list but received something else";
 
     // The failure of a reply outside 200 to 299, with the side effects that
@@ -58,8 +57,8 @@ private:
 };
 
 template<class T>
-FailureOr<T> ApiResponseHandler::handleSingleResponse(const RestResponse &reply, FromJson<T> fromJson,
-                                                      const QString &jsonPath)
+FailureOr<T> ApiResponseHandler::handleSingleResponse(
+    const RestResponse &reply, FromJson<T> fromJson, const QString &jsonPath)
 {
     Json value = decode(reply);
     logInfo(QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace)));
@@ -80,8 +79,8 @@ FailureOr<T> ApiResponseHandler::handleSingleResponse(const RestResponse &reply,
 }
 
 template<class T>
-FailureOr<std::vector<T>> ApiResponseHandler::handleListResponse(const RestResponse &reply, FromJson<T> fromJson,
-                                                                 const QString &jsonPath)
+FailureOr<std::vector<T>> ApiResponseHandler::handleListResponse(
+    const RestResponse &reply, FromJson<T> fromJson, const QString &jsonPath)
 {
     Json value = decode(reply);
     if (reply.statusCode < 200 || reply.statusCode > 299)

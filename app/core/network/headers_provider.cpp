@@ -25,13 +25,13 @@ RequestHeaders HeadersProvider::getHeaders() const
     const std::optional<QString> token = m_hive.getToken();
     const QString bearer = QStringLiteral("Bearer ") + token.value_or(QStringLiteral("null"));
     return {
-        {"Content-Type", "application/json"},
-        {"Accept", "application/json"},
-        {"Authorization", bearer.toUtf8()},
-        {"locale", m_hive.getLanguage().toUtf8()},
-        {"x-api-key", m_apiKey.toUtf8()},
-        {"platform", "windows"},
-        {"app-version", appVersion().toUtf8()},
+        { "Content-Type", "application/json" },
+        { "Accept", "application/json" },
+        { "Authorization", bearer.toUtf8() },
+        { "locale", m_hive.getLanguage().toUtf8() },
+        { "x-api-key", m_apiKey.toUtf8() },
+        { "platform", "windows" },
+        { "app-version", appVersion().toUtf8() },
     };
 }
 

@@ -20,8 +20,8 @@ NetworkController::NetworkController(ConnectivityService &connectivity, QObject 
 void NetworkController::onInit()
 {
     fireAndForget(initConnectivity());
-    _connectivitySubscription = connect(&m_connectivity, &ConnectivityService::connectivityChanged, this,
-                                        &NetworkController::_updateConnectionStatus);
+    _connectivitySubscription = connect(
+        &m_connectivity, &ConnectivityService::connectivityChanged, this, &NetworkController::_updateConnectionStatus);
 }
 
 void NetworkController::onClose()

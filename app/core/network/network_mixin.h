@@ -11,7 +11,10 @@ class ConnectivityService;
 class NetworkMixin
 {
 public:
-    explicit NetworkMixin(ConnectivityService &connectivity) : m_connectivity(connectivity) {}
+    explicit NetworkMixin(ConnectivityService &connectivity)
+        : m_connectivity(connectivity)
+    {
+    }
 
     // True when the current list of link kinds does not contain "none".
     QCoro::Task<bool> isConnected() const;

@@ -57,10 +57,10 @@ public:
             return true;
         }
         void await_suspend(std::coroutine_handle<> waiting) { pool.m_waiting.push_back(waiting); }
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
     };
 
-    Acquire acquire() { return Acquire{*this}; }
+    Acquire acquire() { return Acquire { *this }; }
 
     // Hands the slot to the next waiting request, on the next turn of the loop
     // so that the releasing attempt finishes first.
@@ -72,7 +72,8 @@ public:
         }
         const std::coroutine_handle<> next = m_waiting.front();
         m_waiting.pop_front();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
     }
 
 private:
@@ -182,14 +183,14 @@ QCoro::Task<RestResponse> attempt(Outgoing outgoing, std::chrono::milliseconds t
         // Aborted, so a reply that arrives after the deadline is never seen.
         reply->abort();
         throw RequestError(RequestError::Kind::Timeout,
-                           "no reply within " + std::to_string(timeout.count()) + " ms from "
-                               + outgoing.url.toDisplayString(QUrl::RemoveQuery).toStdString());
+            "no reply within " + std::to_string(timeout.count()) + " ms from "
+                + outgoing.url.toDisplayString(QUrl::RemoveQuery).toStdString());
     }
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && isHttpStatus(error))
-        co_return RestResponse{status.toInt(), decodeBody(reply->readAll(), reply->rawHeader("Content-Type"))};
+        co_return RestResponse { status.toInt(), decodeBody(reply->readAll(), reply->rawHeader("Content-Type")) };
     const std::string description = reply->errorString().toStdString();
     if (error == QNetworkReply::TimeoutError || error == QNetworkReply::ProxyTimeoutError)
         throw RequestError(RequestError::Kind::Timeout, description);
@@ -204,8 +205,8 @@ QCoro::Task<RestResponse> run(Outgoing outgoing)
     for (int attempted = 1;; ++attempted) {
         try {
             RestResponse reply = co_await attempt(outgoing, policy.attemptTimeout);
-            RestApiService::_logRequest(outgoing.loggedBody, outgoing.headers, outgoing.label, reply, outgoing.url,
-                                        outgoing.caller);
+            RestApiService::_logRequest(
+                outgoing.loggedBody, outgoing.headers, outgoing.label, reply, outgoing.url, outgoing.caller);
             co_return reply;
         } catch (const RequestError &error) {
             if (!error.isRetryable() || attempted >= policy.maxAttempts)
@@ -227,13 +228,13 @@ Outgoing withJsonBody(Method method, QString label, QUrl url, nlohmann::ordered_
         if (name == "Content-Type")
             value = "application/json; charset=utf-8";
     QByteArray encoded = QByteArray::fromStdString(body.dump());
-    return Outgoing{.method = method,
-                    .url = std::move(url),
-                    .headers = std::move(headers),
-                    .body = std::move(encoded),
-                    .loggedBody = std::move(body),
-                    .label = std::move(label),
-                    .caller = caller};
+    return Outgoing { .method = method,
+        .url = std::move(url),
+        .headers = std::move(headers),
+        .body = std::move(encoded),
+        .loggedBody = std::move(body),
+        .label = std::move(label),
+        .caller = caller };
 }
 
 } // namespace
@@ -283,26 +284,26 @@ QByteArray RestApiService::encodeQuery(const QueryParameters &queryParameters)
     return query;
 }
 
-QCoro::Task<RestResponse> RestApiService::get(QString path, QueryParameters queryParameters,
-                                              std::source_location caller)
+QCoro::Task<RestResponse> RestApiService::get(
+    QString path, QueryParameters queryParameters, std::source_location caller)
 {
     QUrl url = composeUrl(path);
     if (!queryParameters.isEmpty())
         url.setQuery(QString::fromLatin1(encodeQuery(queryParameters)), QUrl::StrictMode);
-    return run(Outgoing{.method = Method::Get,
-                        .url = std::move(url),
-                        .headers = getHeaders(),
-                        .body = {},
-                        .loggedBody = nlohmann::ordered_json::array(),
-                        .label = QStringLiteral("Get"),
-                        .caller = caller});
+    return run(Outgoing { .method = Method::Get,
+        .url = std::move(url),
+        .headers = getHeaders(),
+        .body = {},
+        .loggedBody = nlohmann::ordered_json::array(),
+        .label = QStringLiteral("Get"),
+        .caller = caller });
 }
 
-QCoro::Task<RestResponse> RestApiService::post(QString path, std::optional<nlohmann::ordered_json> body,
-                                               std::source_location caller)
+QCoro::Task<RestResponse> RestApiService::post(
+    QString path, std::optional<nlohmann::ordered_json> body, std::source_location caller)
 {
     return run(withJsonBody(Method::Post, QStringLiteral("POST"), composeUrl(path),
-                            body.value_or(nlohmann::ordered_json(nullptr)), caller));
+        body.value_or(nlohmann::ordered_json(nullptr)), caller));
 }
 
 QCoro::Task<RestResponse> RestApiService::put(QString path, nlohmann::ordered_json body, std::source_location caller)
@@ -311,8 +312,7 @@ QCoro::Task<RestResponse> RestApiService::put(QString path, nlohmann::ordered_js
 }
 
 void RestApiService::_logRequest(const nlohmann::ordered_json &body, const RequestHeaders &headers,
-                                 const QString &method, const RestResponse &reply, const QUrl &url,
-                                 const std::source_location &caller)
+    const QString &method, const RestResponse &reply, const QUrl &url, const std::source_location &caller)
 {
     nlohmann::ordered_json headerObject = nlohmann::ordered_json::object();
     for (const auto &[name, value] : headers)
@@ -325,10 +325,10 @@ void RestApiService::_logRequest(const nlohmann::ordered_json &body, const Reque
                                .arg(QString::fromUtf8(caller.function_name()), QString::fromUtf8(caller.file_name()))
                                .arg(caller.line());
     logInfo(QStringLiteral("New Http Request \n    caller ") + origin + QStringLiteral("\n    ") + method
-            + QStringLiteral(" Request => \U0001F4E4\n     URL: ") + QString::fromUtf8(url.toEncoded())
-            + QStringLiteral("\n     Headers: ") + dump(headerObject) + QStringLiteral("\n     Body: ") + dump(body)
-            + QStringLiteral("\n     Response Code: ") + QString::number(reply.statusCode)
-            + QStringLiteral("\n     Response Body: ") + redactedText(reply.body) + QStringLiteral("\n      "));
+        + QStringLiteral(" Request => \U0001F4E4\n     URL: ") + QString::fromUtf8(url.toEncoded())
+        + QStringLiteral("\n     Headers: ") + dump(headerObject) + QStringLiteral("\n     Body: ") + dump(body)
+        + QStringLiteral("\n     Response Code: ") + QString::number(reply.statusCode)
+        + QStringLiteral("\n     Response Body: ") + redactedText(reply.body) + QStringLiteral("\n      "));
 }
 
 void RestApiService::setRetryPolicy(RetryPolicy policy)

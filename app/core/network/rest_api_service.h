@@ -56,19 +56,19 @@ public:
     [[nodiscard]] static QString baseUrl();
 
     static QCoro::Task<RestResponse> get(QString path, QueryParameters queryParameters = {},
-                                         std::source_location caller = std::source_location::current());
+        std::source_location caller = std::source_location::current());
     // Without a body, the JSON text null is sent.
     static QCoro::Task<RestResponse> post(QString path, std::optional<nlohmann::ordered_json> body = std::nullopt,
-                                          std::source_location caller = std::source_location::current());
-    static QCoro::Task<RestResponse> put(QString path, nlohmann::ordered_json body,
-                                         std::source_location caller = std::source_location::current());
+        std::source_location caller = std::source_location::current());
+    static QCoro::Task<RestResponse> put(
+        QString path, nlohmann::ordered_json body, std::source_location caller = std::source_location::current());
 
     // The registered HeadersProvider's header set.
     [[nodiscard]] static RequestHeaders getHeaders();
 
     // Writes the exchange log entry, credentials masked.
     static void _logRequest(const nlohmann::ordered_json &body, const RequestHeaders &headers, const QString &method,
-                            const RestResponse &reply, const QUrl &url, const std::source_location &caller);
+        const RestResponse &reply, const QUrl &url, const std::source_location &caller);
 
     // Form-style encoding (a space becomes "+"), in the given order.
     [[nodiscard]] static QByteArray encodeQuery(const QueryParameters &queryParameters);

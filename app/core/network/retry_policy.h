@@ -15,9 +15,9 @@ struct RetryPolicy
     using Wait = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
 
     int maxAttempts = 4;
-    std::chrono::milliseconds attemptTimeout{4000};
-    std::chrono::milliseconds baseDelay{200};
-    std::chrono::milliseconds maxDelay{30'000};
+    std::chrono::milliseconds attemptTimeout { 4000 };
+    std::chrono::milliseconds baseDelay { 200 };
+    std::chrono::milliseconds maxDelay { 30'000 };
     // Draws r uniformly from [0.75, 1.25] for each wait.
     std::function<double()> randomFactor = uniformFactor;
     // Waits on the event loop.

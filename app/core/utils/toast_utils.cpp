@@ -72,7 +72,7 @@ void ToastUtils::show(const QString &message, Kind kind)
         const quint64 lastId = m_nextId - 1;
         QTimer::singleShot(0, this, [this, lastId] { removeUpTo(lastId); });
     }
-    m_toasts.push_back(Toast{.id = m_nextId++, .message = translate(message), .kind = kind});
+    m_toasts.push_back(Toast { .id = m_nextId++, .message = translate(message), .kind = kind });
     if (m_toasts.size() == 1)
         showFront();
 }

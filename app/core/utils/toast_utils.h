@@ -33,7 +33,7 @@ public:
     };
     Q_ENUM(Kind)
 
-    static constexpr std::chrono::milliseconds kLifetime{3500};
+    static constexpr std::chrono::milliseconds kLifetime { 3500 };
 
     // `message` is a translation key or a text; it is translated now. The
     // error log line names the caller's frame.

@@ -26,8 +26,8 @@ QCoro::Task<FailureOr<UserModel>> SharedRemoteDatasources::getUserDataDesktop()
         if (!co_await isConnected())
             co_return NetworkFailure(noInternetConnection());
         const RestResponse reply = co_await RestApiService::get(QStringLiteral("panel/profile-setting"));
-        co_return ApiResponseHandler::handleSingleResponse<UserModel>(reply, &UserModel::fromJson,
-                                                                      QStringLiteral("data.user"));
+        co_return ApiResponseHandler::handleSingleResponse<UserModel>(
+            reply, &UserModel::fromJson, QStringLiteral("data.user"));
     } catch (const std::exception &error) {
         co_return UnknownFailure(QString::fromUtf8(error.what()));
     }
@@ -49,10 +49,10 @@ QCoro::Task<std::optional<QMap<QString, QString>>> SharedRemoteDatasources::fetc
         if (data == decoded.end() || data->is_null() || !data->is_object())
             co_return std::nullopt;
         QMap<QString, QString> versions;
-        for (const char *platform : {"ios", "android"}) {
+        for (const char *platform : { "ios", "android" }) {
             const auto found = data->find(platform);
-            versions.insert(QString::fromLatin1(platform),
-                            found == data->end() || found->is_null() ? QString() : textOf(*found));
+            versions.insert(
+                QString::fromLatin1(platform), found == data->end() || found->is_null() ? QString() : textOf(*found));
         }
         co_return versions;
     } catch (const std::exception &error) {
@@ -66,9 +66,10 @@ QCoro::Task<bool> SharedRemoteDatasources::isReviewing()
     try {
         const RestResponse reply = co_await RestApiService::get(QStringLiteral("is-in-review"));
         const Json decoded = ApiResponseHandler::decode(reply);
-        const Json value = ApiResponseHandler::_getNestedJsonValue(decoded, QStringLiteral("data.is_reviewing"));
-        if (!decoded.is_object() || !decoded.contains("data") || !decoded["data"].is_object())
+        // Without a "data" object there is no flag to read.
+        if (!decoded.is_object() || !decoded.contains("data") || !decoded.at("data").is_object())
             co_return false;
+        const Json value = decoded.at("data").value("is_reviewing", Json());
         logInfo(QStringLiteral("value is: ") + (value.is_null() ? QStringLiteral("null") : textOf(value)));
         if (value.is_boolean())
             co_return value.get<bool>();

@@ -18,7 +18,10 @@ namespace merdiva {
 class SharedRemoteDatasources : public NetworkMixin
 {
 public:
-    explicit SharedRemoteDatasources(ConnectivityService &connectivity) : NetworkMixin(connectivity) {}
+    explicit SharedRemoteDatasources(ConnectivityService &connectivity)
+        : NetworkMixin(connectivity)
+    {
+    }
 
     // The signed-in user's profile ("data.user").
     QCoro::Task<FailureOr<UserModel>> getUserDataDesktop();
