@@ -1,11 +1,16 @@
 #include "connectivity_win.h"
 
+// The order matters: winsock2.h before windows.h, both before the IP helper.
+#include <winsock2.h>
+
+#include <windows.h>
+
+#include <ws2ipdef.h>
+
 #include <iphlpapi.h>
+
 #include <ipifcons.h>
 #include <netioapi.h>
-#include <windows.h>
-#include <winsock2.h>
-#include <ws2ipdef.h>
 
 #include <string>
 
