@@ -120,7 +120,7 @@ QList<ConnectivityResult> queryLinks()
         fail("send");
 
     QList<ConnectivityResult> kinds;
-    alignas(nlmsghdr) std::array<char, 32 * 1024> buffer {};
+    alignas(nlmsghdr) std::array<char, 32768> buffer {};
     for (;;) {
         const ssize_t received = ::recv(socket.get(), buffer.data(), buffer.size(), 0);
         if (received < 0) {

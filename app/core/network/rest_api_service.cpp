@@ -49,7 +49,7 @@ public:
     struct Acquire
     {
         RequestSlots &pool;
-        bool await_ready() const noexcept
+        [[nodiscard]] bool await_ready() const noexcept
         {
             if (pool.m_free == 0)
                 return false;
