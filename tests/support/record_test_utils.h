@@ -48,8 +48,7 @@ namespace merdiva::test {
 }
 
 // The error that `read` throws, if it throws one.
-template<class Read>
-[[nodiscard]] std::optional<JsonReadError> readError(Read &&read)
+template<class Read> [[nodiscard]] std::optional<JsonReadError> readError(Read &&read)
 {
     try {
         static_cast<void>(read());

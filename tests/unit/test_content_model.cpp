@@ -77,20 +77,20 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("subItems"); // empty: the key is absent
         QTest::addColumn<QList<qint64>>("ids");
 
-        QTest::newRow("absent") << QByteArray() << QList<qint64>{};
-        QTest::newRow("null") << QByteArray("null") << QList<qint64>{};
-        QTest::newRow("object") << QByteArray("{}") << QList<qint64>{};
-        QTest::newRow("text") << QByteArray("\"x\"") << QList<qint64>{};
+        QTest::newRow("absent") << QByteArray() << QList<qint64> {};
+        QTest::newRow("null") << QByteArray("null") << QList<qint64> {};
+        QTest::newRow("object") << QByteArray("{}") << QList<qint64> {};
+        QTest::newRow("text") << QByteArray("\"x\"") << QList<qint64> {};
         QTest::newRow("non-objects skipped")
-            << QByteArray(R"([{"id":1},5,null,"s",[{"id":9}],true,{"id":2}])") << QList<qint64>{1, 2};
+            << QByteArray(R"([{"id":1},5,null,"s",[{"id":9}],true,{"id":2}])") << QList<qint64> { 1, 2 };
     }
 
     void subItemsAreLenient()
     {
         QFETCH(QByteArray, subItems);
         QFETCH(QList<qint64>, ids);
-        const ContentItem item =
-            ContentItem::fromJson(json(subItems.isEmpty() ? QByteArray("{}") : "{\"sub_items\":" + subItems + "}"));
+        const ContentItem item
+            = ContentItem::fromJson(json(subItems.isEmpty() ? QByteArray("{}") : "{\"sub_items\":" + subItems + "}"));
         QList<qint64> read;
         for (const ContentItem &child : item.sub_items)
             read.push_back(child.id.value_or(-1));
@@ -100,19 +100,19 @@ private Q_SLOTS:
 
     void itemWrittenForm()
     {
-        const ContentItem item = ContentItem::fromJson(json(
-            R"({"sub_items":[{"id":2}],"downloadable":1,"video_link":"/store/a.pdf","id":1,"can":{"view":true},)"
-            R"("type":"file","auth_has_read":true,"time":600,"summary":"s","question_count":null})"));
+        const ContentItem item = ContentItem::fromJson(
+            json(R"({"sub_items":[{"id":2}],"downloadable":1,"video_link":"/store/a.pdf","id":1,"can":{"view":true},)"
+                 R"("type":"file","auth_has_read":true,"time":600,"summary":"s","question_count":null})"));
         QCOMPARE(item.video_link, std::string("/store/a.pdf"));
         QVERIFY(!item.isOpen);
         QCOMPARE(dumped(item.toJson()),
-                 QStringLiteral(R"({"can":{"pin":null,"resolve":null,"update":null,"view":true},)"
-                                R"("can_view_error":null,"auth_has_read":true,"type":"file","created_at":null,)"
-                                R"("link":null,"id":1,"title":null,"accessibility":null,"file_type":null,)"
-                                R"("storage":null,"volume":null,"downloadable":1,"isOpen":false,"sub_items":[)"
-                                R"({"can_view_error":null,"auth_has_read":false,"type":null,"created_at":null,)"
-                                R"("link":null,"id":2,"title":null,"accessibility":null,"file_type":null,)"
-                                R"("storage":null,"volume":null,"downloadable":null,"isOpen":false,"sub_items":[]}]})"));
+            QStringLiteral(R"({"can":{"pin":null,"resolve":null,"update":null,"view":true},)"
+                           R"("can_view_error":null,"auth_has_read":true,"type":"file","created_at":null,)"
+                           R"("link":null,"id":1,"title":null,"accessibility":null,"file_type":null,)"
+                           R"("storage":null,"volume":null,"downloadable":1,"isOpen":false,"sub_items":[)"
+                           R"({"can_view_error":null,"auth_has_read":false,"type":null,"created_at":null,)"
+                           R"("link":null,"id":2,"title":null,"accessibility":null,"file_type":null,)"
+                           R"("storage":null,"volume":null,"downloadable":null,"isOpen":false,"sub_items":[]}]})"));
     }
 
     void wrongKindFails_data()
@@ -121,8 +121,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("keyPath");
 
         QTest::newRow("time as text") << QByteArray(R"({"items":[{"time":"600"}]})") << QStringLiteral("items[0].time");
-        QTest::newRow("summary as number") << QByteArray(R"({"items":[{"summary":5}]})")
-                                           << QStringLiteral("items[0].summary");
+        QTest::newRow("summary as number")
+            << QByteArray(R"({"items":[{"summary":5}]})") << QStringLiteral("items[0].summary");
         QTest::newRow("question count as real")
             << QByteArray(R"({"items":[{"question_count":1.5}]})") << QStringLiteral("items[0].question_count");
         QTest::newRow("date as text") << QByteArray(R"({"items":[{"date":"2024-01-01"}]})")
@@ -130,13 +130,13 @@ private Q_SLOTS:
         QTest::newRow("items element not an object")
             << QByteArray(R"({"items":[{"id":1},5]})") << QStringLiteral("items[1]");
         QTest::newRow("items as object") << QByteArray(R"({"items":{}})") << QStringLiteral("items");
-        QTest::newRow("read flag as number") << QByteArray(R"({"items":[{"auth_has_read":1}]})")
-                                             << QStringLiteral("items[0].auth_has_read");
-        QTest::newRow("video link as number") << QByteArray(R"({"items":[{"video_link":5}]})")
-                                              << QStringLiteral("items[0].video_link");
-        QTest::newRow("deep sub-item")
-            << QByteArray(R"({"items":[{"sub_items":[{"sub_items":[{"can":{"view":"yes"}}]}]}]})")
-            << QStringLiteral("items[0].sub_items[0].sub_items[0].can.view");
+        QTest::newRow("read flag as number")
+            << QByteArray(R"({"items":[{"auth_has_read":1}]})") << QStringLiteral("items[0].auth_has_read");
+        QTest::newRow("video link as number")
+            << QByteArray(R"({"items":[{"video_link":5}]})") << QStringLiteral("items[0].video_link");
+        QTest::newRow("deep sub-item") << QByteArray(
+            R"({"items":[{"sub_items":[{"sub_items":[{"can":{"view":"yes"}}]}]}]})")
+                                       << QStringLiteral("items[0].sub_items[0].sub_items[0].can.view");
         QTest::newRow("chapter id as text") << QByteArray(R"({"id":"301"})") << QStringLiteral("id");
     }
 
@@ -193,7 +193,7 @@ private Q_SLOTS:
         } else {
             QVERIFY2(QString::fromUtf8(error->what())
                          .endsWith(QStringLiteral(": content items nested deeper than 512 levels")),
-                     error->what());
+                error->what());
             // The message stays short enough to show, however deep the path.
             QVERIFY(std::string_view(error->what()).size() < 300);
         }

@@ -32,17 +32,19 @@ private Q_SLOTS:
         for (const Country &country : list) {
             QVERIFY(country.name && country.arabicName && country.dialCode && country.code);
             const std::string &code = *country.code;
-            QVERIFY2(code.size() == 2 && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; }),
-                     code.c_str());
+            QVERIFY2(
+                code.size() == 2 && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; }),
+                code.c_str());
             QVERIFY2(codes.insert(code).second, code.c_str());
             QVERIFY2(!country.name->empty() && !country.arabicName->empty(), code.c_str());
             // Arabic names are in Arabic script (the Hong Kong row adds Latin letters).
-            QVERIFY2(QString::fromStdString(*country.arabicName).front().script() == QChar::Script_Arabic, code.c_str());
+            QVERIFY2(
+                QString::fromStdString(*country.arabicName).front().script() == QChar::Script_Arabic, code.c_str());
             const std::string &dial = *country.dialCode;
-            QVERIFY2(code == "HM" || (!dial.empty() && std::all_of(dial.begin(), dial.end(), [](char c) {
-                                          return c >= '0' && c <= '9';
-                                      })),
-                     code.c_str());
+            QVERIFY2(code == "HM"
+                    || (!dial.empty()
+                        && std::all_of(dial.begin(), dial.end(), [](char c) { return c >= '0' && c <= '9'; })),
+                code.c_str());
         }
     }
 
@@ -111,14 +113,14 @@ private Q_SLOTS:
                 || QString::fromStdString(*country.arabicName).toLower().contains(QStringLiteral("kor")))
                 found << QString::fromStdString(*country.name);
         }
-        QCOMPARE(found, (QStringList{QStringLiteral("North Korea"), QStringLiteral("South Korea")}));
+        QCOMPARE(found, (QStringList { QStringLiteral("North Korea"), QStringLiteral("South Korea") }));
 
         QStringList arabic;
         for (const Country &country : countriesList()) {
             if (QString::fromStdString(*country.arabicName).contains(QStringLiteral("كوريا")))
                 arabic << QString::fromStdString(*country.code);
         }
-        QCOMPARE(arabic, (QStringList{QStringLiteral("KP"), QStringLiteral("KR")}));
+        QCOMPARE(arabic, (QStringList { QStringLiteral("KP"), QStringLiteral("KR") }));
     }
 
     void sharedDialCodes()
@@ -126,7 +128,7 @@ private Q_SLOTS:
         std::map<std::string, int> uses;
         for (const Country &country : countriesList())
             ++uses[*country.dialCode];
-        for (const char *shared : {"1", "7", "44", "61", "262", "500"})
+        for (const char *shared : { "1", "7", "44", "61", "262", "500" })
             QVERIFY2(uses[shared] >= 2, shared);
     }
 };

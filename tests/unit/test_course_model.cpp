@@ -15,18 +15,19 @@ using merdiva::test::readError;
 namespace {
 
 // What toJson writes for a course read from an empty object.
-const char *const emptyCourseJson = R"({"thumbnail":"","image":null,"auth":null,"can_view_error":null,"id":null,)"
-                                    R"("status":null,"label":null,"title":null,"description":"","type":null,"link":null,)"
-                                    R"("access_days":null,"sales_count_number":0,"live_webinar_status":null,)"
-                                    R"("auth_has_bought":null,"is_favorite":null,"expired":false,"expire_on":0,)"
-                                    R"("price_string":null,"best_ticket_string":null,"price":null,"tax":null,)"
-                                    R"("tax_with_discount":null,"best_ticket_price":null,"discount_percent":0,)"
-                                    R"("course_page_tax":null,"price_with_discount":null,"discount_amount":null,)"
-                                    R"("duration":null,"students_count":0,"rate":"null","created_at":null,)"
-                                    R"("start_date":null,"purchased_at":null,"reviews_count":null,"points":null,)"
-                                    R"("progress":null,"progress_percent":null,"category":null,"capacity":null,)"
-                                    R"("reserved_meeting":"","reserved_meeting_user_time_zone":"","isPrivate":0,)"
-                                    R"("lessons":0})";
+const char *const emptyCourseJson
+    = R"({"thumbnail":"","image":null,"auth":null,"can_view_error":null,"id":null,)"
+      R"("status":null,"label":null,"title":null,"description":"","type":null,"link":null,)"
+      R"("access_days":null,"sales_count_number":0,"live_webinar_status":null,)"
+      R"("auth_has_bought":null,"is_favorite":null,"expired":false,"expire_on":0,)"
+      R"("price_string":null,"best_ticket_string":null,"price":null,"tax":null,)"
+      R"("tax_with_discount":null,"best_ticket_price":null,"discount_percent":0,)"
+      R"("course_page_tax":null,"price_with_discount":null,"discount_amount":null,)"
+      R"("duration":null,"students_count":0,"rate":"null","created_at":null,)"
+      R"("start_date":null,"purchased_at":null,"reviews_count":null,"points":null,)"
+      R"("progress":null,"progress_percent":null,"category":null,"capacity":null,)"
+      R"("reserved_meeting":"","reserved_meeting_user_time_zone":"","isPrivate":0,)"
+      R"("lessons":0})";
 
 } // namespace
 
@@ -67,14 +68,13 @@ private Q_SLOTS:
         QTest::newRow("rate text") << QByteArray(R"({"rate":"4.5"})") << "rate" << QByteArray("\"4.5\"");
         QTest::newRow("rate integer") << QByteArray(R"({"rate":4})") << "rate" << QByteArray("\"4\"");
         QTest::newRow("rate null") << QByteArray(R"({"rate":null})") << "rate" << QByteArray("\"null\"");
-        QTest::newRow("empty translations") << QByteArray(R"({"translations":[]})") << "translations"
-                                            << QByteArray("[]");
+        QTest::newRow("empty translations")
+            << QByteArray(R"({"translations":[]})") << "translations" << QByteArray("[]");
         QTest::newRow("no translations") << QByteArray("{}") << "translations" << QByteArray("absent");
         QTest::newRow("teacher list never written")
             << QByteArray(R"({"teacherList":[{"id":7}]})") << "teacherList" << QByteArray("absent");
-        QTest::newRow("any kept as decoded")
-            << QByteArray(R"({"can_view_error":{"code":403,"message":["x",1.0]}})") << "can_view_error"
-            << QByteArray(R"({"code":403,"message":["x",1.0]})");
+        QTest::newRow("any kept as decoded") << QByteArray(R"({"can_view_error":{"code":403,"message":["x",1.0]}})")
+                                             << "can_view_error" << QByteArray(R"({"code":403,"message":["x",1.0]})");
         QTest::newRow("sales carried") << QByteArray(R"({"sales":{"amount":"12.50"}})") << "sales"
                                        << QByteArray(R"({"count":null,"amount":"12.50"})");
         QTest::newRow("can") << QByteArray(R"({"can":{"view":true}})") << "can"
@@ -109,17 +109,16 @@ private Q_SLOTS:
         QTest::newRow("category slug as number")
             << QByteArray(R"({"category":{"slug":5}})") << QStringLiteral("category.slug");
         QTest::newRow("teacher id as text") << QByteArray(R"({"teacher":{"id":"7"}})") << QStringLiteral("teacher.id");
-        QTest::newRow("teacher list of numbers") << QByteArray(R"({"teacherList":[7]})")
-                                                 << QStringLiteral("teacherList[0]");
-        QTest::newRow("translations as object") << QByteArray(R"({"translations":{}})")
-                                                << QStringLiteral("translations");
+        QTest::newRow("teacher list of numbers")
+            << QByteArray(R"({"teacherList":[7]})") << QStringLiteral("teacherList[0]");
+        QTest::newRow("translations as object")
+            << QByteArray(R"({"translations":{}})") << QStringLiteral("translations");
         QTest::newRow("one bad badge fails the course")
             << QByteArray(R"({"badges":[{"id":1},{"id":2.5},{"id":3}]})") << QStringLiteral("badges[1].id");
         QTest::newRow("rating not a number")
             << QByteArray(R"({"rate_type":{"content_quality":"good"}})") << QStringLiteral("rate_type.content_quality");
-        QTest::newRow("offer percent as text")
-            << QByteArray(R"({"active_special_offer":{"percent":"20"}})")
-            << QStringLiteral("active_special_offer.percent");
+        QTest::newRow("offer percent as text") << QByteArray(R"({"active_special_offer":{"percent":"20"}})")
+                                               << QStringLiteral("active_special_offer.percent");
         QTest::newRow("can as list") << QByteArray(R"({"can":[]})") << QStringLiteral("can");
         QTest::newRow("price beyond 64 bits") << QByteArray(R"({"price":1e19})") << QStringLiteral("price");
     }
@@ -182,12 +181,12 @@ private Q_SLOTS:
     {
         const CustomBadges withoutBadge = CustomBadges::fromJson(json(R"({"id":4,"targetable_type":"x"})"));
         QCOMPARE(dumped(withoutBadge.toJson()),
-                 QStringLiteral(R"({"id":4,"product_badge_id":null,"targetable_id":null,"targetable_type":"x"})"));
+            QStringLiteral(R"({"id":4,"product_badge_id":null,"targetable_id":null,"targetable_type":"x"})"));
         const Badge badge = Badge::fromJson(json(R"({"translations":[{"name":"N"}],"title":"T"})"));
         QCOMPARE(dumped(badge.toJson()),
-                 QStringLiteral(R"({"id":null,"icon":null,"color":null,"background":null,"start_at":null,)"
-                                R"("end_at":null,"enable":null,"created_at":null,"title":"T","translations":)"
-                                R"([{"id":null,"offline_bank_specification_id":null,"locale":null,"title":"N"}]})"));
+            QStringLiteral(R"({"id":null,"icon":null,"color":null,"background":null,"start_at":null,)"
+                           R"("end_at":null,"enable":null,"created_at":null,"title":"T","translations":)"
+                           R"([{"id":null,"offline_bank_specification_id":null,"locale":null,"title":"N"}]})"));
     }
 
     void courseListReply()

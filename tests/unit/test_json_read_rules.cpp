@@ -1,8 +1,8 @@
 // The read and write rules that every record uses, and the depth-limited parse.
 
 #include "core/utils/json_read_rules.h"
-#include "features/shared/models/notification_model.h"
 #include "features/courses/models/purchase_course_model.h"
+#include "features/shared/models/notification_model.h"
 #include "features/single_course/models/content_model.h"
 #include "support/record_test_utils.h"
 
@@ -22,28 +22,28 @@ namespace {
 // Each rule applied to the member "v", its result written back as JSON.
 const std::map<QString, std::function<Json(const Json &)>> &rules()
 {
-    static const std::map<QString, std::function<Json(const Json &)>> table{
-        {QStringLiteral("int"), [](const Json &o) { return toJsonValue(readInt(o, "v")); }},
-        {QStringLiteral("int, 0"), [](const Json &o) { return toJsonValue(readIntOr0(o, "v")); }},
-        {QStringLiteral("num to int"), [](const Json &o) { return toJsonValue(readNumToInt(o, "v")); }},
-        {QStringLiteral("text"), [](const Json &o) { return toJsonValue(readText(o, "v")); }},
-        {QStringLiteral("text, \"\""), [](const Json &o) { return toJsonValue(readTextOrEmpty(o, "v")); }},
-        {QStringLiteral("bool"), [](const Json &o) { return toJsonValue(readBool(o, "v")); }},
-        {QStringLiteral("bool, false"), [](const Json &o) { return toJsonValue(readBoolOrFalse(o, "v")); }},
-        {QStringLiteral("any"), [](const Json &o) { return toJsonValue(readAny(o, "v")); }},
-        {QStringLiteral("text form"), [](const Json &o) { return toJsonValue(readTextForm(o, "v")); }},
-        {QStringLiteral("real"), [](const Json &o) { return toJsonValue(readReal(o, "v")); }},
-        {QStringLiteral("int from text"), [](const Json &o) { return toJsonValue(readIntFromText(o, "v")); }},
-        {QStringLiteral("checked int"),
-         [](const Json &o) {
-             checkIntOrNull(o, "v");
-             return Json("ok");
-         }},
-        {QStringLiteral("checked text"),
-         [](const Json &o) {
-             checkTextOrNull(o, "v");
-             return Json("ok");
-         }},
+    static const std::map<QString, std::function<Json(const Json &)>> table {
+        { QStringLiteral("int"), [](const Json &o) { return toJsonValue(readInt(o, "v")); } },
+        { QStringLiteral("int, 0"), [](const Json &o) { return toJsonValue(readIntOr0(o, "v")); } },
+        { QStringLiteral("num to int"), [](const Json &o) { return toJsonValue(readNumToInt(o, "v")); } },
+        { QStringLiteral("text"), [](const Json &o) { return toJsonValue(readText(o, "v")); } },
+        { QStringLiteral("text, \"\""), [](const Json &o) { return toJsonValue(readTextOrEmpty(o, "v")); } },
+        { QStringLiteral("bool"), [](const Json &o) { return toJsonValue(readBool(o, "v")); } },
+        { QStringLiteral("bool, false"), [](const Json &o) { return toJsonValue(readBoolOrFalse(o, "v")); } },
+        { QStringLiteral("any"), [](const Json &o) { return toJsonValue(readAny(o, "v")); } },
+        { QStringLiteral("text form"), [](const Json &o) { return toJsonValue(readTextForm(o, "v")); } },
+        { QStringLiteral("real"), [](const Json &o) { return toJsonValue(readReal(o, "v")); } },
+        { QStringLiteral("int from text"), [](const Json &o) { return toJsonValue(readIntFromText(o, "v")); } },
+        { QStringLiteral("checked int"),
+            [](const Json &o) {
+                checkIntOrNull(o, "v");
+                return Json("ok");
+            } },
+        { QStringLiteral("checked text"),
+            [](const Json &o) {
+                checkTextOrNull(o, "v");
+                return Json("ok");
+            } },
     };
     return table;
 }
@@ -238,10 +238,10 @@ private Q_SLOTS:
         writeAlways(out, "real", 4.0);
         writeIfSet(out, "no record", std::optional<Can>());
         writeIfSet(out, "empty list", std::optional<std::vector<Can>>(std::vector<Can>()));
-        writeIfSet(out, "record", std::optional<Can>(Can{true, std::nullopt, false, true}));
+        writeIfSet(out, "record", std::optional<Can>(Can { true, std::nullopt, false, true }));
         QCOMPARE(dumped(out),
-                 QStringLiteral(R"({"absent":null,"real":4.0,"empty list":[],)"
-                                R"("record":{"pin":true,"resolve":null,"update":false,"view":true}})"));
+            QStringLiteral(R"({"absent":null,"real":4.0,"empty list":[],)"
+                           R"("record":{"pin":true,"resolve":null,"update":false,"view":true}})"));
     }
 
     void parseKeepsOrderAndNumberKinds()
@@ -257,9 +257,9 @@ private Q_SLOTS:
 
         QTest::newRow("at the limit") << nested(int(kMaxJsonDepth)) << true;
         QTest::newRow("one deeper") << nested(int(kMaxJsonDepth) + 1) << false;
-        QTest::newRow("objects one deeper")
-            << (QByteArray("{\"a\":").repeated(int(kMaxJsonDepth)) + "[]" + QByteArray("}").repeated(int(kMaxJsonDepth)))
-            << false;
+        QTest::newRow("objects one deeper") << (QByteArray("{\"a\":").repeated(int(kMaxJsonDepth)) + "[]"
+            + QByteArray("}").repeated(int(kMaxJsonDepth)))
+                                            << false;
         // A hostile reply: refused while reading, long before the end.
         QTest::newRow("a million levels, unclosed") << QByteArray(1'000'000, '[') << false;
     }
@@ -272,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(!error, accepted);
         if (error)
             QCOMPARE(QString::fromUtf8(error->what()),
-                     QStringLiteral("JSON nested deeper than %1 levels").arg(kMaxJsonDepth));
+                QStringLiteral("JSON nested deeper than %1 levels").arg(kMaxJsonDepth));
     }
 
     void parseLimitIsAParameter()

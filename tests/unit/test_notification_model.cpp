@@ -36,11 +36,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QByteArray>("written");
 
-        QTest::newRow("full")
-            << QByteArray(R"({"created_at":1701388800,"status":"unread","id":5,"title":"T","message":"<b>M</b>",)"
-                          R"("type":"single","extra":1})")
-            << QByteArray(R"({"id":5,"title":"T","message":"<b>M</b>","type":"single","status":"unread",)"
-                          R"("created_at":1701388800})");
+        QTest::newRow("full") << QByteArray(
+            R"({"created_at":1701388800,"status":"unread","id":5,"title":"T","message":"<b>M</b>",)"
+            R"("type":"single","extra":1})")
+                              << QByteArray(
+                                     R"({"id":5,"title":"T","message":"<b>M</b>","type":"single","status":"unread",)"
+                                     R"("created_at":1701388800})");
         QTest::newRow("no type, no time")
             << QByteArray(R"({"id":5,"status":"read"})")
             << QByteArray(R"({"id":5,"title":null,"message":null,"type":null,"status":"read","created_at":null})");
@@ -92,12 +93,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("statuses");
         QTest::addColumn<QList<qint64>>("ids"); // ids are positions from 1
 
-        QTest::newRow("read, unread, null, unread") << QByteArray(R"(["read","unread",null,"unread"])")
-                                                    << QList<qint64>{2, 4, 1, 3};
-        QTest::newRow("already in order") << QByteArray(R"(["unread","read","read"])") << QList<qint64>{1, 2, 3};
+        QTest::newRow("read, unread, null, unread")
+            << QByteArray(R"(["read","unread",null,"unread"])") << QList<qint64> { 2, 4, 1, 3 };
+        QTest::newRow("already in order") << QByteArray(R"(["unread","read","read"])") << QList<qint64> { 1, 2, 3 };
         QTest::newRow("unknown statuses keep their place")
-            << QByteArray(R"(["seen","read","unread","other"])") << QList<qint64>{3, 1, 2, 4};
-        QTest::newRow("empty") << QByteArray("[]") << QList<qint64>{};
+            << QByteArray(R"(["seen","read","unread","other"])") << QList<qint64> { 3, 1, 2, 4 };
+        QTest::newRow("empty") << QByteArray("[]") << QList<qint64> {};
     }
 
     void unreadFirstOrder()
@@ -123,7 +124,7 @@ private Q_SLOTS:
         auto notifications = readList<NotificationModel>(
             at(fixture(QStringLiteral("notifications_reply.json")), "data.notifications"));
         sortUnreadFirst(notifications);
-        QCOMPARE(idsOf(notifications), (QList<qint64>{802, 804, 801, 803}));
+        QCOMPARE(idsOf(notifications), (QList<qint64> { 802, 804, 801, 803 }));
         QCOMPARE(notifications[1].type, std::optional<std::string>());
         QCOMPARE(notifications[2].title, std::optional<std::string>("تم شراء الدورة"));
     }

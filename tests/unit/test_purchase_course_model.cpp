@@ -14,12 +14,11 @@ using merdiva::test::readError;
 
 namespace {
 
-const QStringList purchaseKeys{
-    "id", "seller_id", "buyer_id", "order_id", "webinar_id", "bundle_id", "meeting_id", "meeting_time_id",
-    "subscribe_id", "ticket_id", "promotion_id", "product_order_id", "registration_package_id",
+const QStringList purchaseKeys { "id", "seller_id", "buyer_id", "order_id", "webinar_id", "bundle_id", "meeting_id",
+    "meeting_time_id", "subscribe_id", "ticket_id", "promotion_id", "product_order_id", "registration_package_id",
     "installment_payment_id", "gift_id", "payment_method", "type", "amount", "tax", "commission", "discount",
     "total_amount", "product_delivery_fee", "manual_added", "access_to_purchased_item", "created_at", "refund_at",
-    "expired", "webinar", "bundle"};
+    "expired", "webinar", "bundle" };
 
 QStringList keysOf(const Json &object)
 {
@@ -65,8 +64,8 @@ private Q_SLOTS:
 
         QTest::newRow("amount as number") << QByteArray(R"({"amount":149})") << QStringLiteral("amount");
         QTest::newRow("total as number") << QByteArray(R"({"total_amount":149.0})") << QStringLiteral("total_amount");
-        QTest::newRow("expired_at as date") << QByteArray(R"({"expired_at":"2024-11-30"})")
-                                            << QStringLiteral("expired_at");
+        QTest::newRow("expired_at as date")
+            << QByteArray(R"({"expired_at":"2024-11-30"})") << QStringLiteral("expired_at");
         QTest::newRow("expired as number") << QByteArray(R"({"expired":0})") << QStringLiteral("expired");
         QTest::newRow("id as text") << QByteArray(R"({"id":"5501"})") << QStringLiteral("id");
         QTest::newRow("bad course") << QByteArray(R"({"webinar":{"price":"99"}})") << QStringLiteral("webinar.price");
@@ -86,8 +85,8 @@ private Q_SLOTS:
 
     void acceptedValuesAreKept()
     {
-        const PurchaseCourseModel purchase =
-            PurchaseCourseModel::fromJson(json(R"({"amount":"149.00","expired_at":1732924800})"));
+        const PurchaseCourseModel purchase
+            = PurchaseCourseModel::fromJson(json(R"({"amount":"149.00","expired_at":1732924800})"));
         QCOMPARE(purchase.amount, std::optional<std::string>("149.00"));
         QVERIFY(!purchase.toJson().contains("expired_at"));
     }
@@ -128,8 +127,8 @@ private Q_SLOTS:
 
     void purchasesReply()
     {
-        const auto purchases =
-            readList<PurchaseCourseModel>(at(fixture(QStringLiteral("purchases_reply.json")), "data.purchases"));
+        const auto purchases
+            = readList<PurchaseCourseModel>(at(fixture(QStringLiteral("purchases_reply.json")), "data.purchases"));
         QCOMPARE(purchases.size(), std::size_t(2));
         QCOMPARE(purchases[0].webinar->title, std::optional<std::string>("الرياضيات للصف الثاني عشر"));
         QCOMPARE(purchases[0].webinar->rate, std::string("4.50"));

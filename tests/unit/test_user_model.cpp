@@ -86,8 +86,8 @@ private Q_SLOTS:
         QTest::newRow("name as number") << QByteArray(R"({"full_name":5})") << QStringLiteral("full_name");
         QTest::newRow("mobile as number") << QByteArray(R"({"mobile":501234567})") << QStringLiteral("mobile");
         QTest::newRow("group as list") << QByteArray(R"({"user_group":[]})") << QStringLiteral("user_group");
-        QTest::newRow("real commission")
-            << QByteArray(R"({"user_group":{"commission":2.5}})") << QStringLiteral("user_group.commission");
+        QTest::newRow("real commission") << QByteArray(R"({"user_group":{"commission":2.5}})")
+                                         << QStringLiteral("user_group.commission");
         QTest::newRow("not an object") << QByteArray("\"user\"") << QString();
     }
 

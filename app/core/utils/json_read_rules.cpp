@@ -24,7 +24,8 @@ std::string describe(const std::string &keyPath, const std::string &problem)
 
 [[noreturn]] void fail(std::string_view key, std::string_view expected, const Json &value)
 {
-    throw JsonReadError(std::string(key), std::string("expected ").append(expected).append(", got ").append(kindName(value)));
+    throw JsonReadError(
+        std::string(key), std::string("expected ").append(expected).append(", got ").append(kindName(value)));
 }
 
 // Builds the document like nlohmann's own DOM parser, and refuses to go deeper
@@ -146,7 +147,7 @@ JsonReadError JsonReadError::within(std::string_view key) const
     if (!m_keyPath.empty() && m_keyPath.front() != '[')
         path += '.';
     path += m_keyPath;
-    return {std::move(path), m_problem};
+    return { std::move(path), m_problem };
 }
 
 JsonReadError JsonReadError::withinElement(std::size_t index) const
@@ -155,7 +156,7 @@ JsonReadError JsonReadError::withinElement(std::size_t index) const
     if (!m_keyPath.empty() && m_keyPath.front() != '[')
         path += '.';
     path += m_keyPath;
-    return {std::move(path), m_problem};
+    return { std::move(path), m_problem };
 }
 
 Json parseJsonLimited(std::string_view text, std::size_t maxDepth)
@@ -219,8 +220,8 @@ std::string realText(double value)
     const double magnitude = std::fabs(value);
     const bool exponentForm = magnitude >= 1e21 || (magnitude != 0 && magnitude < 1e-6);
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      exponentForm ? std::chars_format::scientific : std::chars_format::fixed);
+    const auto result = std::to_chars(
+        buffer, buffer + sizeof buffer, value, exponentForm ? std::chars_format::scientific : std::chars_format::fixed);
     std::string text(buffer, result.ptr);
     if (exponentForm) {
         // "1.5e-07" -> "1.5e-7", the usual form of a number's text.
@@ -345,8 +346,10 @@ double readReal(const Json &object, std::string_view key)
         return 0.0;
     const auto number = parseReal(textForm(*value));
     if (!number)
-        throw JsonReadError(std::string(key), std::string("expected a real number or its text, got ").append(kindName(*value))
-                                                  .append(value->is_string() ? " that is not a number" : ""));
+        throw JsonReadError(std::string(key),
+            std::string("expected a real number or its text, got ")
+                .append(kindName(*value))
+                .append(value->is_string() ? " that is not a number" : ""));
     return *number;
 }
 
@@ -354,6 +357,19 @@ std::optional<std::int64_t> readIntFromText(const Json &object, std::string_view
 {
     const Json *value = memberOrNull(object, key);
     return parseInteger(value ? textForm(*value) : std::string("0"));
+}
+
+std::vector<ListElement> lenientListElements(const Json &object, std::string_view key)
+{
+    std::vector<ListElement> elements;
+    const Json *value = memberOrNull(object, key);
+    if (!value || !value->is_array())
+        return elements;
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        if ((*value)[i].is_object())
+            elements.push_back({ i, &(*value)[i] });
+    }
+    return elements;
 }
 
 void checkIntOrNull(const Json &object, std::string_view key)

@@ -102,8 +102,7 @@ void checkIntOrNull(const Json &object, std::string_view key);
 void checkTextOrNull(const Json &object, std::string_view key);
 
 // Runs `read` and, when it throws, reports the error as lying under `key`.
-template<class Read>
-auto readWithin(std::string_view key, Read &&read) -> decltype(read())
+template<class Read> auto readWithin(std::string_view key, Read &&read) -> decltype(read())
 {
     try {
         return read();
@@ -115,8 +114,7 @@ auto readWithin(std::string_view key, Read &&read) -> decltype(read())
 // A JSON array whose every element is an object converted by `convert`, in
 // order; one bad element fails the whole list.
 template<class Convert>
-[[nodiscard]] auto readList(const Json &array, Convert &&convert)
-    -> std::vector<std::decay_t<decltype(convert(array))>>
+[[nodiscard]] auto readList(const Json &array, Convert &&convert) -> std::vector<std::decay_t<decltype(convert(array))>>
 {
     if (!array.is_array())
         throw JsonReadError({}, std::string("expected an array, got ").append(kindName(array)));
@@ -132,15 +130,13 @@ template<class Convert>
     return list;
 }
 
-template<class X>
-[[nodiscard]] std::vector<X> readList(const Json &array)
+template<class X> [[nodiscard]] std::vector<X> readList(const Json &array)
 {
     return readList(array, [](const Json &element) { return X::fromJson(element); });
 }
 
 // object: X
-template<class X>
-[[nodiscard]] std::optional<X> readObject(const Json &object, std::string_view key)
+template<class X> [[nodiscard]] std::optional<X> readObject(const Json &object, std::string_view key)
 {
     const Json *value = memberOrNull(object, key);
     if (!value)
@@ -149,8 +145,7 @@ template<class X>
 }
 
 // array: X ("no list" is not the same as an empty list).
-template<class X>
-[[nodiscard]] std::optional<std::vector<X>> readArray(const Json &object, std::string_view key)
+template<class X> [[nodiscard]] std::optional<std::vector<X>> readArray(const Json &object, std::string_view key)
 {
     const Json *value = memberOrNull(object, key);
     if (!value)
@@ -158,48 +153,53 @@ template<class X>
     return readWithin(key, [value] { return readList<X>(*value); });
 }
 
-// The lenient list: an array's object elements converted in order, every other
-// element skipped; absent, null or not an array gives an empty list.
-template<class Convert>
-[[nodiscard]] auto readLenientList(const Json &object, std::string_view key, Convert &&convert)
-    -> std::vector<std::decay_t<decltype(convert(object))>>
+// One element of a lenient list, with its position in the array.
+struct ListElement
 {
-    std::vector<std::decay_t<decltype(convert(object))>> list;
-    const Json *value = memberOrNull(object, key);
-    if (!value || !value->is_array())
-        return list;
-    list.reserve(value->size());
-    for (std::size_t i = 0; i < value->size(); ++i) {
-        const Json &element = (*value)[i];
-        if (!element.is_object())
-            continue;
-        try {
-            list.push_back(convert(element));
-        } catch (const JsonReadError &error) {
-            throw error.withinElement(i).within(key);
-        }
-    }
-    return list;
-}
+    std::size_t index;
+    const Json *value;
+};
+
+// The lenient list: the elements of the array at `key` that are objects, in
+// order; every other element is skipped. Absent, null or not an array gives
+// none. Never fails.
+[[nodiscard]] std::vector<ListElement> lenientListElements(const Json &object, std::string_view key);
 
 // Write rules: "always" writes the key with the value or null, "if set" writes
 // it only when the nested record or list exists, "never" leaves it out.
 
-inline Json toJsonValue(std::int64_t value) { return value; }
-inline Json toJsonValue(double value) { return value; }
-inline Json toJsonValue(bool value) { return value; }
-inline Json toJsonValue(const std::string &value) { return value; }
-inline Json toJsonValue(const Json &value) { return value; }
+inline Json toJsonValue(std::int64_t value)
+{
+    return value;
+}
+inline Json toJsonValue(double value)
+{
+    return value;
+}
+inline Json toJsonValue(bool value)
+{
+    return value;
+}
+inline Json toJsonValue(const std::string &value)
+{
+    return value;
+}
+inline Json toJsonValue(const Json &value)
+{
+    return value;
+}
 
 template<class X>
-    requires requires(const X &record) { record.toJson(); }
+requires requires(const X &record)
+{
+    record.toJson();
+}
 Json toJsonValue(const X &record)
 {
     return record.toJson();
 }
 
-template<class X>
-Json toJsonValue(const std::vector<X> &list)
+template<class X> Json toJsonValue(const std::vector<X> &list)
 {
     Json array = Json::array();
     for (const X &element : list)
@@ -207,20 +207,17 @@ Json toJsonValue(const std::vector<X> &list)
     return array;
 }
 
-template<class X>
-Json toJsonValue(const std::optional<X> &value)
+template<class X> Json toJsonValue(const std::optional<X> &value)
 {
     return value ? toJsonValue(*value) : Json(nullptr);
 }
 
-template<class X>
-void writeAlways(Json &out, std::string_view key, const X &value)
+template<class X> void writeAlways(Json &out, std::string_view key, const X &value)
 {
     out[std::string(key)] = toJsonValue(value);
 }
 
-template<class X>
-void writeIfSet(Json &out, std::string_view key, const std::optional<X> &value)
+template<class X> void writeIfSet(Json &out, std::string_view key, const std::optional<X> &value)
 {
     if (value)
         out[std::string(key)] = toJsonValue(*value);

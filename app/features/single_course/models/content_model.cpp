@@ -1,5 +1,6 @@
 #include "content_model.h"
 
+#include <ranges>
 #include <string>
 #include <utility>
 
@@ -21,13 +22,52 @@ ContentItem::~ContentItem()
 
 ContentItem ContentItem::fromJson(const Json &json)
 {
-    return fromJsonAtLevel(json, 1);
+    // Depth-first with a stack of our own: the tree's depth costs heap, not the
+    // call stack, and the limit is checked before an item is read.
+    struct Level
+    {
+        std::vector<ListElement> elements;
+        std::size_t next = 0;
+        ContentItem *item;
+    };
+    ContentItem root = readOwnFields(json);
+    std::vector<Level> levels;
+    const auto open = [&levels](const Json &object, ContentItem &item) {
+        auto elements = lenientListElements(object, "sub_items");
+        if (elements.empty())
+            return;
+        // Reserved in full, so the children stay put while deeper levels point at them.
+        item.sub_items.reserve(elements.size());
+        levels.push_back({ std::move(elements), 0, &item });
+    };
+    open(json, root);
+    while (!levels.empty()) {
+        Level &level = levels.back();
+        if (level.next == level.elements.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const ListElement element = level.elements[level.next++];
+        ContentItem *parent = level.item;
+        try {
+            // The root is level 1; this element sits one below the open levels.
+            if (levels.size() + 1 > kMaxContentDepth)
+                throw JsonReadError(
+                    {}, "content items nested deeper than " + std::to_string(kMaxContentDepth) + " levels");
+            parent->sub_items.push_back(readOwnFields(*element.value));
+        } catch (const JsonReadError &error) {
+            JsonReadError located = error;
+            for (const Level &outer : std::views::reverse(levels))
+                located = located.withinElement(outer.elements[outer.next - 1].index).within("sub_items");
+            throw located;
+        }
+        open(*element.value, parent->sub_items.back());
+    }
+    return root;
 }
 
-ContentItem ContentItem::fromJsonAtLevel(const Json &json, std::size_t level)
+ContentItem ContentItem::readOwnFields(const Json &json)
 {
-    if (level > kMaxContentDepth)
-        throw JsonReadError({}, "content items nested deeper than " + std::to_string(kMaxContentDepth) + " levels");
     requireObject(json);
     ContentItem item;
     item.can = readObject<Can>(json, "can");
@@ -48,8 +88,6 @@ ContentItem ContentItem::fromJsonAtLevel(const Json &json, std::size_t level)
     checkIntOrNull(json, "question_count");
     checkIntOrNull(json, "date");
     checkTextOrNull(json, "summary");
-    item.sub_items = readLenientList(json, "sub_items",
-                                     [level](const Json &element) { return fromJsonAtLevel(element, level + 1); });
     return item;
 }
 

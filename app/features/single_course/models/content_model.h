@@ -13,7 +13,7 @@ namespace merdiva {
 
 // Deepest nesting of content items that a reply may hold (items directly in a
 // chapter are level 1). The platform sets no limit; this one keeps a hostile
-// reply from exhausting the stack of the recursive reading, writing and copying.
+// reply from exhausting the stack in the recursive writing, copying and comparing.
 inline constexpr std::size_t kMaxContentDepth = 512;
 
 // A chapter's items start three levels into a reply (envelope, list, chapter)
@@ -57,7 +57,8 @@ struct ContentItem
     friend bool operator==(const ContentItem &, const ContentItem &) = default;
 
 private:
-    [[nodiscard]] static ContentItem fromJsonAtLevel(const Json &json, std::size_t level);
+    // Every field but "sub_items".
+    [[nodiscard]] static ContentItem readOwnFields(const Json &json);
 };
 
 // One chapter of a course's content.
