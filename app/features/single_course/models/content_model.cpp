@@ -1,6 +1,5 @@
 #include "content_model.h"
 
-#include <ranges>
 #include <string>
 #include <utility>
 
@@ -28,7 +27,7 @@ ContentItem ContentItem::fromJson(const Json &json)
     {
         std::vector<ListElement> elements;
         std::size_t next = 0;
-        ContentItem *item;
+        ContentItem *item = nullptr;
     };
     ContentItem root = readOwnFields(json);
     std::vector<Level> levels;
@@ -57,8 +56,10 @@ ContentItem ContentItem::fromJson(const Json &json)
             parent->sub_items.push_back(readOwnFields(*element.value));
         } catch (const JsonReadError &error) {
             JsonReadError located = error;
-            for (const Level &outer : std::views::reverse(levels))
-                located = located.withinElement(outer.elements[outer.next - 1].index).within("sub_items");
+            for (std::size_t outer = levels.size(); outer-- > 0;) {
+                const Level &enclosing = levels[outer];
+                located = located.withinElement(enclosing.elements[enclosing.next - 1].index).within("sub_items");
+            }
             throw located;
         }
         open(*element.value, parent->sub_items.back());
