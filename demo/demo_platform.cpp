@@ -65,7 +65,10 @@ struct DemoPlatform::Impl
 
     void logRequests(Site &site, const std::string &name)
     {
-        site.server.set_logger([this, name](const httplib::Request &request, const httplib::Response &response) {
+        // Runs before the reply is written, so a caller that has its reply also
+        // finds the request recorded.
+        site.server.set_post_routing_handler([this, name](const httplib::Request &request,
+                                                          httplib::Response &response) {
             log.record(receivedRequest(name, request, response));
             auto line = "[" + name + "] " + request.method + " " + printablePath(request.target) + " -> "
                 + std::to_string(response.status);
@@ -119,6 +122,14 @@ void DemoPlatform::start()
 
     auto web = std::make_unique<Impl::Site>();
     auto api = std::make_unique<Impl::Site>();
+    for (auto *site : { web.get(), api.get() }) {
+        // httplib's default adds SO_REUSEPORT, with which a second platform on
+        // a fixed port would silently share it with the first.
+        site->server.set_socket_options([](socket_t socket) {
+            const int yes = 1;
+            setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
+    }
     web->port = bind(web->server, d.options.webPort, "web site");
     api->port = bind(api->server, d.options.port, "REST service");
     const auto webOrigin = origin(web->port);
