@@ -46,8 +46,8 @@ std::string normalMobile(std::string_view mobile)
 
 std::string lowercase(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(
+        text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -94,7 +94,7 @@ Accounts::Accounts(std::vector<StudentFixture> students, std::optional<std::chro
     for (auto &fixture : students) {
         const auto id = fixture.user.at("id").get<std::int64_t>();
         m_students[id] = Student { normalCountryCode(fixture.countryCode), normalMobile(fixture.login),
-                                   hashPassword(fixture.password), std::move(fixture.user) };
+            hashPassword(fixture.password), std::move(fixture.user) };
     }
 }
 
@@ -102,7 +102,7 @@ Accounts::Hash Accounts::hashPassword(const std::string &password) const
 {
     Hash hash {};
     crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char *>(password.data()),
-                       password.size(), m_hashKey.data(), m_hashKey.size());
+        password.size(), m_hashKey.data(), m_hashKey.size());
     return hash;
 }
 
@@ -113,7 +113,8 @@ std::optional<std::int64_t> Accounts::findStudent(const Identity &identity) cons
     const auto mobile = normalMobile(identity.mobile);
     for (const auto &[id, student] : m_students) {
         if (!email.empty()) {
-            const auto &userEmail = student.user.contains("email") ? student.user.at("email") : nlohmann::ordered_json();
+            const auto &userEmail
+                = student.user.contains("email") ? student.user.at("email") : nlohmann::ordered_json();
             if (userEmail.is_string() && lowercase(userEmail.get<std::string>()) == email)
                 return id;
         } else if (!mobile.empty() && student.countryCode == countryCode && student.login == mobile) {

@@ -74,6 +74,7 @@ private:
     using Clock = std::chrono::steady_clock;
     using Hash = std::array<unsigned char, 32>;
 
+    // NOLINTNEXTLINE(bugprone-exception-escape): the JSON member's move cannot throw; the check sees its asserts
     struct Student
     {
         std::string countryCode;

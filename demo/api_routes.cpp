@@ -156,8 +156,8 @@ void sendOtp(Call &call)
         return;
     // The console stands in for the text message; no reply ever carries the code.
     if (const auto code = call.parts.accounts.sendCode(identity)) {
-        call.parts.log.write("[otp] One-time code for " + printablePath(describe(identity)) + ": " + *code
-                             + " (valid for 10 minutes)");
+        call.parts.log.write(
+            "[otp] One-time code for " + printablePath(describe(identity)) + ": " + *code + " (valid for 10 minutes)");
     } else {
         call.parts.log.write("[otp] No student has " + printablePath(describe(identity)) + "; no code was sent");
     }
@@ -254,7 +254,7 @@ std::optional<CourseQuery> courseQuery(Call &call)
             const std::int64_t min = key == "offset" ? 0 : 1;
             if (!number || *number < min || *number > max) {
                 errors[key].push_back("The " + key + " field must be a whole number from " + std::to_string(min)
-                                      + " to " + std::to_string(max) + ".");
+                    + " to " + std::to_string(max) + ".");
             } else if (key == "offset") {
                 query.offset = static_cast<std::size_t>(*number);
             } else {
@@ -304,8 +304,8 @@ void purchases(Call &call)
 std::optional<std::int64_t> openableCourse(Call &call)
 {
     const auto courseId = parseId(call.match(1));
-    const auto access = courseId ? call.parts.catalogue.access(call.studentId, *courseId)
-                                 : Catalogue::Access::NoSuchCourse;
+    const auto access
+        = courseId ? call.parts.catalogue.access(call.studentId, *courseId) : Catalogue::Access::NoSuchCourse;
     switch (access) {
     case Catalogue::Access::Granted:
         return courseId;
@@ -346,7 +346,7 @@ void toggleRead(Call &call)
         return;
     if (kind != "text_lesson_id" && kind != "file_id" && kind != "session_id") {
         call.fail(422, "The selected item is invalid.",
-                  { { "item", { "The item must be text_lesson_id, file_id or session_id." } } });
+            { { "item", { "The item must be text_lesson_id, file_id or session_id." } } });
         return;
     }
     if (!call.parts.catalogue.hasItem(*courseId, kind, *itemId)) {
@@ -362,8 +362,8 @@ void notifications(Call &call)
     auto &learning = call.parts.learning;
     const auto studentId = call.studentId;
     call.succeed({ { "notifications", call.parts.catalogue.notifications(studentId, [&](std::int64_t id) {
-                       return learning.isSeen(studentId, id);
-                   }) } });
+                        return learning.isSeen(studentId, id);
+                    }) } });
 }
 
 void notificationSeen(Call &call)
@@ -415,8 +415,7 @@ constexpr Endpoint kEndpoints[] = {
     { "POST", "courses/([^/]*)/toggle", true, toggleRead },
 };
 
-void serve(const Endpoint &endpoint, PlatformParts &parts, const httplib::Request &request,
-           httplib::Response &response)
+void serve(const Endpoint &endpoint, PlatformParts &parts, const httplib::Request &request, httplib::Response &response)
 {
     if (const auto delay = parts.switches.delay(); delay.count() > 0)
         std::this_thread::sleep_for(delay);
@@ -452,8 +451,8 @@ void serve(const Endpoint &endpoint, PlatformParts &parts, const httplib::Reques
     try {
         endpoint.handler(call);
     } catch (const std::exception &error) {
-        parts.log.write(std::string("[api] Error while answering ") + printablePath(request.path) + ": "
-                        + error.what());
+        parts.log.write(
+            std::string("[api] Error while answering ") + printablePath(request.path) + ": " + error.what());
         call.fail(500, messages::kServerError);
     }
 }
@@ -482,17 +481,17 @@ void applySwitches(Call &call)
         if (key == "min_app_version") {
             check(value.is_string() && !value.get<std::string>().empty(), "min_app_version must be a version text");
         } else if (key == "upgrade_next_request" || key == "expire_tokens" || key == "clear_failures"
-                   || key == "is_reviewing") {
+            || key == "is_reviewing") {
             check(value.is_boolean(), key + " must be true or false");
         } else if (key == "delay_ms") {
             check(value.is_number_integer() && value.get<std::int64_t>() >= 0
-                      && value.get<std::int64_t>() <= kMaxDelay.count(),
-                  "delay_ms must be a whole number from 0 to " + std::to_string(kMaxDelay.count()));
+                    && value.get<std::int64_t>() <= kMaxDelay.count(),
+                "delay_ms must be a whole number from 0 to " + std::to_string(kMaxDelay.count()));
         } else if (key == "fail") {
             const bool ok = value.is_object() && value.contains("endpoint") && value.at("endpoint").is_string()
                 && !value.at("endpoint").get<std::string>().empty() && value.contains("status")
                 && value.at("status").is_number_integer() && isFailureStatus(value.at("status").get<int>());
-            check(ok, "fail must be {\"endpoint\": \"panel/notifications\", \"status\": 400 to 599}");
+            check(ok, R"(fail must be {"endpoint": "panel/notifications", "status": 400 to 599})");
             if (ok)
                 failure = EndpointFailure { value.at("endpoint").get<std::string>(), value.at("status").get<int>() };
         } else {
@@ -584,22 +583,21 @@ void addAdminRoutes(httplib::Server &server, PlatformParts &parts)
 
 void addJsonErrorReplies(httplib::Server &server)
 {
-    server.set_error_handler(httplib::Server::HandlerWithResponse(
-        [](const httplib::Request &request, httplib::Response &response) {
+    server.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request &request, httplib::Response &response) {
             if (!response.body.empty())
                 return httplib::Server::HandlerResponse::Unhandled;
             replyJson(response, response.status,
-                      { { "success", false },
-                        { "message",
-                          localized(errorMessage(response.status), request.get_header_value("locale")) } });
+                { { "success", false },
+                    { "message", localized(errorMessage(response.status), request.get_header_value("locale")) } });
             return httplib::Server::HandlerResponse::Handled;
         }));
-    server.set_exception_handler([](const httplib::Request &request, httplib::Response &response,
-                                    std::exception_ptr) {
-        replyJson(response, 500,
-                  { { "success", false },
+    server.set_exception_handler(
+        [](const httplib::Request &request, httplib::Response &response, const std::exception_ptr &) {
+            replyJson(response, 500,
+                { { "success", false },
                     { "message", localized(messages::kServerError, request.get_header_value("locale")) } });
-    });
+        });
 }
 
 } // namespace merdiva::demo

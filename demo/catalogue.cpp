@@ -41,8 +41,7 @@ std::int64_t nowInSeconds()
 }
 
 // Calls `visit` on every content item of the chapters, depth first.
-template<typename JsonRef, typename ItemVisitor>
-void forEachItem(JsonRef &items, const ItemVisitor &visit)
+template<typename JsonRef, typename ItemVisitor> void forEachItem(JsonRef &items, const ItemVisitor &visit)
 {
     for (auto &item : items) {
         if (!item.is_object())
@@ -53,8 +52,7 @@ void forEachItem(JsonRef &items, const ItemVisitor &visit)
     }
 }
 
-template<typename JsonRef, typename ItemVisitor>
-void forEachItemOfChapters(JsonRef &chapters, const ItemVisitor &visit)
+template<typename JsonRef, typename ItemVisitor> void forEachItemOfChapters(JsonRef &chapters, const ItemVisitor &visit)
 {
     for (auto &chapter : chapters) {
         if (const auto items = chapter.find("items"); items != chapter.end() && items->is_array())
@@ -145,8 +143,8 @@ Json Catalogue::purchases(std::int64_t studentId) const
 
 Catalogue::Access Catalogue::access(std::int64_t studentId, std::int64_t courseId) const
 {
-    const auto course = std::find_if(m_data.courses.begin(), m_data.courses.end(),
-                                     [&](const Json &record) { return record.at("id") == courseId; });
+    const auto course = std::find_if(
+        m_data.courses.begin(), m_data.courses.end(), [&](const Json &record) { return record.at("id") == courseId; });
     if (course == m_data.courses.end())
         return Access::NoSuchCourse;
     if (isFree(*course))
@@ -160,8 +158,7 @@ Catalogue::Access Catalogue::access(std::int64_t studentId, std::int64_t courseI
         if (const auto bundleId = record.value("bundle_id", Json()); bundleId.is_number_integer()) {
             for (const auto &bundle : m_data.bundles) {
                 if (bundle.record.at("id") == bundleId
-                    && std::find(bundle.courseIds.begin(), bundle.courseIds.end(), courseId)
-                        != bundle.courseIds.end())
+                    && std::find(bundle.courseIds.begin(), bundle.courseIds.end(), courseId) != bundle.courseIds.end())
                     return Access::Granted;
             }
         }
@@ -191,9 +188,8 @@ bool Catalogue::hasItem(std::int64_t courseId, const std::string &kind, std::int
     if (it == m_data.contents.end())
         return false;
     bool found = false;
-    forEachItemOfChapters(it->second, [&](const Json &item) {
-        found = found || (item.value("id", Json()) == itemId && toggleKindOf(item) == kind);
-    });
+    forEachItemOfChapters(it->second,
+        [&](const Json &item) { found = found || (item.value("id", Json()) == itemId && toggleKindOf(item) == kind); });
     return found;
 }
 
@@ -203,7 +199,8 @@ bool Catalogue::hasDownloadableItem(std::int64_t courseId) const
     if (it == m_data.contents.end())
         return false;
     bool found = false;
-    forEachItemOfChapters(it->second, [&](const Json &item) { found = found || item.value("downloadable", Json()) == 1; });
+    forEachItemOfChapters(
+        it->second, [&](const Json &item) { found = found || item.value("downloadable", Json()) == 1; });
     return found;
 }
 
@@ -227,7 +224,7 @@ bool Catalogue::hasNotification(std::int64_t studentId, std::int64_t notificatio
     if (it == m_data.notifications.end())
         return false;
     return std::any_of(it->second.begin(), it->second.end(),
-                       [&](const Json &notification) { return notification.value("id", Json()) == notificationId; });
+        [&](const Json &notification) { return notification.value("id", Json()) == notificationId; });
 }
 
 } // namespace merdiva::demo

@@ -50,8 +50,7 @@ public:
     [[nodiscard]] Json content(std::int64_t courseId, const ReadState &readState) const;
     [[nodiscard]] bool hasItem(std::int64_t courseId, const std::string &kind, std::int64_t itemId) const;
 
-    [[nodiscard]] Json notifications(std::int64_t studentId,
-                                     const std::function<bool(std::int64_t id)> &isSeen) const;
+    [[nodiscard]] Json notifications(std::int64_t studentId, const std::function<bool(std::int64_t id)> &isSeen) const;
     [[nodiscard]] bool hasNotification(std::int64_t studentId, std::int64_t notificationId) const;
 
 private:

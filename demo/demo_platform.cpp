@@ -16,15 +16,15 @@ namespace merdiva::demo {
 namespace {
 
 constexpr const char *kHost = "127.0.0.1";
-constexpr std::size_t kMaxBodySize = 64 * 1024; // the largest real request is a few hundred bytes
+constexpr std::size_t kMaxBodySize = std::size_t { 64 } * 1024; // the largest real request is a few hundred bytes
 
 // Binds the server to the port (0: any free one) and returns the port.
 int bind(httplib::Server &server, int port, const char *what)
 {
     const int bound = port == 0 ? server.bind_to_any_port(kHost) : (server.bind_to_port(kHost, port) ? port : -1);
     if (bound <= 0)
-        throw std::runtime_error(std::string("cannot listen on ") + kHost + ":" + std::to_string(port) + " for the "
-                                 + what);
+        throw std::runtime_error(
+            std::string("cannot listen on ") + kHost + ":" + std::to_string(port) + " for the " + what);
     return bound;
 }
 
@@ -67,15 +67,15 @@ struct DemoPlatform::Impl
     {
         // Runs before the reply is written, so a caller that has its reply also
         // finds the request recorded.
-        site.server.set_post_routing_handler([this, name](const httplib::Request &request,
-                                                          httplib::Response &response) {
-            log.record(receivedRequest(name, request, response));
-            auto line = "[" + name + "] " + request.method + " " + printablePath(request.target) + " -> "
-                + std::to_string(response.status);
-            if (name == "web")
-                line += "; headers: " + describeHeaders(request.headers);
-            log.write(line);
-        });
+        site.server.set_post_routing_handler(
+            [this, name](const httplib::Request &request, httplib::Response &response) {
+                log.record(receivedRequest(name, request, response));
+                auto line = "[" + name + "] " + request.method + " " + printablePath(request.target) + " -> "
+                    + std::to_string(response.status);
+                if (name == "web")
+                    line += "; headers: " + describeHeaders(request.headers);
+                log.write(line);
+            });
     }
 
     static void run(Site &site)
@@ -117,8 +117,8 @@ void DemoPlatform::start()
     if (d.running)
         throw std::logic_error("DemoPlatform::start called on a running platform");
     if (!std::filesystem::is_directory(d.options.mediaDir))
-        throw std::runtime_error("the media folder " + d.options.mediaDir.string()
-                                 + " does not exist (build the demo_media target)");
+        throw std::runtime_error(
+            "the media folder " + d.options.mediaDir.string() + " does not exist (build the demo_media target)");
 
     auto web = std::make_unique<Impl::Site>();
     auto api = std::make_unique<Impl::Site>();
@@ -201,8 +201,7 @@ void DemoPlatform::clearReceived()
     m_impl->log.clear();
 }
 
-std::optional<std::string> DemoPlatform::oneTimeCodeFor(const std::string &countryCode,
-                                                        const std::string &mobile) const
+std::optional<std::string> DemoPlatform::oneTimeCodeFor(const std::string &countryCode, const std::string &mobile) const
 {
     if (!m_impl->accounts)
         return std::nullopt;

@@ -91,8 +91,8 @@ public:
 
     // The one-time code waiting for the student with this number, if any: the
     // in-process way for tests to read what the console shows.
-    [[nodiscard]] std::optional<std::string> oneTimeCodeFor(const std::string &countryCode,
-                                                            const std::string &mobile) const;
+    [[nodiscard]] std::optional<std::string> oneTimeCodeFor(
+        const std::string &countryCode, const std::string &mobile) const;
 
     void setMinAppVersion(const std::string &version);
     void upgradeNextRequest();

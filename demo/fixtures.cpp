@@ -52,7 +52,7 @@ public:
     }
 
     // An id written as an object key ("101").
-    std::int64_t keyId(const std::string &key) const
+    [[nodiscard]] std::int64_t keyId(const std::string &key) const
     {
         std::int64_t id = 0;
         const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), id);
@@ -61,7 +61,7 @@ public:
         return id;
     }
 
-    const Json &json() const { return m_json; }
+    [[nodiscard]] const Json &json() const { return m_json; }
 
 private:
     static void substitute(Json &value, const std::string &webOrigin)

@@ -10,6 +10,7 @@
 
 namespace merdiva::demo {
 
+// NOLINTNEXTLINE(bugprone-exception-escape): the JSON member's move cannot throw; the check sees its asserts
 struct StudentFixture
 {
     std::string countryCode; // dialling code without "+", e.g. "971"

@@ -2,8 +2,8 @@
 
 namespace merdiva::demo {
 
-std::optional<bool> LearningState::readState(std::int64_t studentId, std::int64_t courseId,
-                                             const std::string &itemKind, std::int64_t itemId) const
+std::optional<bool> LearningState::readState(
+    std::int64_t studentId, std::int64_t courseId, const std::string &itemKind, std::int64_t itemId) const
 {
     const std::lock_guard lock(m_mutex);
     const auto it = m_readStates.find({ studentId, courseId, itemKind, itemId });
@@ -12,8 +12,8 @@ std::optional<bool> LearningState::readState(std::int64_t studentId, std::int64_
     return it->second;
 }
 
-void LearningState::setReadState(std::int64_t studentId, std::int64_t courseId, const std::string &itemKind,
-                                 std::int64_t itemId, bool read)
+void LearningState::setReadState(
+    std::int64_t studentId, std::int64_t courseId, const std::string &itemKind, std::int64_t itemId, bool read)
 {
     const std::lock_guard lock(m_mutex);
     m_readStates[{ studentId, courseId, itemKind, itemId }] = read;

@@ -16,10 +16,10 @@ class LearningState
 {
 public:
     // `itemKind` is the toggle's "item" ("file_id", "text_lesson_id", "session_id").
-    [[nodiscard]] std::optional<bool> readState(std::int64_t studentId, std::int64_t courseId,
-                                                const std::string &itemKind, std::int64_t itemId) const;
-    void setReadState(std::int64_t studentId, std::int64_t courseId, const std::string &itemKind,
-                      std::int64_t itemId, bool read);
+    [[nodiscard]] std::optional<bool> readState(
+        std::int64_t studentId, std::int64_t courseId, const std::string &itemKind, std::int64_t itemId) const;
+    void setReadState(
+        std::int64_t studentId, std::int64_t courseId, const std::string &itemKind, std::int64_t itemId, bool read);
 
     [[nodiscard]] bool isSeen(std::int64_t studentId, std::int64_t notificationId) const;
     void markSeen(std::int64_t studentId, std::int64_t notificationId);

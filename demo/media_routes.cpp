@@ -33,8 +33,8 @@ bool isOwnReferer(const std::string &referer, const std::string &webOrigin)
     return referer == webOrigin || referer.starts_with(webOrigin + "/");
 }
 
-void addMediaRoutes(httplib::Server &server, const std::filesystem::path &mediaRoot, const std::string &webOrigin,
-                    RequestLog &log)
+void addMediaRoutes(
+    httplib::Server &server, const std::filesystem::path &mediaRoot, const std::string &webOrigin, RequestLog &log)
 {
     server.Get(R"(/.*)", [mediaRoot, webOrigin, &log](const httplib::Request &request, httplib::Response &response) {
         if (request.path.starts_with("/hls/")) {

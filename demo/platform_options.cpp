@@ -15,7 +15,7 @@ long long wholeNumber(const std::string &flag, const std::string &text, long lon
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < min || value > max)
         throw std::invalid_argument(flag + " needs a whole number from " + std::to_string(min) + " to "
-                                    + std::to_string(max) + ", not \"" + text + "\"");
+            + std::to_string(max) + ", not \"" + text + "\"");
     return value;
 }
 
@@ -23,8 +23,7 @@ EndpointFailure failure(const std::string &text)
 {
     const auto equals = text.rfind('=');
     if (equals == std::string::npos || equals == 0)
-        throw std::invalid_argument("--fail needs ENDPOINT=STATUS, e.g. panel/notifications=500, not \"" + text
-                                    + "\"");
+        throw std::invalid_argument("--fail needs ENDPOINT=STATUS, e.g. panel/notifications=500, not \"" + text + "\"");
     const auto status = static_cast<int>(wholeNumber("--fail", text.substr(equals + 1), 400, 599));
     return { text.substr(0, equals), status };
 }

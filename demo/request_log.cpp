@@ -54,8 +54,8 @@ void RequestLog::clear()
     m_received.clear();
 }
 
-ReceivedRequest receivedRequest(const std::string &site, const httplib::Request &request,
-                                const httplib::Response &response)
+ReceivedRequest receivedRequest(
+    const std::string &site, const httplib::Request &request, const httplib::Response &response)
 {
     ReceivedRequest received;
     received.site = site;

@@ -32,8 +32,8 @@ private:
     std::vector<ReceivedRequest> m_received;
 };
 
-[[nodiscard]] ReceivedRequest receivedRequest(const std::string &site, const httplib::Request &request,
-                                              const httplib::Response &response);
+[[nodiscard]] ReceivedRequest receivedRequest(
+    const std::string &site, const httplib::Request &request, const httplib::Response &response);
 
 // "Name: value, Name: value", with the values of "Authorization" and
 // "x-api-key" masked.

@@ -11,7 +11,7 @@ namespace merdiva::demo {
 // no such file. Only plain segments of letters, digits, '-', '_' and '.' pass
 // (no "..", no hidden names, no empty segments), and the resolved file must
 // still lie inside `root` after symbolic links are followed.
-[[nodiscard]] std::optional<std::filesystem::path> resolveMediaPath(const std::filesystem::path &root,
-                                                                     std::string_view requestPath);
+[[nodiscard]] std::optional<std::filesystem::path> resolveMediaPath(
+    const std::filesystem::path &root, std::string_view requestPath);
 
 } // namespace merdiva::demo

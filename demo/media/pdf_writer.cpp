@@ -34,8 +34,8 @@ std::optional<JpegInfo> readJpegInfo(const std::string &data)
             return std::nullopt;
         const unsigned marker = byte(pos + 1);
         const std::size_t length = (std::size_t { byte(pos + 2) } << 8) | byte(pos + 3);
-        const bool isFrameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
-            && marker != 0xCC;
+        const bool isFrameHeader
+            = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (isFrameHeader) {
             if (pos + 10 > data.size())
                 return std::nullopt;
@@ -97,8 +97,8 @@ int main(int argc, char **argv)
 
     const int pageWidth = 595; // A4 width in points; the height follows the picture
     const int pageHeight = pageWidth * info->height / info->width;
-    const std::string content = "q " + std::to_string(pageWidth) + " 0 0 " + std::to_string(pageHeight)
-        + " 0 0 cm /Im0 Do Q\n";
+    const std::string content
+        = "q " + std::to_string(pageWidth) + " 0 0 " + std::to_string(pageHeight) + " 0 0 cm /Im0 Do Q\n";
 
     std::ostringstream pdf;
     std::vector<std::size_t> offsets;
@@ -115,9 +115,9 @@ int main(int argc, char **argv)
     pdf << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " << pageWidth << ' ' << pageHeight
         << "] /Resources << /XObject << /Im0 4 0 R >> >> /Contents 5 0 R >>\nendobj\n";
     beginObject();
-    pdf << "<< /Type /XObject /Subtype /Image /Width " << info->width << " /Height " << info->height
-        << " /ColorSpace " << (info->components == 3 ? "/DeviceRGB" : "/DeviceGray")
-        << " /BitsPerComponent 8 /Filter /DCTDecode /Length " << jpeg.size() << " >>\nstream\n"
+    pdf << "<< /Type /XObject /Subtype /Image /Width " << info->width << " /Height " << info->height << " /ColorSpace "
+        << (info->components == 3 ? "/DeviceRGB" : "/DeviceGray") << " /BitsPerComponent 8 /Filter /DCTDecode /Length "
+        << jpeg.size() << " >>\nstream\n"
         << jpeg << "\nendstream\nendobj\n";
     beginObject();
     pdf << "<< /Length " << content.size() << " >>\nstream\n" << content << "endstream\nendobj\n";

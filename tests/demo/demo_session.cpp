@@ -42,7 +42,7 @@ DemoSession::DemoSession(demo::DemoOptions options)
 }
 
 DemoReply DemoSession::raw(const std::string &origin, const std::string &method, const std::string &target,
-                           const httplib::Headers &headers, const std::string &body)
+    const httplib::Headers &headers, const std::string &body)
 {
     httplib::Client client(origin);
     client.set_url_encode(false);
@@ -70,7 +70,7 @@ DemoReply DemoSession::raw(const std::string &origin, const std::string &method,
 }
 
 DemoReply DemoSession::api(const std::string &method, const std::string &endpoint, const std::string &body,
-                           const std::string &token, httplib::Headers headers)
+    const std::string &token, httplib::Headers headers)
 {
     const auto set = [&](const std::string &name, const std::string &value) {
         if (headers.find(name) == headers.end())
@@ -83,15 +83,13 @@ DemoReply DemoSession::api(const std::string &method, const std::string &endpoin
     set("platform", "windows");
     set("app-version", "1.1.0");
     return raw(platform.serviceOrigin(), method, "/api/development/" + endpoint, headers,
-               method == "GET" ? std::string() : (body.empty() ? std::string("null") : body));
+        method == "GET" ? std::string() : (body.empty() ? std::string("null") : body));
 }
 
-std::string DemoSession::signIn(const std::string &countryCode, const std::string &mobile,
-                                const std::string &password)
+std::string DemoSession::signIn(const std::string &countryCode, const std::string &mobile, const std::string &password)
 {
-    const nlohmann::json body = {
-        { "username", mobile }, { "password", password }, { "country_code", countryCode }, { "device_id", "" }
-    };
+    const nlohmann::json body
+        = { { "username", mobile }, { "password", password }, { "country_code", countryCode }, { "device_id", "" } };
     const auto reply = api("POST", "login", body.dump());
     const auto token = reply.at("data.token");
     return reply.status == 200 && token.is_string() ? token.get<std::string>() : std::string();

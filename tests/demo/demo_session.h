@@ -12,6 +12,7 @@
 namespace merdiva::test {
 
 // A reply of the demo platform, with its body decoded when it is JSON.
+// NOLINTNEXTLINE(bugprone-exception-escape): the JSON member's move cannot throw; the check sees its asserts
 struct DemoReply
 {
     int status = 0; // 0: no reply at all
@@ -41,15 +42,15 @@ public:
     // Sends an API request ("login", "panel/profile-setting") with the
     // client's headers; `token` empty sends "Bearer null".
     DemoReply api(const std::string &method, const std::string &endpoint, const std::string &body = {},
-                  const std::string &token = {}, httplib::Headers headers = {});
+        const std::string &token = {}, httplib::Headers headers = {});
     // A request to either origin exactly as given: no headers added, the
     // target sent as it is (no percent-encoding).
     DemoReply raw(const std::string &origin, const std::string &method, const std::string &target,
-                  const httplib::Headers &headers = {}, const std::string &body = {});
+        const httplib::Headers &headers = {}, const std::string &body = {});
 
     // The token of a successful sign-in, or "" when it failed.
-    std::string signIn(const std::string &countryCode, const std::string &mobile,
-                       const std::string &password = "demo1234");
+    std::string signIn(
+        const std::string &countryCode, const std::string &mobile, const std::string &password = "demo1234");
 
     [[nodiscard]] std::vector<std::string> consoleLines() const;
 

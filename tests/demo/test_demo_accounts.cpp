@@ -12,11 +12,10 @@ namespace {
 
 std::string loginBody(const std::string &countryCode, const std::string &username, const std::string &password)
 {
-    return nlohmann::json { { "username", username },
-                            { "password", password },
-                            { "country_code", countryCode },
-                            { "device_id", "5f0b6e1c-1a2b-4c3d-8e9f-001122334455" } }
-        .dump();
+    return nlohmann::json {
+        { "username", username }, { "password", password }, { "country_code", countryCode },
+        { "device_id", "5f0b6e1c-1a2b-4c3d-8e9f-001122334455" }
+    }.dump();
 }
 
 std::string recoveryBody(const std::string &mobile, const std::string &code = {})
@@ -29,15 +28,13 @@ std::string recoveryBody(const std::string &mobile, const std::string &code = {}
     return body.dump();
 }
 
-std::string resetBody(const std::string &mobile, const std::string &code, const std::string &password,
-                      const std::string &confirmation)
+std::string resetBody(
+    const std::string &mobile, const std::string &code, const std::string &password, const std::string &confirmation)
 {
-    return nlohmann::json { { "mobile", mobile },
-                            { "country_code", "971" },
-                            { "password", password },
-                            { "password_confirmation", confirmation },
-                            { "code", code } }
-        .dump();
+    return nlohmann::json {
+        { "mobile", mobile }, { "country_code", "971" }, { "password", password },
+        { "password_confirmation", confirmation }, { "code", code }
+    }.dump();
 }
 
 } // namespace
@@ -54,20 +51,48 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("studentId"); // 0: refused
 
-        QTest::newRow("UAE number") << "971" << "501234567" << "demo1234" << 1001;
-        QTest::newRow("UAE number typed with its leading 0") << "971" << "0501234567" << "demo1234" << 1001;
-        QTest::newRow("dialling code with +") << "+971" << "501234567" << "demo1234" << 1001;
-        QTest::newRow("registered with a leading 0, typed with it") << "971" << "0507654321" << "demo1234" << 1002;
-        QTest::newRow("registered with a leading 0, typed without") << "971" << "507654321" << "demo1234" << 1002;
-        QTest::newRow("student without name or mobile") << "971" << "509876543" << "demo1234" << 1003;
-        QTest::newRow("Saudi number") << "966" << "551234567" << "demo1234" << 1004;
-        QTest::newRow("e-mail as username") << "" << "Omar@demo.merdiva.test" << "demo1234" << 1001;
-        QTest::newRow("wrong password") << "971" << "501234567" << "demo12345" << 0;
-        QTest::newRow("password with a trailing space") << "971" << "501234567" << "demo1234 " << 0;
-        QTest::newRow("right number, wrong country") << "966" << "501234567" << "demo1234" << 0;
-        QTest::newRow("number still carrying 971") << "971" << "971501234567" << "demo1234" << 0;
-        QTest::newRow("unknown number") << "971" << "500000000" << "demo1234" << 0;
-        QTest::newRow("no country code") << "" << "501234567" << "demo1234" << 0;
+        QTest::newRow("UAE number") << "971"
+                                    << "501234567"
+                                    << "demo1234" << 1001;
+        QTest::newRow("UAE number typed with its leading 0") << "971"
+                                                             << "0501234567"
+                                                             << "demo1234" << 1001;
+        QTest::newRow("dialling code with +") << "+971"
+                                              << "501234567"
+                                              << "demo1234" << 1001;
+        QTest::newRow("registered with a leading 0, typed with it") << "971"
+                                                                    << "0507654321"
+                                                                    << "demo1234" << 1002;
+        QTest::newRow("registered with a leading 0, typed without") << "971"
+                                                                    << "507654321"
+                                                                    << "demo1234" << 1002;
+        QTest::newRow("student without name or mobile") << "971"
+                                                        << "509876543"
+                                                        << "demo1234" << 1003;
+        QTest::newRow("Saudi number") << "966"
+                                      << "551234567"
+                                      << "demo1234" << 1004;
+        QTest::newRow("e-mail as username") << ""
+                                            << "Omar@demo.merdiva.test"
+                                            << "demo1234" << 1001;
+        QTest::newRow("wrong password") << "971"
+                                        << "501234567"
+                                        << "demo12345" << 0;
+        QTest::newRow("password with a trailing space") << "971"
+                                                        << "501234567"
+                                                        << "demo1234 " << 0;
+        QTest::newRow("right number, wrong country") << "966"
+                                                     << "501234567"
+                                                     << "demo1234" << 0;
+        QTest::newRow("number still carrying 971") << "971"
+                                                   << "971501234567"
+                                                   << "demo1234" << 0;
+        QTest::newRow("unknown number") << "971"
+                                        << "500000000"
+                                        << "demo1234" << 0;
+        QTest::newRow("no country code") << ""
+                                         << "501234567"
+                                         << "demo1234" << 0;
     }
 
     void signIn()
@@ -163,8 +188,8 @@ private Q_SLOTS:
         QCOMPARE(checked.status, 200);
         QVERIFY(checked.text.find(*code) == std::string::npos);
 
-        const auto mismatch = demo.api("POST", "reset-password-mobile",
-                                       resetBody("501234567", *code, "new-secret", "new-secret "));
+        const auto mismatch
+            = demo.api("POST", "reset-password-mobile", resetBody("501234567", *code, "new-secret", "new-secret "));
         QCOMPARE(mismatch.status, 422);
         QCOMPARE(mismatch.message(), std::string("The password confirmation does not match."));
         const auto tooShort = demo.api("POST", "reset-password-mobile", resetBody("501234567", *code, "abc", "abc"));
@@ -172,8 +197,8 @@ private Q_SLOTS:
         QCOMPARE(tooShort.message(), std::string("The password must be at least 6 characters."));
 
         // The client sends the confirmation as typed, trailing space included.
-        const auto reset = demo.api("POST", "reset-password-mobile",
-                                    resetBody("501234567", *code, "new-secret ", "new-secret "));
+        const auto reset
+            = demo.api("POST", "reset-password-mobile", resetBody("501234567", *code, "new-secret ", "new-secret "));
         QCOMPARE(reset.status, 200);
         QVERIFY(demo.signIn("971", "501234567").empty());
         QVERIFY(!demo.signIn("971", "501234567", "new-secret ").empty());
@@ -215,9 +240,8 @@ private Q_SLOTS:
         QCOMPARE(unknown.text, known.text);
         QVERIFY(!demo.platform.oneTimeCodeFor("971", "500000000"));
         const auto lines = demo.consoleLines();
-        QVERIFY(std::any_of(lines.begin(), lines.end(), [](const std::string &line) {
-            return line.find("No student has +971 500000000") != std::string::npos;
-        }));
+        QVERIFY(std::any_of(lines.begin(), lines.end(),
+            [](const std::string &line) { return line.find("No student has +971 500000000") != std::string::npos; }));
     }
 
     void codesAreChecked_data()
@@ -225,14 +249,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("message");
-        QTest::newRow("send-otp without a number") << "send-otp" << R"({"country_code":"971"})"
+        QTest::newRow("send-otp without a number") << "send-otp"
+                                                   << R"({"country_code":"971"})"
                                                    << "The mobile field is required.";
-        QTest::newRow("send-otp with a null dialling code")
-            << "send-otp" << R"({"mobile":"501234567","country_code":null})" << "The country_code field is required.";
-        QTest::newRow("validate-user without a code")
-            << "validate-user" << R"({"mobile":"501234567","country_code":"971"})" << "The code field is required.";
+        QTest::newRow("send-otp with a null dialling code") << "send-otp"
+                                                            << R"({"mobile":"501234567","country_code":null})"
+                                                            << "The country_code field is required.";
+        QTest::newRow("validate-user without a code") << "validate-user"
+                                                      << R"({"mobile":"501234567","country_code":"971"})"
+                                                      << "The code field is required.";
         QTest::newRow("reset without a confirmation")
-            << "reset-password-mobile" << R"({"mobile":"501234567","country_code":"971","password":"abcdef","code":"1"})"
+            << "reset-password-mobile"
+            << R"({"mobile":"501234567","country_code":"971","password":"abcdef","code":"1"})"
             << "The password_confirmation field is required.";
     }
 

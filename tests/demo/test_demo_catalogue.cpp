@@ -131,10 +131,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("countryCode");
         QTest::addColumn<QString>("mobile");
         QTest::addColumn<QList<qint64>>("ids");
-        QTest::newRow("two courses and a bundle") << "971" << "501234567" << QList<qint64> { 5001, 5002, 5003 };
-        QTest::newRow("one course") << "971" << "0507654321" << QList<qint64> { 5004 };
-        QTest::newRow("nothing bought") << "971" << "509876543" << QList<qint64> {};
-        QTest::newRow("a discounted course") << "966" << "551234567" << QList<qint64> { 5005 };
+        QTest::newRow("two courses and a bundle") << "971"
+                                                  << "501234567" << QList<qint64> { 5001, 5002, 5003 };
+        QTest::newRow("one course") << "971"
+                                    << "0507654321" << QList<qint64> { 5004 };
+        QTest::newRow("nothing bought") << "971"
+                                        << "509876543" << QList<qint64> {};
+        QTest::newRow("a discounted course") << "966"
+                                             << "551234567" << QList<qint64> { 5005 };
     }
 
     void purchases()
@@ -165,16 +169,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mobile");
         QTest::addColumn<QString>("course");
         QTest::addColumn<int>("status");
-        QTest::newRow("bought") << "501234567" << "105" << 200;
-        QTest::newRow("in a bought bundle") << "501234567" << "106" << 200;
-        QTest::newRow("free") << "509876543" << "101" << 200;
-        QTest::newRow("no price at all") << "509876543" << "104" << 200;
-        QTest::newRow("price 0.5 is not free") << "509876543" << "103" << 403;
-        QTest::newRow("bought by another student") << "501234567" << "103" << 403;
-        QTest::newRow("bought 0.5") << "0507654321" << "103" << 200;
-        QTest::newRow("unknown course") << "501234567" << "999" << 404;
-        QTest::newRow("not a number") << "501234567" << "abc" << 404;
-        QTest::newRow("negative") << "501234567" << "-105" << 404;
+        QTest::newRow("bought") << "501234567"
+                                << "105" << 200;
+        QTest::newRow("in a bought bundle") << "501234567"
+                                            << "106" << 200;
+        QTest::newRow("free") << "509876543"
+                              << "101" << 200;
+        QTest::newRow("no price at all") << "509876543"
+                                         << "104" << 200;
+        QTest::newRow("price 0.5 is not free") << "509876543"
+                                               << "103" << 403;
+        QTest::newRow("bought by another student") << "501234567"
+                                                   << "103" << 403;
+        QTest::newRow("bought 0.5") << "0507654321"
+                                    << "103" << 200;
+        QTest::newRow("unknown course") << "501234567"
+                                        << "999" << 404;
+        QTest::newRow("not a number") << "501234567"
+                                      << "abc" << 404;
+        QTest::newRow("negative") << "501234567"
+                                  << "-105" << 404;
     }
 
     void contentAccess()
@@ -257,8 +271,8 @@ private Q_SLOTS:
         QCOMPARE(demo.api("POST", "courses/101/toggle", toggleBody("file_id", "11002", false), guest).status, 200);
         QCOMPARE(readState(guest, 11002), Json(false));
         // Groups and sessions have their own kinds.
-        QCOMPARE(demo.api("POST", "courses/101/toggle", toggleBody("text_lesson_id", "11010", true), guest).status,
-                 200);
+        QCOMPARE(
+            demo.api("POST", "courses/101/toggle", toggleBody("text_lesson_id", "11010", true), guest).status, 200);
         QCOMPARE(readState(guest, 11010), Json(true));
         QCOMPARE(demo.api("POST", "courses/101/toggle", toggleBody("session_id", "11020", true), guest).status, 200);
         QCOMPARE(readState(guest, 11020), Json(true));
@@ -286,9 +300,9 @@ private Q_SLOTS:
         const auto reply = demo.api("POST", "courses/101/toggle", body.toStdString(), token);
         QCOMPARE(reply.status, status);
         QVERIFY(!reply.message().empty());
-        QCOMPARE(findInChapters(demo.api("GET", "courses/101/content", {}, token).at("data"), 11001)
-                     .at("auth_has_read"),
-                 Json(false));
+        QCOMPARE(
+            findInChapters(demo.api("GET", "courses/101/content", {}, token).at("data"), 11001).at("auth_has_read"),
+            Json(false));
     }
 
     void notificationsAndSeen()
@@ -316,9 +330,8 @@ private Q_SLOTS:
         const auto guest = demo.signIn("971", "509876543");
         QCOMPARE(demo.api("GET", "panel/notifications", {}, guest).at("data.notifications"), Json::array());
         QCOMPARE(demo.api("POST", "panel/notifications/9002/seen", {}, guest).status, 404);
-        QCOMPARE(findItem(demo.api("GET", "panel/notifications", {}, omar).at("data.notifications"), 9002)
-                     .at("status"),
-                 Json("unread"));
+        QCOMPARE(findItem(demo.api("GET", "panel/notifications", {}, omar).at("data.notifications"), 9002).at("status"),
+            Json("unread"));
     }
 
     void pushRegistration_data()

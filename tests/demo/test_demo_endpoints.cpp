@@ -23,8 +23,8 @@ const Endpoint kEndpoints[] = {
     { "POST", "send-otp", R"({"mobile":"501234567","country_code":"971"})", false },
     { "POST", "validate-user", R"({"code":"{code}","mobile":"501234567","country_code":"971"})", false },
     { "POST", "reset-password-mobile",
-      R"({"mobile":"501234567","country_code":"971","password":"new-pass-1","password_confirmation":"new-pass-1","code":"{code}"})",
-      false },
+        R"({"mobile":"501234567","country_code":"971","password":"new-pass-1","password_confirmation":"new-pass-1","code":"{code}"})",
+        false },
     { "GET", "panel/profile-setting", "", true },
     { "POST", "logout", "", true },
     { "GET", "min-app-version", "", false },
@@ -138,58 +138,80 @@ private Q_SLOTS:
             const auto name = QByteArray(e.method) + ' ' + e.path;
             QTest::newRow(name + ": wrong API key") << e.method << e.path << e.body << "merdiva-demo-key-2"
                                                     << "valid" << 401 << "Invalid API key.";
-            QTest::newRow(name + ": no API key")
-                << e.method << e.path << e.body << "" << "valid" << 401 << "Invalid API key.";
+            QTest::newRow(name + ": no API key") << e.method << e.path << e.body << ""
+                                                 << "valid" << 401 << "Invalid API key.";
             if (!e.needsToken)
                 continue;
             QTest::newRow(name + ": Bearer null")
                 << e.method << e.path << e.body << key << "Bearer null" << 401 << "auth.unauthorized";
             QTest::newRow(name + ": no Authorization")
                 << e.method << e.path << e.body << key << "" << 401 << "auth.unauthorized";
-            QTest::newRow(name + ": unknown token") << e.method << e.path << e.body << key
-                                                    << "Bearer 0123456789abcdef" << 401 << "Unauthenticated.";
+            QTest::newRow(name + ": unknown token")
+                << e.method << e.path << e.body << key << "Bearer 0123456789abcdef" << 401 << "Unauthenticated.";
         }
         QTest::newRow("login: wrong password")
-            << "POST" << "login" << R"({"username":"501234567","password":"demo12345","country_code":"971"})" << key
-            << "Bearer null" << 422 << "The mobile number or password is incorrect.";
+            << "POST"
+            << "login"
+            << R"({"username":"501234567","password":"demo12345","country_code":"971"})" << key << "Bearer null" << 422
+            << "The mobile number or password is incorrect.";
         QTest::newRow("login: unknown number")
-            << "POST" << "login" << R"({"username":"509999999","password":"demo1234","country_code":"971"})" << key
-            << "Bearer null" << 422 << "The mobile number or password is incorrect.";
+            << "POST"
+            << "login"
+            << R"({"username":"509999999","password":"demo1234","country_code":"971"})" << key << "Bearer null" << 422
+            << "The mobile number or password is incorrect.";
         QTest::newRow("validate-user: wrong code")
-            << "POST" << "validate-user" << R"({"code":"00000","mobile":"501234567","country_code":"971"})" << key
-            << "Bearer null" << 422 << "The code is invalid or has expired.";
+            << "POST"
+            << "validate-user"
+            << R"({"code":"00000","mobile":"501234567","country_code":"971"})" << key << "Bearer null" << 422
+            << "The code is invalid or has expired.";
         QTest::newRow("reset-password-mobile: no code sent")
-            << "POST" << "reset-password-mobile"
+            << "POST"
+            << "reset-password-mobile"
             << R"({"mobile":"501234567","country_code":"971","password":"abcdef","password_confirmation":"abcdef","code":"12345"})"
             << key << "Bearer null" << 422 << "The code is invalid or has expired.";
-        QTest::newRow("content: course not bought") << "GET" << "courses/103/content" << "" << key << "valid" << 403
-                                                    << "You have not purchased this course.";
-        QTest::newRow("content: no such course")
-            << "GET" << "courses/999/content" << "" << key << "valid" << 404 << "Course not found.";
-        QTest::newRow("content: empty course id")
-            << "GET" << "courses//content" << "" << key << "valid" << 404 << "Course not found.";
-        QTest::newRow("content: a bundle is no course")
-            << "GET" << "courses/201/content" << "" << key << "valid" << 404 << "Course not found.";
-        QTest::newRow("toggle: course not bought")
-            << "POST" << "courses/103/toggle" << R"({"item":"file_id","item_id":"13001","status":true})" << key
-            << "valid" << 403 << "You have not purchased this course.";
+        QTest::newRow("content: course not bought")
+            << "GET"
+            << "courses/103/content"
+            << "" << key << "valid" << 403 << "You have not purchased this course.";
+        QTest::newRow("content: no such course") << "GET"
+                                                 << "courses/999/content"
+                                                 << "" << key << "valid" << 404 << "Course not found.";
+        QTest::newRow("content: empty course id") << "GET"
+                                                  << "courses//content"
+                                                  << "" << key << "valid" << 404 << "Course not found.";
+        QTest::newRow("content: a bundle is no course") << "GET"
+                                                        << "courses/201/content"
+                                                        << "" << key << "valid" << 404 << "Course not found.";
+        QTest::newRow("toggle: course not bought") << "POST"
+                                                   << "courses/103/toggle"
+                                                   << R"({"item":"file_id","item_id":"13001","status":true})" << key
+                                                   << "valid" << 403 << "You have not purchased this course.";
         QTest::newRow("toggle: item of another course")
-            << "POST" << "courses/105/toggle" << R"({"item":"file_id","item_id":"11001","status":true})" << key
-            << "valid" << 404 << "Item not found.";
+            << "POST"
+            << "courses/105/toggle"
+            << R"({"item":"file_id","item_id":"11001","status":true})" << key << "valid" << 404 << "Item not found.";
         QTest::newRow("seen: another student's notification")
-            << "POST" << "panel/notifications/9101/seen" << "" << key << "valid" << 404 << "Notification not found.";
-        QTest::newRow("seen: not a number")
-            << "POST" << "panel/notifications/abc/seen" << "" << key << "valid" << 404 << "Notification not found.";
+            << "POST"
+            << "panel/notifications/9101/seen"
+            << "" << key << "valid" << 404 << "Notification not found.";
+        QTest::newRow("seen: not a number") << "POST"
+                                            << "panel/notifications/abc/seen"
+                                            << "" << key << "valid" << 404 << "Notification not found.";
         QTest::newRow("fcm: no subscription id")
-            << "PUT" << "panel/users/fcm" << R"({"token":null})" << key << "valid" << 422
-            << "The token field is required.";
+            << "PUT"
+            << "panel/users/fcm"
+            << R"({"token":null})" << key << "valid" << 422 << "The token field is required.";
         QTest::newRow("courses: negative offset")
-            << "GET" << "courses?offset=-1&limit=10" << "" << key << "Bearer null" << 422
-            << "The offset field must be a whole number from 0 to 1000000.";
-        QTest::newRow("courses: limit of 0") << "GET" << "courses?offset=0&limit=0" << "" << key << "Bearer null"
-                                             << 422 << "The limit field must be a whole number from 1 to 100.";
-        QTest::newRow("bundles: free=maybe") << "GET" << "bundles?free=maybe" << "" << key << "Bearer null" << 422
-                                             << "The free field must be 1 or 0.";
+            << "GET"
+            << "courses?offset=-1&limit=10"
+            << "" << key << "Bearer null" << 422 << "The offset field must be a whole number from 0 to 1000000.";
+        QTest::newRow("courses: limit of 0")
+            << "GET"
+            << "courses?offset=0&limit=0"
+            << "" << key << "Bearer null" << 422 << "The limit field must be a whole number from 1 to 100.";
+        QTest::newRow("bundles: free=maybe") << "GET"
+                                             << "bundles?free=maybe"
+                                             << "" << key << "Bearer null" << 422 << "The free field must be 1 or 0.";
     }
 
     void refusals()
@@ -209,9 +231,9 @@ private Q_SLOTS:
             text.replace(at, 6, "54321");
 
         const auto reply = demo.raw(demo.platform.serviceOrigin(), method.toStdString(),
-                                    "/api/development/" + endpoint.toStdString(),
-                                    clientHeaders(apiKey.toStdString(), authorization.toStdString()),
-                                    method == QLatin1String("GET") ? std::string() : text);
+            "/api/development/" + endpoint.toStdString(),
+            clientHeaders(apiKey.toStdString(), authorization.toStdString()),
+            method == QLatin1String("GET") ? std::string() : text);
         QCOMPARE(reply.status, status);
         QCOMPARE(QString::fromStdString(reply.message()), message);
         QCOMPARE(reply.at("success"), nlohmann::json(false));
@@ -227,13 +249,13 @@ private Q_SLOTS:
         // The client decodes bodies as Latin-1 unless the charset is named.
         const auto raw = httplib::Client(demo.platform.serviceOrigin())
                              .Post("/api/development/login", { { "x-api-key", demo.platform.apiKey() } }, body,
-                                   "application/json");
+                                 "application/json");
         QVERIFY(raw);
         QCOMPARE(QString::fromStdString(raw->get_header_value("Content-Type")),
-                 QStringLiteral("application/json; charset=utf-8"));
+            QStringLiteral("application/json; charset=utf-8"));
         // The two texts that the client matches are never translated.
         QCOMPARE(demo.api("GET", "panel/profile-setting", {}, {}, { { "locale", "ar" } }).message(),
-                 std::string("auth.unauthorized"));
+            std::string("auth.unauthorized"));
     }
 
     void badInput_data()
@@ -244,15 +266,16 @@ private Q_SLOTS:
 
         const QByteArray deep = QByteArray(20000, '[') + QByteArray(20000, ']');
         const std::pair<const char *, QByteArray> bodies[] = {
+            // NOLINTNEXTLINE(modernize-raw-string-literal): moc cannot read a raw string with an odd number of quotes
             { "malformed JSON", "{\"username\": \"5012" },
             { "a list", "[1, 2, 3]" },
             { "a string", R"("hello")" },
             { "null", "null" },
             { "an empty object", "{}" },
             { "numbers everywhere",
-              R"({"username":5,"password":5,"country_code":971,"device_id":5,"mobile":5,"email":5,"code":5,"password_confirmation":5,"item":5,"item_id":[1],"status":"true","token":5})" },
+                R"({"username":5,"password":5,"country_code":971,"device_id":5,"mobile":5,"email":5,"code":5,"password_confirmation":5,"item":5,"item_id":[1],"status":"true","token":5})" },
             { "objects everywhere",
-              R"({"username":{},"password":{},"country_code":{},"mobile":{},"code":{},"item":{},"item_id":{},"status":{},"token":{}})" },
+                R"({"username":{},"password":{},"country_code":{},"mobile":{},"code":{},"item":{},"item_id":{},"status":{},"token":{}})" },
             { "invalid UTF-8", "{\"username\": \"\xff\xfe\", \"mobile\": \"\xc3\x28\", \"token\": \"\xa0\"}" },
             { "a number out of range", R"({"username": 1e400, "item_id": 1e400})" },
             { "deep nesting", deep },
@@ -275,8 +298,8 @@ private Q_SLOTS:
         DemoSession demo;
         const auto token = demo.signIn("971", "501234567");
         const auto reply = demo.raw(demo.platform.serviceOrigin(), method.toStdString(),
-                                    "/api/development/" + endpoint.toStdString(),
-                                    clientHeaders(demo.platform.apiKey(), "Bearer " + token), body.toStdString());
+            "/api/development/" + endpoint.toStdString(), clientHeaders(demo.platform.apiKey(), "Bearer " + token),
+            body.toStdString());
         QVERIFY2(reply.status >= 400 && reply.status < 500, qPrintable(QString::number(reply.status)));
         QVERIFY2(!reply.message().empty(), reply.text.c_str());
         QCOMPARE(demo.api("GET", "min-app-version").status, 200);
@@ -312,10 +335,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("target");
-        QTest::newRow("unknown endpoint") << "GET" << "/api/development/no-such-endpoint";
-        QTest::newRow("wrong method") << "GET" << "/api/development/login";
-        QTest::newRow("outside the API") << "GET" << "/index.php";
-        QTest::newRow("root") << "DELETE" << "/";
+        QTest::newRow("unknown endpoint") << "GET"
+                                          << "/api/development/no-such-endpoint";
+        QTest::newRow("wrong method") << "GET"
+                                      << "/api/development/login";
+        QTest::newRow("outside the API") << "GET"
+                                         << "/index.php";
+        QTest::newRow("root") << "DELETE"
+                              << "/";
     }
 
     void unknownPathsAnswerWithAMessage()
@@ -324,7 +351,7 @@ private Q_SLOTS:
         QFETCH(QString, target);
         DemoSession demo;
         const auto reply = demo.raw(demo.platform.serviceOrigin(), method.toStdString(), target.toStdString(),
-                                    clientHeaders(demo.platform.apiKey(), "Bearer null"));
+            clientHeaders(demo.platform.apiKey(), "Bearer null"));
         QCOMPARE(reply.status, 404);
         QCOMPARE(reply.message(), std::string("Not found."));
     }

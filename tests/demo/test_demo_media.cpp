@@ -76,7 +76,8 @@ private Q_SLOTS:
         const QString variant = QStringLiteral("/hls/py-intro/v0/index.m3u8");
         const QString segment = QStringLiteral("/hls/py-intro/v1/seg_000.ts");
         for (const auto &target : { master, variant, segment }) {
-            const auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s: %s", qPrintable(target), name); };
+            const auto row
+                = [&](const char *name) -> QTestData & { return QTest::addRow("%s: %s", qPrintable(target), name); };
             row("no Referer") << target << QStringList {} << false << 403;
             row("the web origin") << target << QStringList { "{web}" } << false << 200;
             row("a page of the web site") << target << QStringList { "{web}/course/python-intro" } << false << 200;
@@ -123,8 +124,8 @@ private Q_SLOTS:
             const auto token = demo.signIn("971", mobile);
             collectLinks(demo.api("GET", "panel/webinars/purchases", {}, token).json, web, links);
             for (int course = 101; course <= 106; ++course)
-                collectLinks(demo.api("GET", "courses/" + std::to_string(course) + "/content", {}, token).json, web,
-                             links);
+                collectLinks(
+                    demo.api("GET", "courses/" + std::to_string(course) + "/content", {}, token).json, web, links);
         }
         QVERIFY(links.size() > 20);
         for (const auto &link : links) {
@@ -139,8 +140,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("contentType");
         QTest::addColumn<QByteArray>("magic");
-        QTest::newRow("course picture") << "/images/courses/python-intro.jpg" << "image/jpeg" << QByteArray("\xFF\xD8");
-        QTest::newRow("PDF lesson") << "/files/python-cheatsheet.pdf" << "application/pdf" << QByteArray("%PDF-1.4");
+        QTest::newRow("course picture") << "/images/courses/python-intro.jpg"
+                                        << "image/jpeg" << QByteArray("\xFF\xD8");
+        QTest::newRow("PDF lesson") << "/files/python-cheatsheet.pdf"
+                                    << "application/pdf" << QByteArray("%PDF-1.4");
     }
 
     void picturesAndPdfsNeedNoReferer()
@@ -172,7 +175,8 @@ private Q_SLOTS:
             const auto segments = playlistEntries(playlist.text);
             QVERIFY(segments.size() >= 2);
             const auto folder = variant.substr(0, variant.rfind('/') + 1);
-            const auto first = demo.raw(web, "GET", "/hls/phys-newton/" + folder + segments.front(), { { "Referer", web } });
+            const auto first
+                = demo.raw(web, "GET", "/hls/phys-newton/" + folder + segments.front(), { { "Referer", web } });
             QCOMPARE(first.status, 200);
             QCOMPARE(first.text.front(), '\x47'); // MPEG-TS sync byte
         }
@@ -208,7 +212,7 @@ private Q_SLOTS:
         writeFile(media + QStringLiteral("/files/.hidden.pdf"), QByteArray::fromStdString(kSecret));
         writeFile(media + QStringLiteral("/files/notes.txt"), QByteArray::fromStdString(kSecret));
         std::filesystem::create_symlink(temp.filePath(QStringLiteral("secret.txt")).toStdString(),
-                                        (media + QStringLiteral("/files/link-out.pdf")).toStdString());
+            (media + QStringLiteral("/files/link-out.pdf")).toStdString());
         merdiva::demo::DemoOptions options;
         options.mediaDir = media.toStdString();
         DemoSession demo(options);
@@ -217,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(demo.raw(web, "GET", "/files/lesson.pdf").status, 200);
         const auto reply = demo.raw(web, "GET", target.toStdString(), { { "Referer", web } });
         QVERIFY2(reply.status == 403 || reply.status == 404 || reply.status == 400,
-                 qPrintable(QString::number(reply.status)));
+            qPrintable(QString::number(reply.status)));
         QVERIFY(reply.text.find(kSecret) == std::string::npos);
         QVERIFY(reply.text.find("root:") == std::string::npos);
     }
@@ -228,16 +232,15 @@ private Q_SLOTS:
         const auto web = demo.platform.webOrigin();
         const auto token = demo.signIn("971", "501234567");
         demo.raw(web, "GET", "/hls/py-intro/master.m3u8",
-                 { { "Referer", web }, { "User-Agent", "libmpv" }, { "Authorization", "Bearer " + token } });
+            { { "Referer", web }, { "User-Agent", "libmpv" }, { "Authorization", "Bearer " + token } });
 
         const auto received = demo.platform.received();
         QCOMPARE(received.back().site, std::string("web"));
         QCOMPARE(received.back().header("referer"), web);
         QCOMPARE(received.back().status, 200);
         const auto lines = demo.consoleLines();
-        const auto line = std::find_if(lines.begin(), lines.end(), [](const std::string &text) {
-            return text.starts_with("[web] GET /hls/py-intro/master.m3u8");
-        });
+        const auto line = std::find_if(lines.begin(), lines.end(),
+            [](const std::string &text) { return text.starts_with("[web] GET /hls/py-intro/master.m3u8"); });
         QVERIFY(line != lines.end());
         QVERIFY2(line->find("Referer: " + web) != std::string::npos, line->c_str());
         QVERIFY2(line->find("User-Agent: libmpv") != std::string::npos, line->c_str());

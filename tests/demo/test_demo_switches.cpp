@@ -20,7 +20,7 @@ using Json = nlohmann::json;
 namespace {
 
 DemoReply admin(DemoSession &demo, const std::string &method, const std::string &body,
-                const std::string &apiKey = merdiva::demo::kDefaultApiKey)
+    const std::string &apiKey = merdiva::demo::kDefaultApiKey)
 {
     httplib::Headers headers;
     if (!apiKey.empty())
@@ -62,10 +62,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("unaffected");
         QTest::newRow("one endpoint") << "panel/notifications" << 500 << "panel/notifications"
                                       << "panel/webinars/purchases";
-        QTest::newRow("any course's content") << "courses/*/content" << 503 << "courses/105/content" << "courses";
+        QTest::newRow("any course's content") << "courses/*/content" << 503 << "courses/105/content"
+                                              << "courses";
         QTest::newRow("an ended session") << "panel/profile-setting" << 401 << "panel/profile-setting"
                                           << "panel/notifications";
-        QTest::newRow("upgrade on one endpoint") << "courses" << 426 << "courses" << "bundles";
+        QTest::newRow("upgrade on one endpoint") << "courses" << 426 << "courses"
+                                                 << "bundles";
     }
 
     void failedEndpoints()
@@ -91,13 +93,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("same") << "login" << "login" << true;
-        QTest::newRow("other") << "login" << "logout" << false;
-        QTest::newRow("star") << "courses/*/content" << "courses/101/content" << true;
-        QTest::newRow("star, other tail") << "courses/*/content" << "courses/101/toggle" << false;
-        QTest::newRow("star needs a segment") << "courses/*" << "courses" << false;
-        QTest::newRow("prefix only") << "panel/notifications" << "panel/notifications/9004/seen" << false;
-        QTest::newRow("trailing slash") << "panel/notifications/" << "panel/notifications" << true;
+        QTest::newRow("same") << "login"
+                              << "login" << true;
+        QTest::newRow("other") << "login"
+                               << "logout" << false;
+        QTest::newRow("star") << "courses/*/content"
+                              << "courses/101/content" << true;
+        QTest::newRow("star, other tail") << "courses/*/content"
+                                          << "courses/101/toggle" << false;
+        QTest::newRow("star needs a segment") << "courses/*"
+                                              << "courses" << false;
+        QTest::newRow("prefix only") << "panel/notifications"
+                                     << "panel/notifications/9004/seen" << false;
+        QTest::newRow("trailing slash") << "panel/notifications/"
+                                        << "panel/notifications" << true;
     }
 
     void endpointPatterns()
@@ -128,25 +137,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("checkPath");
         QTest::addColumn<QString>("checkValue"); // JSON
 
-        QTest::newRow("raise the minimum version") << R"({"min_app_version":"9.9.9"})" << 200 << "min-app-version"
-                                                   << 200 << "data.android" << R"("9.9.9")";
-        QTest::newRow("in review") << R"({"is_reviewing":true})" << 200 << "is-in-review" << 200
-                                   << "data.is_reviewing" << "true";
+        QTest::newRow("raise the minimum version")
+            << R"({"min_app_version":"9.9.9"})" << 200 << "min-app-version" << 200 << "data.android"
+            << R"("9.9.9")";
+        QTest::newRow("in review") << R"({"is_reviewing":true})" << 200 << "is-in-review" << 200 << "data.is_reviewing"
+                                   << "true";
         QTest::newRow("upgrade the next request")
-            << R"({"upgrade_next_request":true})" << 200 << "courses" << 426 << "success" << "false";
-        QTest::newRow("expire all tokens") << R"({"expire_tokens":true})" << 200 << "panel/profile-setting" << 401
-                                           << "message" << R"("Unauthenticated.")";
+            << R"({"upgrade_next_request":true})" << 200 << "courses" << 426 << "success"
+            << "false";
+        QTest::newRow("expire all tokens")
+            << R"({"expire_tokens":true})" << 200 << "panel/profile-setting" << 401 << "message"
+            << R"("Unauthenticated.")";
         QTest::newRow("fail an endpoint") << R"({"fail":{"endpoint":"panel/notifications","status":500}})" << 200
-                                          << "panel/notifications" << 500 << "success" << "false";
+                                          << "panel/notifications" << 500 << "success"
+                                          << "false";
         QTest::newRow("fail and clear") << R"({"fail":{"endpoint":"courses","status":500},"clear_failures":true})"
-                                        << 200 << "courses" << 500 << "success" << "false";
-        QTest::newRow("a delay of 0") << R"({"delay_ms":0})" << 200 << "" << 0 << "" << "";
-        QTest::newRow("unknown switch") << R"({"explode":true})" << 422 << "" << 0 << "" << "";
-        QTest::newRow("negative delay") << R"({"delay_ms":-1})" << 422 << "" << 0 << "" << "";
-        QTest::newRow("success is no failure") << R"({"fail":{"endpoint":"courses","status":200}})" << 422 << ""
-                                               << 0 << "" << "";
-        QTest::newRow("a version that is no text") << R"({"min_app_version":2})" << 422 << "" << 0 << "" << "";
-        QTest::newRow("malformed") << R"({"delay_ms":)" << 400 << "" << 0 << "" << "";
+                                        << 200 << "courses" << 500 << "success"
+                                        << "false";
+        QTest::newRow("a delay of 0") << R"({"delay_ms":0})" << 200 << "" << 0 << ""
+                                      << "";
+        QTest::newRow("unknown switch") << R"({"explode":true})" << 422 << "" << 0 << ""
+                                        << "";
+        QTest::newRow("negative delay") << R"({"delay_ms":-1})" << 422 << "" << 0 << ""
+                                        << "";
+        QTest::newRow("success is no failure")
+            << R"({"fail":{"endpoint":"courses","status":200}})" << 422 << "" << 0 << ""
+            << "";
+        QTest::newRow("a version that is no text") << R"({"min_app_version":2})" << 422 << "" << 0 << ""
+                                                   << "";
+        QTest::newRow("malformed") << R"({"delay_ms":)" << 400 << "" << 0 << ""
+                                   << "";
     }
 
     void adminEndpoint()
@@ -191,22 +211,19 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("error"); // "" when the arguments are good
         QTest::newRow("none") << QStringList {} << "";
-        QTest::newRow("everything")
-            << QStringList { "--port", "8080", "--web-port", "8081", "--api-key", "abcdefghijklmnopqr",
-                             "--media", "/tmp/m", "--fixtures", "/tmp/f", "--log", "/tmp/l.log",
-                             "--min-app-version", "2.0.0", "--upgrade-next-request", "--token-lifetime", "60",
-                             "--delay-ms", "250", "--fail", "panel/notifications=500", "--fail",
-                             "courses/*/content=503", "--in-review" }
-            << "";
-        QTest::newRow("port out of range") << QStringList { "--port", "70000" }
-                                           << "--port needs a whole number from 0 to 65535, not \"70000\"";
-        QTest::newRow("port not a number") << QStringList { "--port", "eighty" }
-                                           << "--port needs a whole number from 0 to 65535, not \"eighty\"";
+        QTest::newRow("everything") << QStringList { "--port", "8080", "--web-port", "8081", "--api-key",
+            "abcdefghijklmnopqr", "--media", "/tmp/m", "--fixtures", "/tmp/f", "--log", "/tmp/l.log",
+            "--min-app-version", "2.0.0", "--upgrade-next-request", "--token-lifetime", "60", "--delay-ms", "250",
+            "--fail", "panel/notifications=500", "--fail", "courses/*/content=503", "--in-review" }
+                                    << "";
+        QTest::newRow("port out of range")
+            << QStringList { "--port", "70000" } << "--port needs a whole number from 0 to 65535, not \"70000\"";
+        QTest::newRow("port not a number")
+            << QStringList { "--port", "eighty" } << "--port needs a whole number from 0 to 65535, not \"eighty\"";
         QTest::newRow("missing value") << QStringList { "--api-key" } << "--api-key needs a value";
         QTest::newRow("empty key") << QStringList { "--api-key", "" } << "--api-key must not be empty";
-        QTest::newRow("failure without status")
-            << QStringList { "--fail", "courses" }
-            << "--fail needs ENDPOINT=STATUS, e.g. panel/notifications=500, not \"courses\"";
+        QTest::newRow("failure without status") << QStringList { "--fail",
+            "courses" } << "--fail needs ENDPOINT=STATUS, e.g. panel/notifications=500, not \"courses\"";
         QTest::newRow("failure with a success status")
             << QStringList { "--fail", "courses=200" } << "--fail needs a whole number from 400 to 599, not \"200\"";
         QTest::newRow("delay too long") << QStringList { "--delay-ms", "600000" }
@@ -262,8 +279,8 @@ private Q_SLOTS:
         first.start();
         second.start();
         QVERIFY(first.isRunning());
-        const auto origins = std::set<std::string> { first.serviceOrigin(), first.webOrigin(),
-                                                     second.serviceOrigin(), second.webOrigin() };
+        const auto origins = std::set<std::string> { first.serviceOrigin(), first.webOrigin(), second.serviceOrigin(),
+            second.webOrigin() };
         QCOMPARE(origins.size(), std::size_t(4));
         for (const auto &origin : origins)
             QVERIFY(QRegularExpression(QStringLiteral("^http://127\\.0\\.0\\.1:[0-9]+$"))
@@ -286,10 +303,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("port in use") << "port" << "cannot listen on 127.0.0.1:";
-        QTest::newRow("no fixtures") << "fixtures" << "cannot read the fixture file";
-        QTest::newRow("broken fixture") << "broken" << "fixtures/students.json:";
-        QTest::newRow("no media") << "media" << "does not exist (build the demo_media target)";
+        QTest::newRow("port in use") << "port"
+                                     << "cannot listen on 127.0.0.1:";
+        QTest::newRow("no fixtures") << "fixtures"
+                                     << "cannot read the fixture file";
+        QTest::newRow("broken fixture") << "broken"
+                                        << "fixtures/students.json:";
+        QTest::newRow("no media") << "media"
+                                  << "does not exist (build the demo_media target)";
     }
 
     void startFailsWithAReason()
@@ -306,7 +327,8 @@ private Q_SLOTS:
             options.fixturesDir = temp.path().toStdString();
         } else if (what == QLatin1String("broken")) {
             for (const auto &entry : std::filesystem::directory_iterator(options.fixturesDir))
-                std::filesystem::copy(entry.path(), temp.filePath(QString::fromStdString(entry.path().filename())).toStdString());
+                std::filesystem::copy(
+                    entry.path(), temp.filePath(QString::fromStdString(entry.path().filename())).toStdString());
             std::ofstream(temp.filePath(QStringLiteral("students.json")).toStdString()) << R"({"students": [)";
             options.fixturesDir = temp.path().toStdString();
         } else {
@@ -325,8 +347,8 @@ private Q_SLOTS:
     void programPrintsItsOriginsAndStopsOnSignal()
     {
         QProcess program;
-        program.start(QStringLiteral(MERDIVA_DEMO_PLATFORM_PATH), { QStringLiteral("--min-app-version"),
-                                                                   QStringLiteral("3.0.0") });
+        program.start(QStringLiteral(MERDIVA_DEMO_PLATFORM_PATH),
+            { QStringLiteral("--min-app-version"), QStringLiteral("3.0.0") });
         QVERIFY(program.waitForStarted());
         QStringList lines;
         while (lines.size() < 3 && program.waitForReadyRead(10000)) {
@@ -334,8 +356,11 @@ private Q_SLOTS:
                 lines << QString::fromUtf8(program.readLine()).trimmed();
         }
         QCOMPARE(lines.size(), 3);
-        QVERIFY(QRegularExpression(QStringLiteral("^serviceOrigin=http://127\\.0\\.0\\.1:[0-9]+$")).match(lines[0]).hasMatch());
-        QVERIFY(QRegularExpression(QStringLiteral("^webOrigin=http://127\\.0\\.0\\.1:[0-9]+$")).match(lines[1]).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^serviceOrigin=http://127\\.0\\.0\\.1:[0-9]+$"))
+                    .match(lines[0])
+                    .hasMatch());
+        QVERIFY(
+            QRegularExpression(QStringLiteral("^webOrigin=http://127\\.0\\.0\\.1:[0-9]+$")).match(lines[1]).hasMatch());
         QCOMPARE(lines[2], QStringLiteral("apiKey=merdiva-demo-key-1"));
 
         httplib::Client client(lines[0].mid(14).toStdString());
