@@ -185,12 +185,13 @@ private Q_SLOTS:
     void pathsOutsideTheMediaFolderAreRefused_data()
     {
         QTest::addColumn<QString>("target");
-        QTest::newRow("dot-dot") << "/files/../secret.txt";
-        QTest::newRow("encoded dot-dot") << "/files/%2e%2e/secret.txt";
-        QTest::newRow("encoded slash") << "/files/..%2fsecret.txt";
-        QTest::newRow("encoded backslash") << "/files/..%5csecret.txt";
-        QTest::newRow("from the root") << "/%2e%2e/secret.txt";
-        QTest::newRow("stream folder") << "/hls/../../secret.txt";
+        // Each would reach secret.pdf beside the media folder if a check were missing.
+        QTest::newRow("dot-dot") << "/files/../../secret.pdf";
+        QTest::newRow("encoded dot-dot") << "/files/%2e%2e/%2e%2e/secret.pdf";
+        QTest::newRow("encoded slash") << "/files/..%2f..%2fsecret.pdf";
+        QTest::newRow("encoded backslash") << "/files/..%5c..%5csecret.pdf";
+        QTest::newRow("from the root") << "/%2e%2e/secret.pdf";
+        QTest::newRow("stream folder") << "/hls/../../secret.pdf";
         QTest::newRow("absolute path") << "/files/%2fetc%2fpasswd";
         QTest::newRow("double slash") << "//etc/passwd";
         QTest::newRow("empty segment") << "/files//lesson.pdf";
@@ -207,11 +208,12 @@ private Q_SLOTS:
         QTemporaryDir temp;
         QVERIFY(temp.isValid());
         const auto media = temp.filePath(QStringLiteral("media"));
-        writeFile(temp.filePath(QStringLiteral("secret.txt")), QByteArray::fromStdString(kSecret));
+        writeFile(temp.filePath(QStringLiteral("secret.pdf")), QByteArray::fromStdString(kSecret));
         writeFile(media + QStringLiteral("/files/lesson.pdf"), "%PDF-1.4 lesson");
+        writeFile(media + QStringLiteral("/hls/lesson/master.m3u8"), "#EXTM3U");
         writeFile(media + QStringLiteral("/files/.hidden.pdf"), QByteArray::fromStdString(kSecret));
         writeFile(media + QStringLiteral("/files/notes.txt"), QByteArray::fromStdString(kSecret));
-        std::filesystem::create_symlink(temp.filePath(QStringLiteral("secret.txt")).toStdString(),
+        std::filesystem::create_symlink(temp.filePath(QStringLiteral("secret.pdf")).toStdString(),
             (media + QStringLiteral("/files/link-out.pdf")).toStdString());
         merdiva::demo::DemoOptions options;
         options.mediaDir = media.toStdString();
