@@ -142,8 +142,6 @@ void DemoPlatform::start()
 
     for (auto *site : { web.get(), api.get() }) {
         site->server.set_payload_max_length(kMaxBodySize);
-        // Short, so that stop() does not wait long for idle keep-alive connections.
-        site->server.set_keep_alive_timeout(1);
         addJsonErrorReplies(site->server);
     }
     addMediaRoutes(web->server, d.options.mediaDir, webOrigin, d.log);
