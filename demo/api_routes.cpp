@@ -557,6 +557,15 @@ const Message &errorMessage(int status)
 
 void addApiRoutes(httplib::Server &server, PlatformParts &parts)
 {
+    // A POST without a body and without a length ("curl -X POST") has an empty
+    // body by HTTP's rules; httplib would refuse it with 400 before routing, so
+    // the length is filled in first. The request is httplib's own, not const.
+    server.set_pre_routing_handler([](const httplib::Request &request, httplib::Response &) {
+        if ((request.method == "POST" || request.method == "PUT") && !request.has_header("Content-Length")
+            && !request.has_header("Transfer-Encoding"))
+            const_cast<httplib::Request &>(request).set_header("Content-Length", "0");
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     for (const auto &endpoint : kEndpoints) {
         const auto pattern = std::string(kApiBase) + endpoint.path;
         auto handler = [&endpoint, &parts](const httplib::Request &request, httplib::Response &response) {

@@ -1,5 +1,10 @@
 #include "demo_session.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace merdiva::test {
 
 std::string DemoReply::message() const
@@ -84,6 +89,27 @@ DemoReply DemoSession::api(const std::string &method, const std::string &endpoin
     set("app-version", "1.1.0");
     return raw(platform.serviceOrigin(), method, "/api/development/" + endpoint, headers,
         method == "GET" ? std::string() : (body.empty() ? std::string("null") : body));
+}
+
+std::string DemoSession::exchange(const std::string &origin, const std::string &request)
+{
+    const auto port = std::stoi(origin.substr(origin.rfind(':') + 1));
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket < 0)
+        return {};
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (::connect(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+        && ::send(socket, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(socket, buffer, sizeof buffer, 0)) > 0;)
+            reply.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(socket);
+    return reply;
 }
 
 std::string DemoSession::signIn(const std::string &countryCode, const std::string &mobile, const std::string &password)

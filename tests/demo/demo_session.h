@@ -48,6 +48,10 @@ public:
     DemoReply raw(const std::string &origin, const std::string &method, const std::string &target,
         const httplib::Headers &headers = {}, const std::string &body = {});
 
+    // Sends `request` byte for byte to the origin and returns all it answers
+    // until the connection closes: for requests no HTTP client would form.
+    static std::string exchange(const std::string &origin, const std::string &request);
+
     // The token of a successful sign-in, or "" when it failed.
     std::string signIn(
         const std::string &countryCode, const std::string &mobile, const std::string &password = "demo1234");

@@ -356,6 +356,26 @@ private Q_SLOTS:
         QCOMPARE(reply.message(), std::string("Not found."));
     }
 
+    // What "curl -X POST" sends: no body and no length, which HTTP reads as an empty body.
+    void postsWithoutABodyAreAnswered()
+    {
+        DemoSession demo;
+        const auto token = demo.signIn("971", "501234567");
+        const auto reply = DemoSession::exchange(demo.platform.serviceOrigin(),
+            "POST /api/development/panel/notifications/9004/seen HTTP/1.1\r\n"
+            "Host: 127.0.0.1\r\nx-api-key: "
+                + demo.platform.apiKey() + "\r\nAuthorization: Bearer " + token + "\r\nConnection: close\r\n\r\n");
+        QVERIFY2(reply.starts_with("HTTP/1.1 200"), reply.c_str());
+        QVERIFY(reply.find(R"("success":true)") != std::string::npos);
+        // A body that a route needs is still missing.
+        const auto login = DemoSession::exchange(demo.platform.serviceOrigin(),
+            "POST /api/development/login HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+            "x-api-key: "
+                + demo.platform.apiKey() + "\r\nConnection: close\r\n\r\n");
+        QVERIFY2(login.starts_with("HTTP/1.1 400"), login.c_str());
+        QVERIFY(login.find("The request body is not valid JSON.") != std::string::npos);
+    }
+
     void everyRequestIsRecorded()
     {
         DemoSession demo;
