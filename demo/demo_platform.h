@@ -86,6 +86,7 @@ public:
     [[nodiscard]] std::string webOrigin() const;
     [[nodiscard]] std::string apiKey() const;
 
+    // In the order received; the latest RequestLog::kMaxRecorded (20000) only.
     [[nodiscard]] std::vector<ReceivedRequest> received() const;
     void clearReceived();
 

@@ -1,5 +1,7 @@
 #include "request_log.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <utility>
@@ -40,12 +42,14 @@ void RequestLog::record(ReceivedRequest request)
 {
     const std::lock_guard lock(m_mutex);
     m_received.push_back(std::move(request));
+    if (m_received.size() > kMaxRecorded)
+        m_received.pop_front();
 }
 
 std::vector<ReceivedRequest> RequestLog::received() const
 {
     const std::lock_guard lock(m_mutex);
-    return m_received;
+    return { m_received.begin(), m_received.end() };
 }
 
 void RequestLog::clear()

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -16,6 +17,10 @@ namespace merdiva::demo {
 class RequestLog
 {
 public:
+    // The oldest records are dropped beyond this, so a long `make run` session
+    // (a segment request every two seconds of video) cannot grow without end.
+    static constexpr std::size_t kMaxRecorded = 20000;
+
     explicit RequestLog(std::function<void(const std::string &line)> sink);
 
     // One console line (thread-safe; lines never interleave).
@@ -29,7 +34,7 @@ private:
     std::function<void(const std::string &line)> m_sink;
     mutable std::mutex m_mutex;
     std::mutex m_writeMutex;
-    std::vector<ReceivedRequest> m_received;
+    std::deque<ReceivedRequest> m_received;
 };
 
 [[nodiscard]] ReceivedRequest receivedRequest(

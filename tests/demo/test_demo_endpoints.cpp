@@ -2,6 +2,7 @@
 // what it does with input that no client should send.
 
 #include "demo_session.h"
+#include "request_log.h"
 
 #include <QtTest>
 
@@ -396,6 +397,17 @@ private Q_SLOTS:
         }
         demo.platform.clearReceived();
         QVERIFY(demo.platform.received().empty());
+    }
+
+    void theRecordKeepsTheLatestRequests()
+    {
+        merdiva::demo::RequestLog log([](const std::string &) {});
+        for (std::size_t i = 0; i <= merdiva::demo::RequestLog::kMaxRecorded; ++i)
+            log.record({ "web", "GET", "/hls/" + std::to_string(i), "/hls/" + std::to_string(i), {}, {}, 200 });
+        const auto received = log.received();
+        QCOMPARE(received.size(), merdiva::demo::RequestLog::kMaxRecorded);
+        QCOMPARE(received.front().target, std::string("/hls/1"));
+        QCOMPARE(received.back().target, "/hls/" + std::to_string(merdiva::demo::RequestLog::kMaxRecorded));
     }
 };
 
