@@ -465,12 +465,11 @@ bool isLoopback(const std::string &address)
 // Checks and applies an admin request's switches; all or nothing.
 void applySwitches(Call &call)
 {
-    auto body = BodyFields::parse(call.request.body.empty() ? "{}" : call.request.body);
-    if (!body) {
+    const auto json = Json::parse(call.request.body.empty() ? "{}" : call.request.body, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
         call.fail(400, messages::kBadJson);
         return;
     }
-    const auto json = Json::parse(call.request.body.empty() ? "{}" : call.request.body);
     std::string problem;
     const auto check = [&](bool ok, const std::string &text) {
         if (!ok && problem.empty())

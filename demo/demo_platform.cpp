@@ -47,9 +47,23 @@ std::filesystem::path defaultMediaDir()
 
 struct DemoPlatform::Impl
 {
-    // One listening server and the thread that runs it.
+    // One server and the thread that runs it; destroying it stops it.
     struct Site
     {
+        Site() = default;
+        Site(const Site &) = delete;
+        Site &operator=(const Site &) = delete;
+        ~Site()
+        {
+            // httplib closes a bound socket only when a listening server stops.
+            if (port > 0 && !thread.joinable())
+                run(*this);
+            if (thread.joinable()) {
+                server.stop();
+                thread.join();
+            }
+        }
+
         httplib::Server server;
         std::thread thread;
         std::atomic<bool> finished { false };
@@ -98,6 +112,8 @@ struct DemoPlatform::Impl
     std::unique_ptr<PlatformParts> parts;
     std::unique_ptr<Site> api;
     std::unique_ptr<Site> web;
+    int apiPort = 0;
+    int webPort = 0;
     bool running = false;
 };
 
@@ -150,6 +166,8 @@ void DemoPlatform::start()
     d.logRequests(*web, "web");
     d.logRequests(*api, "api");
 
+    d.apiPort = api->port;
+    d.webPort = web->port;
     d.web = std::move(web);
     d.api = std::move(api);
     Impl::run(*d.web);
@@ -162,10 +180,10 @@ void DemoPlatform::stop()
     auto &d = *m_impl;
     if (!d.running)
         return;
-    for (auto *site : { d.api.get(), d.web.get() })
-        site->server.stop();
-    for (auto *site : { d.api.get(), d.web.get() })
-        site->thread.join();
+    d.api->server.stop();
+    d.web->server.stop();
+    d.api.reset();
+    d.web.reset();
     d.running = false;
 }
 
@@ -176,12 +194,12 @@ bool DemoPlatform::isRunning() const
 
 std::string DemoPlatform::serviceOrigin() const
 {
-    return m_impl->api ? origin(m_impl->api->port) : std::string();
+    return m_impl->apiPort > 0 ? origin(m_impl->apiPort) : std::string();
 }
 
 std::string DemoPlatform::webOrigin() const
 {
-    return m_impl->web ? origin(m_impl->web->port) : std::string();
+    return m_impl->webPort > 0 ? origin(m_impl->webPort) : std::string();
 }
 
 std::string DemoPlatform::apiKey() const
