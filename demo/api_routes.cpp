@@ -61,14 +61,14 @@ struct Call
         return localized(message, request.get_header_value("locale"));
     }
 
-    void succeed(const Json &data, const Message *message = nullptr, int status = 200)
+    void succeed(const Json &data, const Message *message = nullptr)
     {
         Json body = { { "success", true } };
         if (message)
             body["message"] = say(*message);
         if (!data.is_null())
             body["data"] = data;
-        replyJson(response, status, body);
+        replyJson(response, 200, body);
     }
 
     void succeedWith(const Message &message) { succeed(nullptr, &message); }
