@@ -84,8 +84,8 @@ struct DemoPlatform::Impl
         site.server.set_post_routing_handler(
             [this, name](const httplib::Request &request, httplib::Response &response) {
                 log.record(receivedRequest(name, request, response));
-                auto line = "[" + name + "] " + request.method + " " + printablePath(request.target) + " -> "
-                    + std::to_string(response.status);
+                auto line = "[" + name + "] " + printablePath(request.method) + " " + printablePath(request.target)
+                    + " -> " + std::to_string(response.status);
                 if (name == "web")
                     line += "; headers: " + describeHeaders(request.headers);
                 log.write(line);
