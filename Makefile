@@ -1,11 +1,14 @@
 # make run   installs what is missing, builds, starts the client
 # make test  installs what is missing, builds, runs every test
+# make fuzz  builds the fuzz targets with clang and runs the records fuzzer
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= Debug
 RELEASE_DIR ?= build-release
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 120
 
-.PHONY: all deps configure build run test tour release clean
+.PHONY: all deps configure build run test tour release fuzz clean
 
 all: build
 
@@ -30,8 +33,19 @@ release: deps
 		-DMERDIVA_DEVELOPMENT_LOGS=OFF -DMERDIVA_BUILD_TESTS=OFF
 	@cmake --build $(RELEASE_DIR)
 
+# The records fuzzer for FUZZ_SECONDS: new inputs go to $(FUZZ_DIR)/corpus, a
+# crash to $(FUZZ_DIR)/crash-*. Fixed crashers belong in fuzz/corpus, which
+# `make test` replays.
+fuzz: deps
+	@test -f $(FUZZ_DIR)/build.ninja || cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+		-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-O1 -fno-omit-frame-pointer" -DMERDIVA_BUILD_FUZZERS=ON
+	@cmake --build $(FUZZ_DIR)
+	@mkdir -p $(FUZZ_DIR)/corpus
+	@$(FUZZ_DIR)/records_fuzzer $(FUZZ_DIR)/corpus fuzz/corpus -dict=fuzz/records.dict -max_len=16384 \
+		-max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ_DIR)/ -print_final_stats=1
+
 clean:
-	rm -rf $(BUILD_DIR) $(RELEASE_DIR)
+	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(FUZZ_DIR)
 
 # One PNG per screen and state in build/tour/, from the real program in a
 # virtual display with OpenGL.

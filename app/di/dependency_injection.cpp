@@ -6,6 +6,8 @@
 #include "core/services/hive_services.h"
 #include "core/services/localization.h"
 #include "di/service_registry.h"
+#include "features/shared/controllers/current_user_controller.h"
+#include "features/shared/data/shared_remote_datasources.h"
 #include "platform/connectivity_service.h"
 
 #include <QStandardPaths>
@@ -44,6 +46,12 @@ void DependencyInjection::init()
 
     // 3. The connectivity monitor; its onInit starts the monitoring.
     services.put(std::make_unique<NetworkController>(connectivity), {.permanent = true});
+
+    // 4. The shared data source.
+    services.put(std::make_unique<SharedRemoteDatasources>(connectivity), {.permanent = true});
+
+    // 5. The signed-in user; looks up row 4.
+    services.put(std::make_unique<CurrentUserController>(), {.permanent = true});
 }
 
 } // namespace merdiva

@@ -10,8 +10,6 @@ namespace merdiva {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // The first of `names` that is present and not null, as text; a member of
 // another kind is an error, as the reply breaks the envelope.
 std::optional<QString> textMember(const Json &body, std::initializer_list<const char *> names)
@@ -23,7 +21,8 @@ std::optional<QString> textMember(const Json &body, std::initializer_list<const 
         if (found == body.end() || found->is_null())
             continue;
         if (!found->is_string())
-            throw ResponseError(std::string("the reply's \"") + name + "\" is " + found->type_name() + ", not a text");
+            throw ResponseError(
+                std::string("the reply's \"") + name + "\" is " + std::string(kindName(*found)) + ", not a text");
         return QString::fromStdString(found->get<std::string>());
     }
     return std::nullopt;
@@ -48,11 +47,7 @@ void scheduleForceUpdatePage(const QString &message)
 
 Json ApiResponseHandler::decode(const RestResponse &reply)
 {
-    try {
-        return Json::parse(reply.body.toStdString());
-    } catch (const Json::parse_error &error) {
-        throw ResponseError(std::string("the reply is not JSON: ") + error.what());
-    }
+    return parseJsonLimited(reply.body.toStdString());
 }
 
 Json ApiResponseHandler::_getNestedJsonValue(const Json &body, const QString &jsonPath)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/failure.h"
+#include "core/utils/json_read_rules.h"
 #include "core/utils/logger.h"
 #include "rest_api_service.h"
 
@@ -12,8 +13,9 @@
 
 namespace merdiva {
 
-// A reply that cannot be handled: a body that is not JSON, a member of the
-// wrong kind, a missing record. Data sources turn it into an UnknownFailure.
+// A reply whose shape the handler cannot use: a member of the wrong kind, a
+// missing record, a list element that is no object. Data sources turn it (and
+// the JsonReadError of a body that is not JSON) into an UnknownFailure.
 class ResponseError : public std::runtime_error
 {
 public:
@@ -42,7 +44,7 @@ public:
     // meets anything but an object or a missing member.
     [[nodiscard]] static Json _getNestedJsonValue(const Json &body, const QString &jsonPath);
 
-    // The decoded body; throws ResponseError when it is not JSON.
+    // The decoded body; throws JsonReadError when it is not JSON.
     [[nodiscard]] static Json decode(const RestResponse &reply);
 
 private:
@@ -94,7 +96,7 @@ FailureOr<std::vector<T>> ApiResponseHandler::handleListResponse(
     records.reserve(value.size());
     for (const Json &element : value) {
         if (!element.is_object())
-            throw ResponseError("a list element is " + std::string(element.type_name()) + ", not an object");
+            throw ResponseError("a list element is " + std::string(kindName(element)) + ", not an object");
         records.push_back(fromJson(element));
     }
     return records;

@@ -8,14 +8,9 @@ namespace merdiva {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-// The text form of a reply member: a string unchanged, anything else as JSON.
 QString textOf(const Json &value)
 {
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump());
+    return QString::fromStdString(textForm(value));
 }
 
 } // namespace

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace merdiva::demo {
+
+inline constexpr const char *kDefaultApiKey = "merdiva-demo-key-1";
+
+// Where the fixtures and the generated media are when nothing else is said.
+[[nodiscard]] std::filesystem::path defaultFixturesDir();
+[[nodiscard]] std::filesystem::path defaultMediaDir();
+
+// Every API request whose endpoint matches `endpoint` is answered with `status`.
+// The endpoint is the path after "/api/development/"; "*" stands for one
+// path segment ("courses/*/content").
+struct EndpointFailure
+{
+    std::string endpoint;
+    int status = 500;
+};
+
+struct DemoOptions
+{
+    int port = 0; // REST service (service origin); 0 takes any free port
+    int webPort = 0; // web site (web origin): pictures, PDFs, HLS streams
+    std::string apiKey = kDefaultApiKey;
+    std::filesystem::path fixturesDir = defaultFixturesDir();
+    std::filesystem::path mediaDir = defaultMediaDir();
+
+    // Switches; all of them can also be flipped while the platform runs.
+    std::string minAppVersion = "1.0.0";
+    bool upgradeNextRequest = false;
+    std::optional<std::chrono::seconds> tokenLifetime; // none: tokens live until sign-out
+    std::chrono::milliseconds delay { 0 };
+    std::vector<EndpointFailure> failures;
+    bool isReviewing = false;
+
+    // Receives every console line (requests, media headers, one-time codes).
+    // Empty: standard error.
+    std::function<void(const std::string &line)> log;
+};
+
+// One request as the platform received it, with the status it answered.
+struct ReceivedRequest
+{
+    std::string site; // "api" (service origin) or "web" (web origin)
+    std::string method;
+    std::string target; // path and query as sent, still percent-encoded
+    std::string path; // decoded path
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    int status = 0;
+
+    // The first value of a header (name compared without case), or "".
+    [[nodiscard]] std::string header(const std::string &name) const;
+    [[nodiscard]] bool hasHeader(const std::string &name) const;
+};
+
+// The learning platform's REST service and web site on 127.0.0.1, filled with
+// fixture data: what `make run` points the client at and what end-to-end tests
+// start in-process.
+class DemoPlatform
+{
+public:
+    explicit DemoPlatform(DemoOptions options = {});
+    ~DemoPlatform();
+    DemoPlatform(const DemoPlatform &) = delete;
+    DemoPlatform &operator=(const DemoPlatform &) = delete;
+
+    // Binds both ports, loads the fixtures and starts serving. Throws
+    // std::runtime_error with a readable reason when it cannot.
+    void start();
+    // Stops serving and waits for the server threads; safe to call twice.
+    void stop();
+    [[nodiscard]] bool isRunning() const;
+
+    [[nodiscard]] std::string serviceOrigin() const; // "http://127.0.0.1:PORT"
+    [[nodiscard]] std::string webOrigin() const;
+    [[nodiscard]] std::string apiKey() const;
+
+    // In the order received; the latest RequestLog::kMaxRecorded (20000) only.
+    [[nodiscard]] std::vector<ReceivedRequest> received() const;
+    void clearReceived();
+
+    // The one-time code waiting for the student with this number, if any: the
+    // in-process way for tests to read what the console shows.
+    [[nodiscard]] std::optional<std::string> oneTimeCodeFor(
+        const std::string &countryCode, const std::string &mobile) const;
+
+    void setMinAppVersion(const std::string &version);
+    void upgradeNextRequest();
+    void expireAllTokens();
+    void setDelay(std::chrono::milliseconds delay);
+    void failEndpoint(const EndpointFailure &failure);
+    void clearEndpointFailures();
+    void setReviewing(bool reviewing);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace merdiva::demo

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "request_log.h"
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <string>
+
+namespace merdiva::demo {
+
+// The platform's web site: course pictures ("/images/..."), PDF lessons
+// ("/files/...") and HLS lessons ("/hls/..."), read from the media folder.
+// Streams are served only to requests whose one "Referer" is the web origin.
+void addMediaRoutes(
+    httplib::Server &server, const std::filesystem::path &mediaRoot, const std::string &webOrigin, RequestLog &log);
+
+// True when `referer` is the web origin itself or a page of it.
+[[nodiscard]] bool isOwnReferer(const std::string &referer, const std::string &webOrigin);
+
+} // namespace merdiva::demo

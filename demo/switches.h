@@ -1,0 +1,60 @@
+#pragma once
+
+#include "demo_platform.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace merdiva::demo {
+
+// The switches that make the platform misbehave on purpose for demos and
+// tests; shared by the request threads, the admin endpoint and the C++ API.
+class Switches
+{
+public:
+    explicit Switches(const DemoOptions &options);
+
+    [[nodiscard]] std::string minAppVersion() const;
+    void setMinAppVersion(std::string version);
+
+    [[nodiscard]] bool isReviewing() const;
+    void setReviewing(bool reviewing);
+
+    void setUpgradeNextRequest(bool upgrade);
+    // True exactly once after setUpgradeNextRequest(true).
+    [[nodiscard]] bool takeUpgradeRequest();
+
+    [[nodiscard]] std::chrono::milliseconds delay() const;
+    void setDelay(std::chrono::milliseconds delay);
+
+    void failEndpoint(EndpointFailure failure);
+    void clearFailures();
+    // The status that the endpoint must answer with, if a failure names it.
+    [[nodiscard]] std::optional<int> failureFor(std::string_view endpoint) const;
+
+    [[nodiscard]] nlohmann::ordered_json toJson() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::string m_minAppVersion;
+    bool m_isReviewing = false;
+    bool m_upgradeNext = false;
+    std::chrono::milliseconds m_delay { 0 };
+    std::vector<EndpointFailure> m_failures;
+};
+
+// True when `endpoint` ("courses/101/content") matches `pattern`
+// ("courses/*/content"): segment by segment, "*" matching any one segment.
+[[nodiscard]] bool endpointMatches(std::string_view pattern, std::string_view endpoint);
+
+// The limits that the flags and the admin endpoint both enforce.
+inline constexpr std::chrono::milliseconds kMaxDelay { 60000 };
+[[nodiscard]] bool isFailureStatus(int status);
+
+} // namespace merdiva::demo

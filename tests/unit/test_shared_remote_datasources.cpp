@@ -1,0 +1,169 @@
+// The shared data source against the fake platform: the profile, sign-out on
+// the server and the two version-gate queries.
+
+#include "features/shared/data/shared_remote_datasources.h"
+#include "support/backend_fixture.h"
+#include "support/fake_platform.h"
+#include "support/run_task.h"
+
+#include <QtTest>
+
+using namespace merdiva;
+using namespace merdiva::test;
+
+using Reply = FakePlatform::Reply;
+using Versions = std::optional<QMap<QString, QString>>;
+
+Q_DECLARE_METATYPE(Versions)
+
+class TestSharedRemoteDatasources : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = std::make_unique<FakePlatform>();
+        m_backend = std::make_unique<BackendFixture>(QString::fromStdString(m_platform->origin()));
+        m_source = std::make_unique<SharedRemoteDatasources>(m_backend->connectivity());
+    }
+
+    void cleanup()
+    {
+        m_source.reset();
+        m_backend.reset();
+        m_platform.reset();
+    }
+
+    void profileIsReadAtDataUser()
+    {
+        m_platform->scriptApi("GET", "panel/profile-setting",
+            Reply { .body = R"({"success":true,"data":{"user":{"id":5,"full_name":"Sara","mobile":"501234567"}}})" });
+        const FailureOr<UserModel> result = runTask(m_source->getUserDataDesktop());
+        QVERIFY(result.hasValue());
+        QCOMPARE(result.value().id, std::optional<std::int64_t>(5));
+        QCOMPARE(result.value().full_name, std::optional<std::string>("Sara"));
+    }
+
+    void offlineProfileSendsNothing()
+    {
+        m_backend->connectivity().links = { ConnectivityResult::None };
+        const FailureOr<UserModel> result = runTask(m_source->getUserDataDesktop());
+        QCOMPARE(result.failure().kind, FailureKind::NetworkFailure);
+        QCOMPARE(result.failure().message, noInternetConnection());
+        QVERIFY(m_platform->requests().empty());
+    }
+
+    void profileErrorsBecomeUnknownFailures_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("drop");
+        QTest::newRow("body not JSON") << QByteArray("<html>oops</html>") << false;
+        QTest::newRow("user of the wrong kind") << QByteArray(R"({"data":{"user":{"id":"5"}}})") << false;
+        QTest::newRow("no user") << QByteArray(R"({"data":[]})") << false;
+        QTest::newRow("connection keeps dropping") << QByteArray() << true;
+    }
+
+    void profileErrorsBecomeUnknownFailures()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, drop);
+        m_platform->scriptApi("GET", "panel/profile-setting", Reply { .body = body.toStdString(), .drop = drop });
+        const FailureOr<UserModel> result = runTask(m_source->getUserDataDesktop());
+        QCOMPARE(result.failure().kind, FailureKind::UnknownFailure);
+        QVERIFY(!result.failure().message.isEmpty());
+    }
+
+    void logoutPostsNull()
+    {
+        m_platform->scriptApi("POST", "logout", Reply {});
+        runTask(m_source->logout());
+        const auto received = m_platform->apiRequests("POST", "logout");
+        QCOMPARE(received.size(), size_t(1));
+        QCOMPARE(received.front().body, std::string("null"));
+    }
+
+    void isReviewing_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("reviewing");
+        QTest::newRow("true") << QByteArray(R"({"data":{"is_reviewing":true}})") << true;
+        QTest::newRow("false") << QByteArray(R"({"data":{"is_reviewing":false}})") << false;
+        QTest::newRow("1") << QByteArray(R"({"data":{"is_reviewing":1}})") << true;
+        QTest::newRow("0") << QByteArray(R"({"data":{"is_reviewing":0}})") << false;
+        QTest::newRow("2") << QByteArray(R"({"data":{"is_reviewing":2}})") << false;
+        QTest::newRow("1.0") << QByteArray(R"({"data":{"is_reviewing":1.0}})") << false;
+        QTest::newRow("text 1") << QByteArray(R"({"data":{"is_reviewing":"1"}})") << true;
+        QTest::newRow("text TrUe") << QByteArray(R"({"data":{"is_reviewing":"TrUe"}})") << true;
+        QTest::newRow("text yes") << QByteArray(R"({"data":{"is_reviewing":"yes"}})") << false;
+        QTest::newRow("null") << QByteArray(R"({"data":{"is_reviewing":null}})") << false;
+        QTest::newRow("no data") << QByteArray(R"({"success":true})") << false;
+        QTest::newRow("data a list") << QByteArray(R"({"data":[true]})") << false;
+        QTest::newRow("not JSON") << QByteArray("oops") << false;
+    }
+
+    void isReviewing()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, reviewing);
+        m_platform->scriptApi("GET", "is-in-review", Reply { .body = body.toStdString() });
+        QCOMPARE(runTask(m_source->isReviewing()), reviewing);
+    }
+
+    void fetchAppVersions_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<Versions>("versions");
+        const auto versions = [](const char *ios, const char *android) {
+            return Versions(QMap<QString, QString> { { QStringLiteral("ios"), QString::fromUtf8(ios) },
+                { QStringLiteral("android"), QString::fromUtf8(android) } });
+        };
+        QTest::newRow("texts") << QByteArray(R"({"data":{"ios":"1.0.0","android":"1.2.0"}})") << 200
+                               << versions("1.0.0", "1.2.0");
+        QTest::newRow("number, missing ios") << QByteArray(R"({"data":{"android":2}})") << 200 << versions("", "2");
+        QTest::newRow("real, null ios") << QByteArray(R"({"data":{"ios":null,"android":1.5}})") << 200
+                                        << versions("", "1.5");
+        QTest::newRow("status not looked at")
+            << QByteArray(R"({"data":{"android":"3.0.0"}})") << 500 << versions("", "3.0.0");
+        QTest::newRow("data null") << QByteArray(R"({"data":null})") << 200 << Versions();
+        QTest::newRow("no data") << QByteArray(R"({})") << 200 << Versions();
+        QTest::newRow("data not an object") << QByteArray(R"({"data":["1.0"]})") << 200 << Versions();
+        QTest::newRow("not JSON") << QByteArray("<html>") << 200 << Versions();
+    }
+
+    void fetchAppVersions()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(Versions, versions);
+        m_platform->scriptApi("GET", "min-app-version", Reply { .status = status, .body = body.toStdString() });
+        QCOMPARE(runTask(m_source->fetchAppVersions()), versions);
+    }
+
+    void versionQueriesDoNotAskForALink()
+    {
+        m_backend->connectivity().links = { ConnectivityResult::None };
+        m_platform->scriptApi("GET", "is-in-review", Reply { .body = R"({"data":{"is_reviewing":true}})" });
+        m_platform->scriptApi("GET", "min-app-version", Reply { .body = R"({"data":{"android":"1"}})" });
+        QVERIFY(runTask(m_source->isReviewing()));
+        QVERIFY(runTask(m_source->fetchAppVersions()).has_value());
+        QCOMPARE(m_backend->connectivity().checks, 1); // the monitor's first question only
+    }
+
+    void noReplyGivesTheDefaults()
+    {
+        m_platform->scriptApi("GET", "is-in-review", Reply { .drop = true });
+        m_platform->scriptApi("GET", "min-app-version", Reply { .drop = true });
+        QVERIFY(!runTask(m_source->isReviewing()));
+        QCOMPARE(runTask(m_source->fetchAppVersions()), Versions());
+    }
+
+private:
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<BackendFixture> m_backend;
+    std::unique_ptr<SharedRemoteDatasources> m_source;
+};
+
+QTEST_GUILESS_MAIN(TestSharedRemoteDatasources)
+#include "test_shared_remote_datasources.moc"
