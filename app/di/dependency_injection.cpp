@@ -50,8 +50,9 @@ void DependencyInjection::init()
     // 4. The shared data source.
     services.put(std::make_unique<SharedRemoteDatasources>(connectivity), {.permanent = true});
 
-    // 5. The signed-in user; looks up row 4.
-    services.put(std::make_unique<CurrentUserController>(), {.permanent = true});
+    // 5. The signed-in user, with row 4.
+    services.put(std::make_unique<CurrentUserController>(services.find<SharedRemoteDatasources>()),
+                 {.permanent = true});
 }
 
 } // namespace merdiva

@@ -28,9 +28,9 @@ QCoro::Task<> signOutOnServer(QCoro::Task<> request)
 
 } // namespace
 
-CurrentUserController::CurrentUserController(QObject *parent)
+CurrentUserController::CurrentUserController(SharedRemoteDatasources &shared, QObject *parent)
     : Controller(parent)
-    , m_shared(registry().find<SharedRemoteDatasources>())
+    , m_shared(shared)
 {
 }
 

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "di/controller.h"
+#include "di/qml_singleton.h"
 #include "features/auth/models/user_model.h"
 
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+
+class QQmlEngine;
 
 namespace merdiva {
 
@@ -18,12 +22,15 @@ class SharedRemoteDatasources;
 class CurrentUserController : public Controller
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    MERDIVA_REGISTRY_SINGLETON(CurrentUserController)
     // The user as a map of its JSON members, or null when nobody is signed in.
     Q_PROPERTY(QVariant desktopUser READ desktopUserValue NOTIFY desktopUserChanged)
 
 public:
-    // Looks up the registered SharedRemoteDatasources.
-    explicit CurrentUserController(QObject *parent = nullptr);
+    // `shared` is the registered SharedRemoteDatasources.
+    explicit CurrentUserController(SharedRemoteDatasources &shared, QObject *parent = nullptr);
 
     [[nodiscard]] const std::optional<UserModel> &desktopUser() const { return m_desktopUser; }
     void setDesktopUser(UserModel user);
