@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -39,6 +40,10 @@ public:
     explicit RecordingStream(int socket)
         : m_socket(socket)
     {
+        // Headers and body go out in separate writes; without this the body
+        // waits for the client's delayed acknowledgement (about 40 ms).
+        const int on = 1;
+        ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     }
 
     bool is_readable() const override { return waitFor(POLLIN); }
@@ -264,6 +269,7 @@ FakePlatform::FakePlatform(Transport transport)
         state.server = std::make_unique<httplib::SSLServer>(made.certificate, made.key);
     }
     state.server->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    state.server->set_tcp_nodelay(true);
 
     const auto handle = [&state](const httplib::Request &request, httplib::Response &response) {
         Request recorded { .method = request.method,
