@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
+#include <cstring>
+
 namespace merdiva::test {
 
-// Collects every log message while alive (and still lets nothing through to
-// the console), so a test can read what the logs would have shown.
+// Collects every log message while alive (and lets nothing through to the
+// console), so a test can read what the logs would have shown. The module's
+// categories are on meanwhile, whatever QT_LOGGING_RULES says.
 class LogCapture
 {
 public:
@@ -15,8 +19,13 @@ public:
         : m_previous(qInstallMessageHandler(&LogCapture::collect))
     {
         lines().clear();
+        previousFilter() = QLoggingCategory::installFilter(&LogCapture::enableModuleCategories);
     }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    ~LogCapture()
+    {
+        QLoggingCategory::installFilter(previousFilter());
+        qInstallMessageHandler(m_previous);
+    }
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
@@ -29,6 +38,21 @@ private:
     {
         static QStringList collected;
         return collected;
+    }
+    static QLoggingCategory::CategoryFilter &previousFilter()
+    {
+        static QLoggingCategory::CategoryFilter filter = nullptr;
+        return filter;
+    }
+    static void enableModuleCategories(QLoggingCategory *category)
+    {
+        if (previousFilter() != nullptr)
+            previousFilter()(category);
+        if (std::strncmp(category->categoryName(), "merdiva.", 8) == 0) {
+            category->setEnabled(QtInfoMsg, true);
+            category->setEnabled(QtWarningMsg, true);
+            category->setEnabled(QtCriticalMsg, true);
+        }
     }
     static void collect(QtMsgType, const QMessageLogContext &context, const QString &message)
     {
