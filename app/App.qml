@@ -47,6 +47,10 @@ Item {
         anchors.fill: parent
     }
 
+    ToastView {
+        z: 1
+    }
+
     QtObject {
         id: routes
 
@@ -58,12 +62,12 @@ Item {
 
         function show(route) {
             if (route.isPage) {
-                pages.push(route.screen, properties(route))
+                pages.push(route.source, properties(route))
                 return
             }
-            const component = Qt.createComponent(route.screen)
+            const component = Qt.createComponent(route.source)
             if (component.status !== Component.Ready)
-                console.error("Cannot show", route.screen, component.errorString())
+                console.error("Cannot show", route.source, component.errorString())
             overlayItems[route.id] = component.createObject(overlay, properties(route))
         }
 
@@ -82,7 +86,7 @@ Item {
             for (const id in overlayItems)
                 overlayItems[id].destroy()
             overlayItems = {}
-            pages.replace(null, route.screen, properties(route))
+            pages.replace(null, route.source, properties(route))
         }
     }
 

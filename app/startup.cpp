@@ -88,7 +88,7 @@ QCoro::Task<> main(host::HostContext &host)
     registry().put(std::make_unique<StorePaths>(std::move(paths)), {.permanent = true});
 
     // The route stack that every screen and the reply handling navigate.
-    registry().put(std::make_unique<Navigator>(registry(), DesktopRouter::routes()), {.permanent = true});
+    registry().put(std::make_unique<Navigator>(registry(), DesktopRouter::routes(), DesktopRouter::screenSources()), {.permanent = true});
 
     // Created once per process, before the registry rows that receive it.
     registry().put(createConnectivityService(), {.permanent = true});

@@ -6,6 +6,7 @@
 #include "core/services/hive_services.h"
 #include "core/services/localization.h"
 #include "di/service_registry.h"
+#include "features/shared/controllers/theme_controller.h"
 #include "features/shared/controllers/current_user_controller.h"
 #include "features/shared/data/shared_remote_datasources.h"
 #include "platform/connectivity_service.h"
@@ -53,6 +54,9 @@ void DependencyInjection::init()
     // 5. The signed-in user, with row 4.
     services.put(std::make_unique<CurrentUserController>(services.find<SharedRemoteDatasources>()),
                  {.permanent = true});
+
+    // 6. The stored theme preference.
+    services.put(std::make_unique<ThemeController>(services.find<HiveServices>()), {.permanent = true});
 }
 
 } // namespace merdiva

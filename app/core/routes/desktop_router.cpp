@@ -4,9 +4,25 @@ namespace merdiva {
 
 const QList<RouteDefinition> &DesktopRouter::routes()
 {
-    // Screens join the table as they are built.
-    static const QList<RouteDefinition> table{};
+    static const QList<RouteDefinition> table{
+        {QStringLiteral("/"), QStringLiteral("UserState"), {}},
+        {QStringLiteral("/dektop-login"), QStringLiteral("AuthScreenD"), {}},
+        {QStringLiteral("/dektop-nav"), QStringLiteral("DHomeScreen"), {}},
+    };
     return table;
+}
+
+const QHash<QString, QString> &DesktopRouter::screenSources()
+{
+    static const QHash<QString, QString> sources{
+        {QStringLiteral("UserState"), QStringLiteral("qrc:/Merdiva/features/shared/screens/UserState.qml")},
+        {QStringLiteral("ForceUpdatePage"), QStringLiteral("qrc:/Merdiva/features/shared/screens/ForceUpdatePage.qml")},
+        {QStringLiteral("ForceUpdateDialog"),
+         QStringLiteral("qrc:/Merdiva/features/shared/screens/ForceUpdateDialog.qml")},
+        {QStringLiteral("AuthScreenD"), QStringLiteral("qrc:/Merdiva/desktop/features/auth/AuthScreenD.qml")},
+        {QStringLiteral("DHomeScreen"), QStringLiteral("qrc:/Merdiva/desktop/features/home/DHomeScreen.qml")},
+    };
+    return sources;
 }
 
 } // namespace merdiva

@@ -1,16 +1,29 @@
 #include "navigator.h"
 
+#include "core/utils/toast_utils.h"
 #include "di/qml_singleton.h"
 
 #include <algorithm>
 
 namespace merdiva {
 
-Navigator::Navigator(ServiceRegistry &registry, QList<RouteDefinition> routes, QObject *parent)
+Navigator::Navigator(ServiceRegistry &registry, QList<RouteDefinition> routes, QHash<QString, QString> screenSources,
+                     QObject *parent)
     : QObject(parent)
     , m_registry(registry)
     , m_routes(std::move(routes))
+    , m_screenSources(std::move(screenSources))
 {
+}
+
+QString Navigator::sourceOf(const QString &screen) const
+{
+    if (m_screenSources.isEmpty())
+        return screen;
+    const auto found = m_screenSources.constFind(screen);
+    if (found == m_screenSources.constEnd())
+        qFatal("Navigator: no screen named \"%s\"", qUtf8Printable(screen));
+    return *found;
 }
 
 Navigator::~Navigator()
@@ -42,7 +55,7 @@ const RouteDefinition &Navigator::definition(const QString &name) const
 Route Navigator::enter(const QString &name, const QVariant &argument)
 {
     const RouteDefinition &route = definition(name);
-    Route entered{.id = m_nextId++, .name = name, .screen = route.screen, .kind = RouteKind::Page, .argument = argument};
+    Route entered{.id = m_nextId++, .name = name, .screen = route.screen, .source = sourceOf(route.screen), .kind = RouteKind::Page, .argument = argument};
     if (route.binding) {
         const ServiceRegistry::OwnerScope scope(m_registry, entered.id);
         route.binding();
@@ -70,7 +83,7 @@ void Navigator::replaceAllWithScreen(const QString &screen, RouteKind kind, cons
 {
     while (!m_stack.isEmpty())
         leave(m_stack.takeLast());
-    m_stack.append(Route{.id = m_nextId++, .name = {}, .screen = screen, .kind = kind, .argument = argument});
+    m_stack.append(Route{.id = m_nextId++, .name = {}, .screen = screen, .source = sourceOf(screen), .kind = kind, .argument = argument});
     Q_EMIT routesReplaced(m_stack.last());
     Q_EMIT stackChanged();
 }
@@ -84,7 +97,7 @@ void Navigator::push(const QString &name, const QVariant &argument)
 
 void Navigator::pushScreen(const QString &screen, RouteKind kind, const QVariant &argument)
 {
-    m_stack.append(Route{.id = m_nextId++, .name = {}, .screen = screen, .kind = kind, .argument = argument});
+    m_stack.append(Route{.id = m_nextId++, .name = {}, .screen = screen, .source = sourceOf(screen), .kind = kind, .argument = argument});
     Q_EMIT routePushed(m_stack.last());
     Q_EMIT stackChanged();
 }
@@ -98,6 +111,14 @@ bool Navigator::back()
     Q_EMIT routePopped(top);
     Q_EMIT stackChanged();
     return true;
+}
+
+void Navigator::smartBack()
+{
+    if (ToastUtils::instance().dismiss())
+        return;
+    if (m_stack.size() > 1)
+        back();
 }
 
 const Route *Navigator::currentRoute() const

@@ -2,6 +2,7 @@
 
 #include "route.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -24,7 +25,10 @@ class Navigator : public QObject
     Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
 
 public:
-    Navigator(ServiceRegistry &registry, QList<RouteDefinition> routes, QObject *parent = nullptr);
+    // `screenSources` maps screen names to their QML documents; with none,
+    // a screen's name is its source (tests).
+    Navigator(ServiceRegistry &registry, QList<RouteDefinition> routes, QHash<QString, QString> screenSources = {},
+              QObject *parent = nullptr);
     ~Navigator() override;
     static Navigator *create(QQmlEngine *, QJSEngine *);
 
@@ -40,6 +44,10 @@ public:
     void pushScreen(const QString &screen, RouteKind kind = RouteKind::Page, const QVariant &argument = {});
     // Removes the top route; false when the stack was empty.
     Q_INVOKABLE bool back();
+    // One back step as the user means it: a toast on screen is closed and
+    // nothing else happens; otherwise the top route (a dialog, a sheet or a
+    // page) goes, unless it is the first page.
+    Q_INVOKABLE void smartBack();
 
     [[nodiscard]] QString currentRouteName() const;
     [[nodiscard]] QVariant currentArgument() const;
@@ -58,9 +66,11 @@ private:
     Route enter(const QString &name, const QVariant &argument);
     void leave(const Route &route);
     const RouteDefinition &definition(const QString &name) const;
+    [[nodiscard]] QString sourceOf(const QString &screen) const;
 
     ServiceRegistry &m_registry;
     QList<RouteDefinition> m_routes;
+    QHash<QString, QString> m_screenSources;
     QList<Route> m_stack;
     RouteId m_nextId = 1;
 };

@@ -23,7 +23,7 @@ enum class RouteKind {
 struct RouteDefinition
 {
     QString name;
-    QString screen; // the QML type or file that shows the route
+    QString screen; // the screen's name, e.g. "UserState"
     std::function<void()> binding;
 };
 
@@ -35,6 +35,7 @@ struct Route
     Q_PROPERTY(quint64 id MEMBER id CONSTANT)
     Q_PROPERTY(QString name MEMBER name CONSTANT)
     Q_PROPERTY(QString screen MEMBER screen CONSTANT)
+    Q_PROPERTY(QString source MEMBER source CONSTANT)
     Q_PROPERTY(bool isPage READ isPage CONSTANT)
     Q_PROPERTY(QVariant argument MEMBER argument CONSTANT)
 
@@ -44,6 +45,7 @@ public:
     RouteId id = 0;
     QString name;
     QString screen;
+    QString source; // the QML document that shows the screen
     RouteKind kind = RouteKind::Page;
     QVariant argument;
 };
