@@ -61,30 +61,38 @@ Item {
         }
 
         function show(route) {
-            if (route.isPage) {
+            // A page opened over a dialog or sheet must show above it, so it
+            // joins the overlay, which stacks in route order.
+            if (route.isPage && Object.keys(overlayItems).length === 0) {
                 pages.push(route.source, properties(route))
                 return
             }
             const component = Qt.createComponent(route.source)
             if (component.status !== Component.Ready)
                 console.error("Cannot show", route.source, component.errorString())
-            overlayItems[route.id] = component.createObject(overlay, properties(route))
+            const item = component.createObject(overlay, properties(route))
+            if (item && route.isPage)
+                item.anchors.fill = overlay
+            overlayItems[route.id] = item
         }
 
         function hide(route) {
-            if (route.isPage) {
-                pages.pop()
+            const item = overlayItems[route.id]
+            if (item !== undefined) {
+                delete overlayItems[route.id]
+                if (item)
+                    item.destroy()
                 return
             }
-            const item = overlayItems[route.id]
-            delete overlayItems[route.id]
-            if (item)
-                item.destroy()
+            if (route.isPage)
+                pages.pop()
         }
 
         function replaceAll(route) {
-            for (const id in overlayItems)
-                overlayItems[id].destroy()
+            for (const id in overlayItems) {
+                if (overlayItems[id])
+                    overlayItems[id].destroy()
+            }
             overlayItems = {}
             pages.replace(null, route.source, properties(route))
         }

@@ -1,12 +1,14 @@
 #include "desktop_router.h"
 
+#include "desktop/features/auth/auth_binding_d.h"
+
 namespace merdiva {
 
 const QList<RouteDefinition> &DesktopRouter::routes()
 {
     static const QList<RouteDefinition> table{
         {QStringLiteral("/"), QStringLiteral("UserState"), {}},
-        {QStringLiteral("/dektop-login"), QStringLiteral("AuthScreenD"), {}},
+        {QStringLiteral("/dektop-login"), QStringLiteral("AuthScreenD"), &AuthBindingD::dependencies},
         {QStringLiteral("/dektop-nav"), QStringLiteral("DHomeScreen"), {}},
     };
     return table;
@@ -20,6 +22,11 @@ const QHash<QString, QString> &DesktopRouter::screenSources()
         {QStringLiteral("ForceUpdateDialog"),
          QStringLiteral("qrc:/Merdiva/features/shared/screens/ForceUpdateDialog.qml")},
         {QStringLiteral("AuthScreenD"), QStringLiteral("qrc:/Merdiva/desktop/features/auth/AuthScreenD.qml")},
+        {QStringLiteral("DForgotPasswordWidget"),
+         QStringLiteral("qrc:/Merdiva/desktop/features/auth/DForgotPasswordWidget.qml")},
+        {QStringLiteral("DCountryScreen"), QStringLiteral("qrc:/Merdiva/desktop/features/auth/DCountryScreen.qml")},
+        {QStringLiteral("DResetPasswordScreen"),
+         QStringLiteral("qrc:/Merdiva/desktop/features/auth/DResetPasswordScreen.qml")},
         {QStringLiteral("DHomeScreen"), QStringLiteral("qrc:/Merdiva/desktop/features/home/DHomeScreen.qml")},
     };
     return sources;

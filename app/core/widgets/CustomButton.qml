@@ -11,6 +11,7 @@ AbstractButton {
     property Component content
     property color backgroundColor: Theme.primary
     property color borderColor: "transparent"
+    property color textColor: Theme.onPrimary
     property real buttonHeight: 48
     property real radius: 10
     property real elevation: 0
@@ -53,7 +54,7 @@ AbstractButton {
         CustomTextWidget {
             label: control.text
             translate: true
-            color: Theme.onPrimary
+            color: control.textColor
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }

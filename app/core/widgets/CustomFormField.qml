@@ -5,7 +5,8 @@ import Merdiva
 import Merdiva.Design
 
 // The text input of the forms: an outlined field with a translated hint and,
-// under it, the message of `validate` once the user has edited the text.
+// under it, the message of `validate` once the user has edited the text (or
+// once validateNow() has run).
 ColumnLayout {
     id: field
 
@@ -16,7 +17,9 @@ ColumnLayout {
     property int maxLength: 32767
     property bool digitsOnly: false
     property var inputFilter: null // a validator; replaces digitsOnly when given
-    property var validate: null // function (text) -> message, or "" when valid
+    // function (text) -> null when valid, else the message (a key or a text;
+    // "" shows the error outline with no text)
+    property var validate: null
     property string prefixIcon
     property Component suffix
     property real radius: 10
@@ -25,7 +28,16 @@ ColumnLayout {
     property bool filled: false
     property color fillColor: "transparent"
     property bool edited: false
-    readonly property string errorMessage: edited && validate ? (validate(input.text) || "") : ""
+    readonly property var validation: edited && validate ? validate(input.text) : null
+    readonly property bool hasError: validation !== null && validation !== undefined
+    readonly property string errorMessage: hasError ? String(validation) : ""
+
+    // Validates as a form's submit does: the message shows from now on.
+    // True when the text is valid.
+    function validateNow() {
+        edited = true
+        return !hasError
+    }
 
     signal changed(string text)
     signal submitted(string text)
@@ -54,7 +66,7 @@ ColumnLayout {
             color: field.filled ? field.fillColor : "transparent"
             border.width: 1
             border.color: input.activeFocus ? "#FF1F1F1F"
-                        : field.errorMessage !== "" ? "#FFC94127" : "#FFCBD5E1"
+                        : field.hasError ? "#FFC94127" : "#FFCBD5E1"
         }
 
         onTextEdited: {

@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Layouts
+import Merdiva
+import Merdiva.Design
+
+// The sign-in form: phone number, password, the recovery link and the
+// sign-in button. Each field shows its message once it has been edited.
+ColumnLayout {
+    id: form
+    objectName: "loginFields"
+
+    property DAuthController auth
+    property bool isPasswordVisible: false
+    readonly property bool isPhoneValid: GeneralValidations.isNotEmpty(phone.text) === null
+    readonly property bool isPasswordValid: GeneralValidations.passwordValidator(password.text) === null
+    readonly property bool isLoginLoading: auth !== null && auth.isLoginLoading
+    readonly property bool canSignIn: isPhoneValid && isPasswordValid && !isLoginLoading
+
+    function signIn() {
+        if (canSignIn)
+            auth.signIn(phone.text, password.text)
+    }
+
+    function focusPhone() {
+        phone.input.forceActiveFocus()
+    }
+
+    spacing: 0
+
+    CustomTextWidget {
+        Layout.fillWidth: true
+        Layout.bottomMargin: Design.h(16)
+        label: "login"
+        translate: true
+        textThemeStyle: "headlineMedium"
+        horizontalAlignment: Text.AlignHCenter
+    }
+
+    TextWithTextField {
+        id: phone
+        objectName: "phoneField"
+        label: "phone"
+        hint: "\u200E971 50 XXX XXXX"
+        radius: Design.r(4)
+        filled: true
+        digitsOnly: true
+        fieldWidth: ScreenAdapter.width * 0.35
+        validate: (text) => GeneralValidations.isNotEmpty(text)
+        // Always the UAE flag, whatever country recovery picked.
+        suffix: Component {
+            CountryFlag {
+                code: "AE"
+                radius: Design.r(4)
+                implicitWidth: 32
+            }
+        }
+    }
+
+    TextWithTextField {
+        id: password
+        objectName: "passwordField"
+        label: "password"
+        hint: "*********"
+        obscureText: !form.isPasswordVisible
+        radius: Design.r(4)
+        filled: true
+        fieldWidth: ScreenAdapter.width * 0.35
+        validate: (text) => GeneralValidations.passwordValidator(text)
+        onSubmitted: form.signIn()
+        suffix: Component {
+            VisibilityToggle {
+                objectName: "passwordVisibility"
+                shown: form.isPasswordVisible
+                onClicked: form.isPasswordVisible = !form.isPasswordVisible
+            }
+        }
+    }
+
+    CustomTextWidget {
+        objectName: "forgotPasswordLink"
+        Layout.bottomMargin: Design.h(16)
+        label: "forgotPassword"
+        translate: true
+        textThemeStyle: "labelSmall"
+        color: Theme.primary
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        TapHandler { onTapped: form.auth.openForgotPassword() }
+    }
+
+    // Fully rounded, in the primary colour in every state; the cursor tells
+    // whether it can be clicked.
+    Item {
+        Layout.alignment: Qt.AlignHCenter
+        implicitWidth: ScreenAdapter.width * 0.25
+        implicitHeight: Design.h(50)
+
+        CustomButton {
+            id: signInButton
+            objectName: "signInButton"
+            anchors.fill: parent
+            radius: height / 2
+            content: form.isLoginLoading ? busy : label
+            onClicked: form.signIn()
+        }
+        HoverHandler {
+            cursorShape: form.canSignIn ? Qt.PointingHandCursor : Qt.ForbiddenCursor
+        }
+        Component {
+            id: label
+            CustomTextWidget {
+                label: "login"
+                translate: true
+                color: "white"
+                font.weight: Font.Bold
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+        Component {
+            id: busy
+            CircularLoader {}
+        }
+    }
+}

@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Layouts
+import Merdiva
+import Merdiva.Design
+
+// The recovery sheet's first view: the mobile number, with the flag of the
+// selected country, which opens the country picker.
+ColumnLayout {
+    id: view
+    objectName: "numberView"
+
+    property DResetPasswordController recovery
+    property DAuthController auth
+    property alias identifier: number.text
+    readonly property bool isPhoneValid: GeneralValidations.isNotEmpty(number.text) === null
+    signal closeRequested()
+
+    function focusNumber() {
+        number.input.forceActiveFocus()
+    }
+
+    function send() {
+        if (number.validateNow())
+            recovery.startSendOtp(number.text)
+    }
+
+    spacing: Design.h(12)
+
+    CustomTextWidget {
+        Layout.fillWidth: true
+        label: "forgotPasswordMessage"
+        translate: true
+        maxLines: 2
+        textThemeStyle: "headlineSmall"
+    }
+    CustomTextWidget {
+        Layout.fillWidth: true
+        label: "forgotPasswordResetMessage"
+        translate: true
+        maxLines: 5
+        textThemeStyle: "bodyMedium"
+        color: "#FF757575"
+    }
+    CustomFormField {
+        id: number
+        objectName: "numberField"
+        Layout.fillWidth: true
+        hint: "\u200E971 50 XXX XXXX"
+        digitsOnly: true
+        radius: Design.r(4)
+        validate: (text) => GeneralValidations.isNotEmpty(text)
+        onSubmitted: view.send()
+        suffix: Component {
+            CountryFlag {
+                objectName: "countryFlag"
+                code: view.auth && view.auth.selectedCountry.code !== undefined ? view.auth.selectedCountry.code : ""
+                radius: Design.r(4)
+                implicitWidth: 32
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                TapHandler { onTapped: view.auth.openCountryPicker() }
+            }
+        }
+        Component.onCompleted: {
+            if (view.recovery && view.recovery.lastIdentifier !== undefined && view.recovery.lastIdentifier !== null)
+                text = view.recovery.lastIdentifier
+        }
+    }
+    // Clickable in every state: grey only says the number is still missing.
+    CustomButton {
+        objectName: "sendCodeButton"
+        Layout.fillWidth: true
+        buttonHeight: 48
+        radius: 10
+        backgroundColor: view.isPhoneValid ? Theme.primary : "#FF9E9E9E"
+        text: view.recovery && view.recovery.isSendingOtp ? "" : "resetPassword"
+        content: CircularLoader {}
+        onClicked: view.send()
+    }
+    CustomButton {
+        objectName: "closeSheetButton"
+        Layout.fillWidth: true
+        buttonHeight: 48
+        radius: 10
+        text: "login"
+        backgroundColor: Theme.onSurface
+        borderColor: Theme.primary
+        textColor: Theme.primary
+        onClicked: view.closeRequested()
+    }
+}
