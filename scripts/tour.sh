@@ -50,7 +50,8 @@ stop_platform() {
 }
 # admin SWITCH [json]: flips a switch of the running platform.
 admin() {
-  curl -fsS -X POST "$MERDIVA_SERVICE_ORIGIN/admin/$1" -H 'Content-Type: application/json' -d "${2:-{\}}" >/dev/null
+  curl -fsS -X POST "$MERDIVA_SERVICE_ORIGIN/admin/$1" -H 'Content-Type: application/json' \
+    -H "x-api-key: $MERDIVA_API_KEY" -d "${2:-{\}}" >/dev/null
 }
 
 # open_client LOCALE: starts the client in a fresh home with that locale.
@@ -58,8 +59,8 @@ client_pid=""
 open_client() {
   close_client
   local home="$work/home-$RANDOM$RANDOM"
-  mkdir -p "$home/.config/Merdiva"
-  printf '[General]\nlocale=%s\n' "$1" >"$home/.config/Merdiva/locale.ini"
+  mkdir -p "$home/.config/Merdiva/merdiva_edu_app"
+  printf '[General]\nlocale=%s\n' "$1" >"$home/.config/Merdiva/merdiva_edu_app/locale.ini"
   HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share QML_DISABLE_DISTANCEFIELD=1 \
     "$client" >"$work/client.log" 2>&1 &
   client_pid=$!

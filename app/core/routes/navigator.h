@@ -22,6 +22,8 @@ class Navigator : public QObject
     QML_SINGLETON
     Q_PROPERTY(QString currentRouteName READ currentRouteName NOTIFY stackChanged)
     Q_PROPERTY(QVariant currentArgument READ currentArgument NOTIFY stackChanged)
+    // The top route's id (0 with none), so a screen can tell it is on top again.
+    Q_PROPERTY(quint64 currentRouteId READ currentRouteId NOTIFY stackChanged)
     Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
 
 public:
@@ -51,6 +53,7 @@ public:
 
     [[nodiscard]] QString currentRouteName() const;
     [[nodiscard]] QVariant currentArgument() const;
+    [[nodiscard]] RouteId currentRouteId() const { return m_stack.isEmpty() ? 0 : m_stack.last().id; }
     [[nodiscard]] const Route *currentRoute() const;
     [[nodiscard]] const QList<Route> &stack() const { return m_stack; }
     [[nodiscard]] int depth() const { return int(m_stack.size()); }

@@ -12,6 +12,7 @@ AbstractButton {
     property color backgroundColor: Theme.primary
     property color borderColor: "transparent"
     property color textColor: Theme.onPrimary
+    property real fontSize: NaN // design units; the default text style when not given
     property real buttonHeight: 48
     property real radius: 10
     property real elevation: 0
@@ -55,6 +56,7 @@ AbstractButton {
             label: control.text
             translate: true
             color: control.textColor
+            fontSize: control.fontSize
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }

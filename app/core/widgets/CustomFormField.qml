@@ -55,8 +55,13 @@ ColumnLayout {
         color: "#DD000000"
         font.family: "Cairo"
         font.pixelSize: Design.isTablet ? Design.sp(10) : 14
-        leftPadding: field.horizontalInset + (prefix.visible ? prefix.width + 8 : 0)
-        rightPadding: field.horizontalInset + (suffixLoader.item ? suffixLoader.width + 8 : 0)
+        // Padding is not mirrored by itself: the prefix is at the start side,
+        // the suffix at the end side.
+        readonly property real startSpace: prefix.visible ? prefix.size + 8 : 0
+        readonly property real endSpace: field.suffix ? suffixLoader.implicitWidth + 8 : 0
+        leftPadding: field.horizontalInset + (LayoutMirroring.enabled ? endSpace : startSpace)
+        rightPadding: field.horizontalInset + (LayoutMirroring.enabled ? startSpace : endSpace)
+        horizontalAlignment: TextInput.AlignLeft // the start side
         topPadding: Math.max(field.verticalInset, 12)
         bottomPadding: Math.max(field.verticalInset, 12)
         selectByMouse: true

@@ -12,6 +12,15 @@ AppScreen {
 
     readonly property DAuthController auth: Registry.find("DAuthController")
 
+    signal shownAgain()
+    Connections {
+        target: Navigator
+        function onStackChanged() {
+            if (Navigator.currentRouteId === screen.routeId)
+                screen.shownAgain()
+        }
+    }
+
     Rectangle {
         anchors.fill: parent
         color: Theme.surface
@@ -62,6 +71,10 @@ AppScreen {
                     auth: screen.auth
                     width: implicitWidth + 2 * Design.w(8)
                     Component.onCompleted: Qt.callLater(focusPhone)
+                    Connections {
+                        target: screen
+                        function onShownAgain() { Qt.callLater(fields.focusPhone) }
+                    }
                 }
 
                 Item {

@@ -95,13 +95,16 @@ AppScreen {
                             CustomTextWidget {
                                 Layout.fillWidth: true
                                 label: row.title
-                                textThemeStyle: "bodyLarge"
+                                fontSize: 6
+                                font.weight: Font.DemiBold
+                                color: "#DD000000"
                             }
                             CustomTextWidget {
                                 Layout.fillWidth: true
                                 // The plus leads in both directions.
                                 label: "\u200E+" + row.dialCode
-                                textThemeStyle: "bodySmall"
+                                fontSize: 5
+                                font.weight: Font.Normal
                             }
                         }
                         AppIcon {
@@ -133,7 +136,9 @@ AppScreen {
                     anchors.horizontalCenter: parent.horizontalCenter
                     label: "noMatchingCountriesFound"
                     translate: true
-                    textThemeStyle: "bodyLarge"
+                    fontSize: 6
+                    font.weight: Font.Normal
+                    color: "#DD000000"
                 }
             }
         }
@@ -154,6 +159,7 @@ AppScreen {
                 anchors.bottomMargin: Design.h(10)
                 buttonHeight: Design.h(50)
                 radius: 10
+                fontSize: 6
                 text: "confirmSelection"
                 onClicked: picker.confirm()
             }

@@ -96,6 +96,14 @@ AppScreen {
     }
 
     onShowOtpViewChanged: Qt.callLater(focusView)
+    // Back from the country picker: the keys come here again.
+    Connections {
+        target: Navigator
+        function onStackChanged() {
+            if (Navigator.currentRouteId === sheet.routeId)
+                Qt.callLater(sheet.focusView)
+        }
+    }
     function focusView() {
         if (showOtpView)
             codeView.focusCode()

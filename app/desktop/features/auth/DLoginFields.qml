@@ -32,7 +32,8 @@ ColumnLayout {
         Layout.bottomMargin: Design.h(16)
         label: "login"
         translate: true
-        textThemeStyle: "headlineMedium"
+        fontSize: 10
+        color: "#DD000000"
         horizontalAlignment: Text.AlignHCenter
     }
 
@@ -110,6 +111,7 @@ ColumnLayout {
             CustomTextWidget {
                 label: "login"
                 translate: true
+                fontSize: 6
                 color: "white"
                 font.weight: Font.Bold
                 horizontalAlignment: Text.AlignHCenter

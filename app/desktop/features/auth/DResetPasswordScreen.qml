@@ -89,6 +89,7 @@ AppScreen {
                 Layout.fillWidth: true
                 buttonHeight: 48
                 radius: 10
+                fontSize: 6
                 backgroundColor: screen.passwordsMatch ? Theme.primary : "#FF9E9E9E"
                 text: screen.recovery && screen.recovery.isResetting ? "" : "resetPassword"
                 content: LoadingAnimation { color: "white" }

@@ -40,7 +40,8 @@ ColumnLayout {
         label: "checkCode"
         translate: true
         maxLines: 2
-        textThemeStyle: "headlineSmall"
+        fontSize: 8
+        color: "#DD000000"
         horizontalAlignment: Text.AlignHCenter
     }
     CustomTextWidget {
@@ -48,7 +49,8 @@ ColumnLayout {
         label: "pleaseEnterOtp"
         translate: true
         maxLines: 2
-        textThemeStyle: "bodyMedium"
+        fontSize: 5.5
+        font.weight: Font.Normal
         color: "#FF757575"
         horizontalAlignment: Text.AlignHCenter
     }
@@ -89,6 +91,7 @@ ColumnLayout {
         Layout.topMargin: Design.h(8)
         buttonHeight: 48
         radius: 10
+        fontSize: 6
         backgroundColor: view.isOtpComplete ? Theme.primary : "#FF9E9E9E"
         text: view.recovery && view.recovery.isVerifyingOtp ? "" : "check"
         content: LoadingAnimation { color: "white" }
@@ -99,6 +102,7 @@ ColumnLayout {
         Layout.fillWidth: true
         buttonHeight: 48
         radius: 10
+        fontSize: 6
         text: "login"
         backgroundColor: Theme.onSurface
         borderColor: Theme.primary

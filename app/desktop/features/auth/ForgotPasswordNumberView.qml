@@ -31,14 +31,16 @@ ColumnLayout {
         label: "forgotPasswordMessage"
         translate: true
         maxLines: 2
-        textThemeStyle: "headlineSmall"
+        fontSize: 8
+        color: "#DD000000"
     }
     CustomTextWidget {
         Layout.fillWidth: true
         label: "forgotPasswordResetMessage"
         translate: true
         maxLines: 5
-        textThemeStyle: "bodyMedium"
+        fontSize: 5.5
+        font.weight: Font.Normal
         color: "#FF757575"
     }
     CustomFormField {
@@ -71,6 +73,7 @@ ColumnLayout {
         Layout.fillWidth: true
         buttonHeight: 48
         radius: 10
+        fontSize: 6
         backgroundColor: view.isPhoneValid ? Theme.primary : "#FF9E9E9E"
         text: view.recovery && view.recovery.isSendingOtp ? "" : "resetPassword"
         content: CircularLoader {}
@@ -81,6 +84,7 @@ ColumnLayout {
         Layout.fillWidth: true
         buttonHeight: 48
         radius: 10
+        fontSize: 6
         text: "login"
         backgroundColor: Theme.onSurface
         borderColor: Theme.primary
