@@ -1,0 +1,119 @@
+// The country picker's state: the search over both names, the pick, and the
+// confirmation that hands the country to sign-in.
+
+#include "desktop/features/auth/d_country_screen_state.h"
+#include "support/sign_in_fixture.h"
+
+#include <QtTest>
+
+using namespace merdiva;
+using namespace merdiva::test;
+
+namespace {
+
+QStringList codes(const CountryListModel &model)
+{
+    QStringList result;
+    for (int row = 0; row < model.rowCount(); ++row)
+        result.append(model.data(model.index(row), CountryListModel::FlagRole).toString());
+    return result;
+}
+
+int rowOf(const CountryListModel &model, const QString &flag)
+{
+    return int(codes(model).indexOf(flag));
+}
+
+} // namespace
+
+class TestDCountryScreenState : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fixture = std::make_unique<SignInFixture>();
+        m_fixture->navigator->pushScreen(QStringLiteral("DForgotPasswordWidget"), RouteKind::BottomSheet);
+        m_fixture->navigator->pushScreen(QStringLiteral("DCountryScreen"));
+    }
+
+    void cleanup() { m_fixture.reset(); }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("found");
+        QTest::addColumn<QString>("firstTitle");
+        QTest::newRow("KOR with spaces") << "ar" << " KOR " << QStringList{"kp", "kr"} << "كوريا الشمالية";
+        QTest::newRow("dialling codes are not searched") << "en" << "971" << QStringList{} << "";
+        QTest::newRow("Arabic query, English titles") << "en" << "السعودية" << QStringList{"sa"} << "Saudi Arabia";
+        QTest::newRow("Arabic names of both Koreas") << "en" << "كوريا" << QStringList{"kp", "kr"} << "North Korea";
+        QTest::newRow("Latin letters of an Arabic name") << "ar" << "sar" << QStringList{"hk"} << "هونغ كونغ SAR";
+    }
+
+    void search()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, query);
+        QFETCH(QStringList, found);
+        QFETCH(QString, firstTitle);
+        DCountryScreenState state;
+        state.setLocale(locale);
+        QCOMPARE(state.count(), 218);
+        state.search(query);
+        QCOMPARE(codes(*state.filteredCountries()), found);
+        QCOMPARE(state.count(), found.size());
+        if (!found.isEmpty())
+            QCOMPARE(state.filteredCountries()->data(state.filteredCountries()->index(0), CountryListModel::TitleRole),
+                     QVariant(firstTitle));
+        state.search(QString());
+        QCOMPARE(state.count(), 218);
+    }
+
+    void clickingThePickAgainClearsIt()
+    {
+        DCountryScreenState state;
+        CountryListModel &rows = *state.filteredCountries();
+        state.pick(rowOf(rows, QStringLiteral("sa")));
+        QVERIFY(state.hasPick());
+        QVERIFY(rows.data(rows.index(rowOf(rows, QStringLiteral("sa"))), CountryListModel::PickedRole).toBool());
+        state.pick(rowOf(rows, QStringLiteral("jo")));
+        QCOMPARE(state.pickedCountry()->code, std::optional<std::string>("JO"));
+        state.pick(rowOf(rows, QStringLiteral("jo")));
+        QVERIFY(!state.hasPick());
+        QVERIFY(!state.confirm());
+        QCOMPARE(m_fixture->navigator->depth(), 3);
+    }
+
+    void aFilteredOutPickSurvivesAndConfirms()
+    {
+        DCountryScreenState state;
+        state.search(QStringLiteral("jordan"));
+        state.pick(0);
+        state.search(QStringLiteral("qatar"));
+        QCOMPARE(codes(*state.filteredCountries()), QStringList{"qa"});
+        QVERIFY(state.hasPick());
+        QVERIFY(state.confirm());
+        QCOMPARE(m_fixture->auth().selectedCountry().dialCode, std::optional<std::string>("962"));
+        QCOMPARE(m_fixture->navigator->currentRoute()->screen, QStringLiteral("DForgotPasswordWidget"));
+    }
+
+    void heardIslandKeepsItsSpace()
+    {
+        DCountryScreenState state;
+        state.search(QStringLiteral("heard"));
+        state.pick(0);
+        QVERIFY(state.confirm());
+        QCOMPARE(m_fixture->auth().selectedCountry().dialCode, std::optional<std::string>(" "));
+        QCOMPARE(m_fixture->auth().property("selectedCountry").toMap().value(QStringLiteral("code")).toString(),
+                 QStringLiteral("HM"));
+    }
+
+private:
+    std::unique_ptr<SignInFixture> m_fixture;
+};
+
+QTEST_GUILESS_MAIN(TestDCountryScreenState)
+#include "test_d_country_screen_state.moc"
