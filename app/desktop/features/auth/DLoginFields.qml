@@ -50,6 +50,7 @@ ColumnLayout {
         // Always the UAE flag, whatever country recovery picked.
         suffix: Component {
             CountryFlag {
+                objectName: "phoneFlag"
                 code: "AE"
                 radius: Design.r(4)
                 implicitWidth: 32
