@@ -1,0 +1,76 @@
+// A forgotten password recovered and used, end to end: the client's
+// controllers and data source against the demo platform started in-process.
+
+#include "config/countries_list.h"
+#include "core/routes/desktop_router.h"
+#include "core/routes/navigator.h"
+#include "core/services/hive_services.h"
+#include "core/services/translations.h"
+#include "core/utils/toast_utils.h"
+#include "demo_platform.h"
+#include "desktop/features/auth/d_auth_controller.h"
+#include "desktop/features/auth/d_reset_password_controller.h"
+#include "di/service_registry.h"
+#include "features/shared/controllers/current_user_controller.h"
+#include "support/backend_fixture.h"
+#include "support/run_task.h"
+
+#include <QtTest>
+
+using namespace merdiva;
+using namespace merdiva::test;
+
+class TestAccountsE2e : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void recoverThenSignIn()
+    {
+        demo::DemoOptions options;
+        options.apiKey = BackendFixture::kApiKey.toStdString();
+        options.log = [](const std::string &) {};
+        demo::DemoPlatform platform(std::move(options));
+        platform.start();
+        BackendFixture backend(QString::fromStdString(platform.serviceOrigin()));
+        Navigator &navigator
+            = registry().put(std::make_unique<Navigator>(registry(), DesktopRouter::routes()), {.permanent = true});
+        navigator.replaceAllWith(QStringLiteral("/dektop-login"));
+        ToastUtils::instance().dismiss();
+
+        // The student picks Saudi Arabia in the recovery sheet's picker.
+        DAuthController &auth = registry().find<DAuthController>();
+        DResetPasswordController &recovery = registry().find<DResetPasswordController>();
+        for (const Country &country : countriesList())
+            if (country.code == "SA")
+                auth.updateSelectedCountry(country);
+        navigator.pushScreen(QStringLiteral("DForgotPasswordWidget"), RouteKind::BottomSheet);
+
+        runTask(recovery.sendOtp(QStringLiteral("551234567")));
+        QVERIFY(recovery.showOtpView());
+        const auto code = platform.oneTimeCodeFor("966", "551234567");
+        QVERIFY(code.has_value());
+
+        runTask(recovery.verifyOtp(QString::fromStdString(*code)));
+        QVERIFY(recovery.isOtpVerified());
+        QCOMPARE(navigator.currentRoute()->screen, QStringLiteral("DResetPasswordScreen"));
+
+        runTask(recovery.resetPassword(QStringLiteral("fresh-pass-9")));
+        QCOMPARE(ToastUtils::instance().message(), translate(QStringLiteral("passwordResetSuccess")));
+        QCOMPARE(navigator.depth(), 1);
+
+        // The old password no longer opens the account; the new one does.
+        ToastUtils::instance().dismiss();
+        runTask(auth.login(QStringLiteral("551234567"), QStringLiteral("demo1234")));
+        QCOMPARE(ToastUtils::instance().kind(), ToastUtils::Kind::Error);
+        QCOMPARE(navigator.currentRouteName(), QStringLiteral("/dektop-login"));
+        runTask(auth.login(QStringLiteral("551234567"), QStringLiteral("fresh-pass-9")));
+        QCOMPARE(navigator.currentRouteName(), QStringLiteral("/dektop-nav"));
+        QVERIFY(backend.hive().getToken().has_value());
+        QCOMPARE(registry().find<CurrentUserController>().desktopUser()->full_name,
+                 std::optional<std::string>("خالد العتيبي"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAccountsE2e)
+#include "test_accounts_e2e.moc"
