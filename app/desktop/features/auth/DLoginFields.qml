@@ -121,7 +121,10 @@ ColumnLayout {
         }
         Component {
             id: busy
-            CircularLoader {}
+            CircularLoader {
+                color: Theme.onSurface
+                size: Design.h(50) * 0.7
+            }
         }
     }
 }

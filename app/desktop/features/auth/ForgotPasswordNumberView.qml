@@ -76,7 +76,10 @@ ColumnLayout {
         fontSize: 6
         backgroundColor: view.isPhoneValid ? Theme.primary : "#FF9E9E9E"
         text: view.recovery && view.recovery.isSendingOtp ? "" : "resetPassword"
-        content: CircularLoader {}
+        content: CircularLoader {
+            color: Theme.onSurface
+            size: 32
+        }
         onClicked: view.send()
     }
     CustomButton {
