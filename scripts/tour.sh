@@ -50,7 +50,8 @@ stop_platform() {
 }
 # admin SWITCH [json]: flips a switch of the running platform.
 admin() {
-  curl -fsS -X POST "$MERDIVA_SERVICE_ORIGIN/admin/$1" -H 'Content-Type: application/json' -d "${2:-{\}}" >/dev/null
+  curl -fsS -X POST "$MERDIVA_SERVICE_ORIGIN/admin/$1" -H 'Content-Type: application/json' \
+    -H "x-api-key: $MERDIVA_API_KEY" -d "${2:-{\}}" >/dev/null
 }
 
 # open_client LOCALE: starts the client in a fresh home with that locale.
@@ -78,7 +79,9 @@ link() {
 # shot NAME [SECONDS]: waits for animations, then photographs the window.
 shot() {
   sleep "${2:-1.5}"
-  import -window "$window" "$out/$1.png"
+  # The root window holds what the OpenGL window shows; cut the window out.
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/$1.png"
   echo "tour: $out/$1.png"
 }
 # click X Y: a click at window coordinates (left-to-right, logical pixels).
