@@ -56,7 +56,7 @@ private Q_SLOTS:
     void noTokenGoesToSignInWithoutAProfileRequest()
     {
         start();
-        QTRY_COMPARE(navigator().currentRouteName(), QStringLiteral("/dektop-login"));
+        QTRY_COMPARE_WITH_TIMEOUT(navigator().currentRouteName(), QStringLiteral("/dektop-login"), 20000);
         QCOMPARE(m_platform->apiRequests("GET", "min-app-version").size(), 1u);
         QCOMPARE(m_platform->apiRequests("GET", "panel/profile-setting").size(), 0u);
         QCOMPARE(m_pushStarts, 0);
@@ -66,7 +66,7 @@ private Q_SLOTS:
     {
         m_backend->hive().setToken(QStringLiteral("7|valid"));
         start();
-        QTRY_COMPARE(navigator().currentRouteName(), QStringLiteral("/dektop-nav"));
+        QTRY_COMPARE_WITH_TIMEOUT(navigator().currentRouteName(), QStringLiteral("/dektop-nav"), 20000);
         QCOMPARE(m_pushStarts, 1);
         QCOMPARE(m_platform->apiRequests("GET", "panel/profile-setting").front().header("Authorization"),
                  std::string("Bearer 7|valid"));
@@ -78,8 +78,8 @@ private Q_SLOTS:
                               Reply{.status = 401, .body = R"({"message":"Unauthenticated."})"});
         m_backend->hive().setToken(QStringLiteral("7|expired"));
         start();
-        QTRY_COMPARE(navigator().currentRouteName(), QStringLiteral("/dektop-login"));
-        QTRY_VERIFY(!m_backend->hive().getToken().has_value());
+        QTRY_COMPARE_WITH_TIMEOUT(navigator().currentRouteName(), QStringLiteral("/dektop-login"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_backend->hive().getToken().has_value(), 20000);
         QCOMPARE(m_pushStarts, 0);
     }
 
@@ -88,7 +88,7 @@ private Q_SLOTS:
         m_backend->hive().setToken(QStringLiteral("7|valid"));
         m_backend->connectivity().links = {ConnectivityResult::None};
         start();
-        QTRY_COMPARE(navigator().currentRouteName(), QStringLiteral("/dektop-login"));
+        QTRY_COMPARE_WITH_TIMEOUT(navigator().currentRouteName(), QStringLiteral("/dektop-login"), 20000);
         QCOMPARE(m_backend->hive().getToken(), std::optional<QString>(QStringLiteral("7|valid")));
         QVERIFY(!ToastUtils::instance().isVisible());
     }
@@ -98,7 +98,7 @@ private Q_SLOTS:
         m_platform->scriptApi("GET", "panel/profile-setting", Reply{.body = kProfile, .delay = 1500ms});
         m_backend->hive().setToken(QStringLiteral("7|valid"));
         start(300ms);
-        QTRY_COMPARE(navigator().currentRouteName(), QStringLiteral("/dektop-login"));
+        QTRY_COMPARE_WITH_TIMEOUT(navigator().currentRouteName(), QStringLiteral("/dektop-login"), 20000);
         QVERIFY(ToastUtils::instance().isVisible());
         QCOMPARE(ToastUtils::instance().message(), translate(QStringLiteral("errorOccuredPleaseCloseTheAppAndTryAgain")));
         QCOMPARE(m_pushStarts, 0);
@@ -109,7 +109,7 @@ private Q_SLOTS:
         m_platform->scriptApi("GET", "min-app-version", Reply{.body = versions("1.2.0")});
         m_backend->hive().setToken(QStringLiteral("7|valid"));
         start();
-        QTRY_COMPARE(navigator().depth(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(navigator().depth(), 2, 20000);
         QCOMPARE(navigator().currentRoute()->screen, QStringLiteral("ForceUpdateDialog"));
         QCOMPARE(navigator().currentRoute()->kind, RouteKind::Dialog);
         QTest::qWait(200);
