@@ -43,7 +43,7 @@ BackendFixture::BackendFixture(const QString &serviceOrigin)
     auto &localization = services.put(
         std::make_unique<Localization>(m_folder.filePath(QStringLiteral("locale"))), { .permanent = true });
     localization.initialize();
-    services.put(std::make_unique<Translations>(localization), { .permanent = true });
+    services.put(std::make_unique<TranslationService>(localization), { .permanent = true });
     services.put(std::make_unique<StorePaths>(StorePaths {
                      .boxFolder = m_folder.path(),
                      .keyFile = std::filesystem::path(m_folder.filePath(QStringLiteral("token.key")).toStdString()),
