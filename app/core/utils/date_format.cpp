@@ -1,0 +1,26 @@
+#include "date_format.h"
+
+#include "core/services/translations.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace merdiva {
+
+QString timeStampToDateHour(qint64 milliseconds, const QString &language)
+{
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(milliseconds).toLocalTime();
+    // "hh" without a marker is the 24-hour clock, so the 12-hour hour is put
+    // in its place; a plain time, so no time-zone rule can move it.
+    const int hour = local.time().hour() % 12 == 0 ? 12 : local.time().hour() % 12;
+    const QLocale locale(language);
+    return locale.toString(local.date(), QStringLiteral("d MMM y")) + QStringLiteral("  ")
+        + locale.toString(QTime(hour, local.time().minute()), QStringLiteral("hh:mm"));
+}
+
+QString timeStampToDateHour(qint64 milliseconds)
+{
+    return timeStampToDateHour(milliseconds, currentLanguage());
+}
+
+} // namespace merdiva
