@@ -14,7 +14,8 @@ QString timeStampToDateHour(qint64 milliseconds, const QString &language)
     // in its place; a plain time, so no time-zone rule can move it.
     const int hour = local.time().hour() % 12 == 0 ? 12 : local.time().hour() % 12;
     const QLocale locale(language);
-    return locale.toString(local.date(), QStringLiteral("d MMM y")) + QStringLiteral("  ")
+    // "yyyy": Qt reads a lone "y" as a letter, not as the year.
+    return locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral("  ")
         + locale.toString(QTime(hour, local.time().minute()), QStringLiteral("hh:mm"));
 }
 

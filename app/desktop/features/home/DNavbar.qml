@@ -120,6 +120,10 @@ Rectangle {
             padding: 0
             topPadding: 8
             bottomPadding: 8
+            // The list inside a menu reports no width of its own: the widest
+            // entry sets it.
+            property real entryWidth: 0
+            contentWidth: entryWidth
 
             background: Item {
                 implicitWidth: Math.max(Design.w(40), 160)
@@ -148,8 +152,10 @@ Rectangle {
                     required property string modelData
                     objectName: "menuEntry_" + modelData
                     implicitHeight: 48
+                    implicitWidth: leftPadding + rightPadding + contentItem.implicitWidth
                     leftPadding: 16
                     rightPadding: 16
+                    onImplicitWidthChanged: menu.entryWidth = Math.max(menu.entryWidth, implicitWidth)
                     contentItem: Row {
                         spacing: Design.w(8)
                         AppIcon {
