@@ -30,7 +30,7 @@ public:
             std::make_unique<Localization>(m_folder.filePath(QStringLiteral("locale.ini"))), {.permanent = true});
         localization.initialize();
         localization.setLocale(locale);
-        registry().put(std::make_unique<Translations>(localization), {.permanent = true});
+        registry().put(std::make_unique<TranslationService>(localization), {.permanent = true});
         screen = &registry().put(std::make_unique<ScreenAdapter>(QSizeF(1280, 720)), {.permanent = true});
         screen->setSize(QSizeF(1280, 720));
         registry().put(std::make_unique<Theme>(AppThemes::lightTheme()), {.permanent = true});

@@ -21,6 +21,13 @@ const QHash<QString, QString> &DesktopRouter::screenSources()
          QStringLiteral("qrc:/Merdiva/features/shared/screens/ForceUpdateDialog.qml")},
         {QStringLiteral("AuthScreenD"), QStringLiteral("qrc:/Merdiva/desktop/features/auth/AuthScreenD.qml")},
         {QStringLiteral("DHomeScreen"), QStringLiteral("qrc:/Merdiva/desktop/features/home/DHomeScreen.qml")},
+        {QStringLiteral("NotificationDetailsSheet"),
+         QStringLiteral("qrc:/Merdiva/desktop/features/home/NotificationDetailsSheet.qml")},
+        {QStringLiteral("ContactUsSheet"), QStringLiteral("qrc:/Merdiva/desktop/features/home/ContactUsSheet.qml")},
+        {QStringLiteral("DesktopCourseScreen"),
+         QStringLiteral("qrc:/Merdiva/desktop/features/course/DesktopCourseScreen.qml")},
+        {QStringLiteral("DesktopFreeCoursesScreen"),
+         QStringLiteral("qrc:/Merdiva/desktop/features/course/DesktopFreeCoursesScreen.qml")},
     };
     return sources;
 }
