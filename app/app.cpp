@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "core/network/my_http_overrides.h"
 #include "core/widgets/icon_image_provider.h"
 
 #include <QFontDatabase>
@@ -38,6 +39,10 @@ void App::prepareEngine(QQmlEngine &engine)
     qml_register_types_Merdiva_Design();
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.addImageProvider(QStringLiteral("icon"), new IconImageProvider);
+    // Network pictures come through the module's connection settings; the
+    // engine does not own the factory, which lives as long as the process.
+    static HttpOverridesNetworkFactory networkFactory;
+    engine.setNetworkAccessManagerFactory(&networkFactory);
     loadFonts();
 }
 

@@ -67,7 +67,7 @@ QCoro::Task<> main(host::HostContext &host)
     auto &localization = registry().put(std::make_unique<Localization>(Localization::defaultStoragePath()),
                                         {.permanent = true});
     localization.initialize();
-    registry().put(std::make_unique<Translations>(localization), {.permanent = true});
+    registry().put(std::make_unique<TranslationService>(localization), {.permanent = true});
 
     // 4, 5. Title and minimum size, through the host's window service.
     host.windowService->setTitle(QStringLiteral("Merdiva Academy"));

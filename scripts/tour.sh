@@ -54,13 +54,26 @@ admin() {
     -H "x-api-key: $MERDIVA_API_KEY" -d "${2:-{\}}" >/dev/null
 }
 
-# open_client LOCALE: starts the client in a fresh home with that locale.
+# open_client LOCALE [NUMBER [COUNTRY]]: starts the client in a fresh home with
+# that locale; with a demo student's number (country 971 unless given), signed
+# in as that student, as if an earlier run had left the session.
 client_pid=""
 open_client() {
   close_client
   local home="$work/home-$RANDOM$RANDOM"
+  # The application config folder: organisation, then program name.
   mkdir -p "$home/.config/Merdiva/merdiva_edu_app"
   printf '[General]\nlocale=%s\n' "$1" >"$home/.config/Merdiva/merdiva_edu_app/locale.ini"
+  if [[ -n ${2:-} ]]; then
+    local reply token
+    reply=$(curl -fsS -X POST "$MERDIVA_SERVICE_ORIGIN/api/development/login" -H "x-api-key: $MERDIVA_API_KEY" \
+      -H 'Content-Type: application/json' \
+      -d "{\"username\":\"$2\",\"password\":\"demo1234\",\"country_code\":\"${3:-971}\"}")
+    token=$(sed -n 's/.*"token":"\([^"]*\)".*/\1/p' <<<"$reply")
+    [[ -n $token ]] || { echo "tour: no token for $2" >&2; exit 1; }
+    HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
+      "$build_dir/tools/merdiva_store_token" <<<"$token"
+  fi
   HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share QML_DISABLE_DISTANCEFIELD=1 \
     "$client" >"$work/client.log" 2>&1 &
   client_pid=$!
@@ -79,7 +92,9 @@ link() {
 # shot NAME [SECONDS]: waits for animations, then photographs the window.
 shot() {
   sleep "${2:-1.5}"
-  import -window "$window" "$out/$1.png"
+  # The root window holds what the OpenGL window shows; cut the window out.
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/$1.png"
   echo "tour: $out/$1.png"
 }
 # click X Y: a click at window coordinates (left-to-right, logical pixels).

@@ -5,7 +5,12 @@
 #include "core/network/network_controller.h"
 #include "core/services/hive_services.h"
 #include "core/services/localization.h"
+#include "desktop/features/home/d_home_controller.h"
+#include "desktop/features/home/d_home_datasource.h"
+#include "desktop/features/home/d_nav_controller.h"
 #include "di/service_registry.h"
+#include "features/courses/controllers/shared_courses_controller.h"
+#include "features/shared/controllers/notifications_controller.h"
 #include "features/shared/controllers/theme_controller.h"
 #include "features/shared/controllers/current_user_controller.h"
 #include "features/shared/data/shared_remote_datasources.h"
@@ -57,6 +62,24 @@ void DependencyInjection::init()
 
     // 6. The stored theme preference.
     services.put(std::make_unique<ThemeController>(services.find<HiveServices>()), {.permanent = true});
+
+    // 7. The public catalogue; fetched after the first frame.
+    services.put(std::make_unique<SharedCoursesController>(services.find<SharedRemoteDatasources>()),
+                 {.permanent = true});
+
+    // 8. The notifications through the shared data source; fetched at once.
+    services.put(std::make_unique<NotificationsController>(services.find<SharedRemoteDatasources>()),
+                 {.permanent = true});
+
+    // 9. The selected page of the home's navigation bar.
+    services.put(std::make_unique<DNavController>(0), {.permanent = true});
+
+    // 10. The home's data source.
+    services.put(std::make_unique<DHomeDatasource>(connectivity), {.permanent = true});
+
+    // 11. The home's lists; with a stored token they are fetched at once.
+    services.put(std::make_unique<DHomeController>(services.find<HiveServices>(), services.find<DHomeDatasource>()),
+                 {.permanent = true});
 }
 
 } // namespace merdiva

@@ -1,6 +1,16 @@
-# The start screen in both languages.
+# The start screen in both languages, and the version gate.
 start_platform
 for locale in ar en; do
   open_client "$locale"
-  shot "start-$locale" 0.4
+  shot "start-$locale" 0.5
 done
+
+# An outdated client: the dialog that cannot be closed.
+admin switches '{"min_app_version": "9.0.0"}'
+open_client ar
+shot "force-update-dialog" 2
+
+# A 426 reply from anywhere: the force-update page with the server's message.
+admin switches '{"min_app_version": "1.0.0", "upgrade_next_request": true}'
+open_client en
+shot "force-update-page" 2

@@ -1,5 +1,6 @@
-// A forgotten password recovered and used, end to end: the client's
-// controllers and data source against the demo platform started in-process.
+// A forgotten password recovered and used, end to end, up to the start of
+// the home's data: the client's controllers and data source against the demo
+// platform started in-process.
 
 #include "config/countries_list.h"
 #include "core/routes/desktop_router.h"
@@ -69,6 +70,14 @@ private Q_SLOTS:
         QVERIFY(backend.hive().getToken().has_value());
         QCOMPARE(registry().find<CurrentUserController>().desktopUser()->full_name,
                  std::optional<std::string>("خالد العتيبي"));
+        // The home's purchases and notifications were asked for.
+        const auto requested = [&platform](const std::string &path) {
+            for (const demo::ReceivedRequest &request : platform.received())
+                if (request.method == "GET" && request.path == "/api/development/" + path)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(requested("panel/webinars/purchases") && requested("panel/notifications"));
     }
 };
 

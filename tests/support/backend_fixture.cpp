@@ -7,9 +7,11 @@
 #include "core/services/hive_services.h"
 #include "core/services/localization.h"
 #include "core/services/translations.h"
+#include "core/utils/toast_utils.h"
 #include "di/dependency_injection.h"
 #include "di/service_registry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace merdiva::test {
@@ -43,7 +45,7 @@ BackendFixture::BackendFixture(const QString &serviceOrigin)
     auto &localization = services.put(
         std::make_unique<Localization>(m_folder.filePath(QStringLiteral("locale"))), { .permanent = true });
     localization.initialize();
-    services.put(std::make_unique<Translations>(localization), { .permanent = true });
+    services.put(std::make_unique<TranslationService>(localization), { .permanent = true });
     services.put(std::make_unique<StorePaths>(StorePaths {
                      .boxFolder = m_folder.path(),
                      .keyFile = std::filesystem::path(m_folder.filePath(QStringLiteral("token.key")).toStdString()),
@@ -53,10 +55,19 @@ BackendFixture::BackendFixture(const QString &serviceOrigin)
     auto connectivity = std::make_unique<FakeConnectivityService>();
     m_connectivity = connectivity.get();
     services.put<ConnectivityService>(std::move(connectivity), { .permanent = true });
-    services.put(std::make_unique<Navigator>(services, shellRoutes()), { .permanent = true })
-        .replaceAllWith(QStringLiteral("/"));
+    auto &navigator = services.put(std::make_unique<Navigator>(services, shellRoutes()), { .permanent = true });
 
+    // The start-up fetches of the catalogue and the notifications run without
+    // a link and before the first route, so each test starts with empty
+    // lists, no toast, no request on its platform and no recorded wait.
+    m_connectivity->links = { ConnectivityResult::None };
     DependencyInjection::init();
+    QCoreApplication::sendPostedEvents(); // the after-first-frame hooks
+    QCoreApplication::processEvents();
+    while (ToastUtils::instance().dismiss()) { }
+    QCoreApplication::processEvents();
+    m_connectivity->links = { ConnectivityResult::Wired };
+    navigator.replaceAllWith(QStringLiteral("/"));
 
     RetryPolicy policy;
     policy.wait = [waits = m_waits](std::chrono::milliseconds duration) -> QCoro::Task<> {

@@ -20,8 +20,9 @@ namespace merdiva::test {
 // The registry as the start-up leaves it, against a given service origin: the
 // deployment settings, a settings store in a temporary folder, the connection
 // factory, a fake connectivity service, a navigator with the shell's three
-// routes (on "/"), then every row of DependencyInjection::init. Retries wait
-// no wall-clock time; the waits they asked for are recorded.
+// routes (on "/"), then every row of DependencyInjection::init, whose start-up
+// fetches run offline and are forgotten. Retries wait no wall-clock time; the
+// waits they asked for are recorded.
 class BackendFixture
 {
 public:

@@ -17,7 +17,9 @@ public:
         ++checks;
         if (failChecks)
             throw ConnectivityError("the links cannot be read");
-        co_return links;
+        // A copy: QCoro's co_return moves from a named lvalue, which would
+        // empty the member and make every later check report a link.
+        co_return QList<ConnectivityResult>(links);
     }
 
     // Changes the links and reports the change, as the platform would.

@@ -23,17 +23,18 @@ namespace merdiva::test {
 class QmlFixture
 {
 public:
-    explicit QmlFixture(QList<RouteDefinition> routes = {}, const QString &locale = QStringLiteral("ar"))
+    explicit QmlFixture(QList<RouteDefinition> routes = {}, const QString &locale = QStringLiteral("ar"),
+                        QHash<QString, QString> screenSources = {})
     {
         auto &localization = registry().put(
             std::make_unique<Localization>(m_folder.filePath(QStringLiteral("locale.ini"))), {.permanent = true});
         localization.initialize();
         localization.setLocale(locale);
-        registry().put(std::make_unique<Translations>(localization), {.permanent = true});
+        registry().put(std::make_unique<TranslationService>(localization), {.permanent = true});
         screen = &registry().put(std::make_unique<ScreenAdapter>(QSizeF(1280, 720)), {.permanent = true});
         screen->setSize(QSizeF(1280, 720));
         registry().put(std::make_unique<Theme>(AppThemes::lightTheme()), {.permanent = true});
-        navigator = &registry().put(std::make_unique<Navigator>(registry(), std::move(routes)), {.permanent = true});
+        navigator = &registry().put(std::make_unique<Navigator>(registry(), std::move(routes), std::move(screenSources)), {.permanent = true});
         engine = std::make_unique<QQmlEngine>();
         App::prepareEngine(*engine);
         window = std::make_unique<QQuickWindow>();

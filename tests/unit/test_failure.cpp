@@ -66,7 +66,7 @@ private Q_SLOTS:
             std::make_unique<Localization>(folder.filePath(QStringLiteral("locale"))), { .permanent = true });
         localization.initialize();
         localization.setLocale(QStringLiteral("en"));
-        registry().put(std::make_unique<Translations>(localization), { .permanent = true });
+        registry().put(std::make_unique<TranslationService>(localization), { .permanent = true });
 
         const QString english = noInternetConnection();
         QCOMPARE(english, translate(QStringLiteral("noInternet")));

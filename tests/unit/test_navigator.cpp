@@ -1,6 +1,7 @@
 // Replacing every route with an unnamed screen (the force-update page).
 
 #include "core/routes/navigator.h"
+#include "core/utils/toast_utils.h"
 #include "di/service_registry.h"
 
 #include <QSignalSpy>
@@ -50,7 +51,38 @@ private Q_SLOTS:
         QVERIFY(navigator.back());
         QCOMPARE(navigator.depth(), 0);
     }
+
+    void smartBackClosesAToastFirstThenTheTopRoute()
+    {
+        ServiceRegistry services;
+        Navigator navigator(services, {{QStringLiteral("/"), QStringLiteral("UserState"), {}}});
+        navigator.replaceAllWith(QStringLiteral("/"));
+        navigator.pushScreen(QStringLiteral("ForceUpdateDialog"), RouteKind::Dialog);
+        ToastUtils::showError(QStringLiteral("unexpectedError"));
+        QVERIFY(ToastUtils::instance().isVisible());
+
+        navigator.smartBack();
+        QVERIFY(!ToastUtils::instance().isVisible());
+        QCOMPARE(navigator.depth(), 2);
+        navigator.smartBack();
+        QCOMPARE(navigator.depth(), 1);
+        navigator.smartBack(); // the first page stays
+        QCOMPARE(navigator.depth(), 1);
+        QCOMPARE(navigator.currentRouteName(), QStringLiteral("/"));
+    }
+
+    void screensResolveToTheirDocuments()
+    {
+        ServiceRegistry services;
+        Navigator navigator(services, {{QStringLiteral("/"), QStringLiteral("UserState"), {}}},
+                            {{QStringLiteral("UserState"), QStringLiteral("qrc:/Merdiva/UserState.qml")},
+                             {QStringLiteral("Sheet"), QStringLiteral("qrc:/Merdiva/Sheet.qml")}});
+        navigator.replaceAllWith(QStringLiteral("/"));
+        QCOMPARE(navigator.currentRoute()->source, QStringLiteral("qrc:/Merdiva/UserState.qml"));
+        navigator.pushScreen(QStringLiteral("Sheet"), RouteKind::BottomSheet);
+        QCOMPARE(navigator.currentRoute()->source, QStringLiteral("qrc:/Merdiva/Sheet.qml"));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestNavigator)
+QTEST_MAIN(TestNavigator)
 #include "test_navigator.moc"

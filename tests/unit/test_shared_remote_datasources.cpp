@@ -144,11 +144,12 @@ private Q_SLOTS:
     void versionQueriesDoNotAskForALink()
     {
         m_backend->connectivity().links = { ConnectivityResult::None };
+        const int checksBefore = m_backend->connectivity().checks;
         m_platform->scriptApi("GET", "is-in-review", Reply { .body = R"({"data":{"is_reviewing":true}})" });
         m_platform->scriptApi("GET", "min-app-version", Reply { .body = R"({"data":{"android":"1"}})" });
         QVERIFY(runTask(m_source->isReviewing()));
         QVERIFY(runTask(m_source->fetchAppVersions()).has_value());
-        QCOMPARE(m_backend->connectivity().checks, 1); // the monitor's first question only
+        QCOMPARE(m_backend->connectivity().checks, checksBefore);
     }
 
     void noReplyGivesTheDefaults()

@@ -26,7 +26,7 @@ private Q_SLOTS:
             std::make_unique<Localization>(m_folder.filePath(QStringLiteral("locale"))), { .permanent = true });
         localization.initialize();
         localization.setLocale(QStringLiteral("en"));
-        registry().put(std::make_unique<Translations>(localization), { .permanent = true });
+        registry().put(std::make_unique<TranslationService>(localization), { .permanent = true });
     }
 
     void cleanup()

@@ -19,7 +19,7 @@ private Q_SLOTS:
         auto &localization = registry().put(
             std::make_unique<Localization>(m_folder.filePath(QStringLiteral("locale.ini"))), {.permanent = true});
         localization.initialize();
-        registry().put(std::make_unique<Translations>(localization), {.permanent = true});
+        registry().put(std::make_unique<TranslationService>(localization), {.permanent = true});
     }
 
     void cleanup() { registry().reset(); }
@@ -51,7 +51,7 @@ private Q_SLOTS:
 
     void everyKeyIsInBothFiles()
     {
-        const auto &translations = registry().find<Translations>();
+        const auto &translations = registry().find<TranslationService>();
         for (const QString &locale : Localization::kSupportedLocales) {
             for (const QString &key : translations.keys(locale)) {
                 for (const QString &other : Localization::kSupportedLocales)

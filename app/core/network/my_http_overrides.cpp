@@ -11,9 +11,23 @@ MyHttpOverrides::MyHttpOverrides()
     : m_lifetime(std::make_shared<int>(0))
     , m_manager(std::make_unique<QNetworkAccessManager>())
 {
+    configure(*m_manager);
+}
+
+void MyHttpOverrides::configure(QNetworkAccessManager &manager)
+{
     // Redirects stay within the origin that was asked, so the session token
     // and the API key never travel to another host.
-    m_manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    manager.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+QNetworkAccessManager *HttpOverridesNetworkFactory::create(QObject *parent)
+{
+    // Certificate and host-name checks are the access manager's default and
+    // stay on: nothing here ignores an SSL error.
+    auto *manager = new QNetworkAccessManager(parent);
+    MyHttpOverrides::configure(*manager);
+    return manager;
 }
 
 MyHttpOverrides::~MyHttpOverrides()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QNetworkRequest>
+#include <QQmlNetworkAccessManagerFactory>
 
 #include <memory>
 
@@ -23,6 +24,9 @@ public:
 
     [[nodiscard]] QNetworkAccessManager &createHttpClient();
 
+    // The settings every access manager of the module carries.
+    static void configure(QNetworkAccessManager &manager);
+
     // A request with the verification settings that every request carries.
     [[nodiscard]] static QNetworkRequest request(const QUrl &url);
 
@@ -32,6 +36,14 @@ public:
 private:
     std::shared_ptr<void> m_lifetime;
     std::unique_ptr<QNetworkAccessManager> m_manager;
+};
+
+// Hands the QML engine (network images) access managers configured like the
+// module's own. The engine may call it from its loader threads.
+class HttpOverridesNetworkFactory : public QQmlNetworkAccessManagerFactory
+{
+public:
+    QNetworkAccessManager *create(QObject *parent) override;
 };
 
 } // namespace merdiva

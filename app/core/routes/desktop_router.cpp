@@ -28,6 +28,13 @@ const QHash<QString, QString> &DesktopRouter::screenSources()
         {QStringLiteral("DResetPasswordScreen"),
          QStringLiteral("qrc:/Merdiva/desktop/features/auth/DResetPasswordScreen.qml")},
         {QStringLiteral("DHomeScreen"), QStringLiteral("qrc:/Merdiva/desktop/features/home/DHomeScreen.qml")},
+        {QStringLiteral("NotificationDetailsSheet"),
+         QStringLiteral("qrc:/Merdiva/desktop/features/home/NotificationDetailsSheet.qml")},
+        {QStringLiteral("ContactUsSheet"), QStringLiteral("qrc:/Merdiva/desktop/features/home/ContactUsSheet.qml")},
+        {QStringLiteral("DesktopCourseScreen"),
+         QStringLiteral("qrc:/Merdiva/desktop/features/course/DesktopCourseScreen.qml")},
+        {QStringLiteral("DesktopFreeCoursesScreen"),
+         QStringLiteral("qrc:/Merdiva/desktop/features/course/DesktopFreeCoursesScreen.qml")},
     };
     return sources;
 }

@@ -31,26 +31,26 @@ QHash<QString, QString> readTranslationFile(const QString &locale)
 
 } // namespace
 
-Translations::Translations(Localization &localization, QObject *parent)
+TranslationService::TranslationService(Localization &localization, QObject *parent)
     : QObject(parent)
     , m_localization(localization)
 {
     for (const QString &locale : Localization::kSupportedLocales)
         m_texts.insert(locale, readTranslationFile(locale));
-    connect(&m_localization, &Localization::localeChanged, this, &Translations::localeChanged);
+    connect(&m_localization, &Localization::localeChanged, this, &TranslationService::localeChanged);
 }
 
-Translations *Translations::create(QQmlEngine *, QJSEngine *)
+TranslationService *TranslationService::create(QQmlEngine *, QJSEngine *)
 {
-    return registrySingleton<Translations>();
+    return registrySingleton<TranslationService>();
 }
 
-QString Translations::locale() const
+QString TranslationService::locale() const
 {
     return m_localization.locale().isEmpty() ? Localization::kStartLocale : m_localization.locale();
 }
 
-QString Translations::text(const QString &key) const
+QString TranslationService::text(const QString &key) const
 {
     for (const QString &candidate : {locale(), Localization::kFallbackLocale}) {
         const auto texts = m_texts.constFind(candidate);
@@ -63,12 +63,12 @@ QString Translations::text(const QString &key) const
     return key;
 }
 
-bool Translations::hasKey(const QString &locale, const QString &key) const
+bool TranslationService::hasKey(const QString &locale, const QString &key) const
 {
     return m_texts.value(locale).contains(key);
 }
 
-QStringList Translations::keys(const QString &locale) const
+QStringList TranslationService::keys(const QString &locale) const
 {
     return m_texts.value(locale).keys();
 }
@@ -76,9 +76,17 @@ QStringList Translations::keys(const QString &locale) const
 QString translate(const QString &key)
 {
     ServiceRegistry &services = registry();
-    if (!services.isRegistered<Translations>())
+    if (!services.isRegistered<TranslationService>())
         return key;
-    return services.find<Translations>().text(key);
+    return services.find<TranslationService>().text(key);
+}
+
+QString currentLanguage()
+{
+    ServiceRegistry &services = registry();
+    if (!services.isRegistered<TranslationService>())
+        return Localization::kStartLocale;
+    return services.find<TranslationService>().locale();
 }
 
 } // namespace merdiva

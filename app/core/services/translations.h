@@ -14,18 +14,19 @@ class Localization;
 
 // Texts by translation key, from assets/translations/<locale>.json. A key
 // missing from the locale in use falls back to the fallback locale; a text
-// that is no key at all (a course title) comes back unchanged.
-class Translations : public QObject
+// that is no key at all (a course title) comes back unchanged. QML knows it
+// as "Translations"; in C++ that name is the course record's localised title.
+class TranslationService : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(Translations)
     QML_SINGLETON
     // QML reads it so that translated texts are re-evaluated when it changes.
     Q_PROPERTY(QString locale READ locale NOTIFY localeChanged)
 
 public:
-    explicit Translations(Localization &localization, QObject *parent = nullptr);
-    static Translations *create(QQmlEngine *, QJSEngine *);
+    explicit TranslationService(Localization &localization, QObject *parent = nullptr);
+    static TranslationService *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] QString locale() const;
     Q_INVOKABLE [[nodiscard]] QString text(const QString &key) const;
@@ -45,5 +46,9 @@ private:
 // itself when it is no key (or before translations are registered). Named
 // apart from QObject::tr, which would hide it inside every QObject.
 [[nodiscard]] QString translate(const QString &key);
+
+// The interface language ("ar" or "en"); the start locale before translations
+// are registered.
+[[nodiscard]] QString currentLanguage();
 
 } // namespace merdiva

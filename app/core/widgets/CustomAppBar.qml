@@ -41,6 +41,13 @@ Item {
             sourceComponent: bar.titleView ? bar.titleView : titleText
         }
 
+        // A centred title stays centred on the bar: the end side balances
+        // the leading slot.
+        Item {
+            visible: bar.centerTitle
+            Layout.preferredWidth: Math.max(0, Design.w(40) - actionRow.width)
+        }
+
         Row {
             id: actionRow
             Layout.alignment: Qt.AlignVCenter

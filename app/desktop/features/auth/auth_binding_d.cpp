@@ -1,9 +1,11 @@
 #include "auth_binding_d.h"
 
 #include "core/services/hive_services.h"
+#include "core/utils/fire_and_forget.h"
 #include "d_auth_controller.h"
 #include "d_auth_remote_datasource.h"
 #include "d_reset_password_controller.h"
+#include "desktop/features/home/d_home_controller.h"
 #include "di/registry_lookup.h"
 #include "di/service_registry.h"
 #include "features/shared/controllers/current_user_controller.h"
@@ -13,11 +15,14 @@ namespace merdiva {
 
 namespace {
 
-// The home controller's two fetches, started without waiting once the
-// student has signed in.
-DAuthController::StartHomeData startHomeData()
+// The home controller's two fetches, started together without waiting once
+// the student has signed in. The home controller is permanent.
+DAuthController::StartHomeData startHomeData(DHomeController &home)
 {
-    return {};
+    return [&home] {
+        fireAndForget(home.fetchPurchasedCourses());
+        fireAndForget(home.fetchNotifications());
+    };
 }
 
 } // namespace
@@ -27,7 +32,8 @@ void AuthBindingD::dependencies()
     ServiceRegistry &services = registry();
     services.lazyPut<DAuthController>([] {
         return std::make_unique<DAuthController>(registry().find<DAuthRemoteDatasource>(),
-                                                 registry().find<CurrentUserController>(), startHomeData());
+                                                 registry().find<CurrentUserController>(),
+                                                 startHomeData(registry().find<DHomeController>()));
     });
     services.lazyPut<DAuthRemoteDatasource>([] {
         return std::make_unique<DAuthRemoteDatasource>(registry().find<HiveServices>(),

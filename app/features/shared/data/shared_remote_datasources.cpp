@@ -13,7 +13,41 @@ QString textOf(const Json &value)
     return QString::fromStdString(textForm(value));
 }
 
+// The body as JSON for the log, or as one text when it is not JSON.
+Json loggedBody(const RestResponse &reply)
+{
+    try {
+        return ApiResponseHandler::decode(reply);
+    } catch (const std::exception &) {
+        return Json(reply.body.toStdString());
+    }
+}
+
 } // namespace
+
+QueryParameters classesQueryParameters(const ClassesQuery &query)
+{
+    QueryParameters parameters {
+        { QStringLiteral("offset"), QString::number(query.offset) },
+        { QStringLiteral("limit"), QStringLiteral("10") },
+    };
+    const std::pair<const char *, bool> flags[] = {
+        { "upcoming", query.upcoming },
+        { "free", query.free },
+        { "discount", query.discount },
+        { "downloadable", query.downloadable },
+        { "reward", query.reward },
+    };
+    for (const auto &[name, set] : flags)
+        if (set)
+            parameters.append({ QString::fromLatin1(name), QStringLiteral("1") });
+    if (query.sort)
+        parameters.append({ QStringLiteral("sort"), *query.sort });
+    if (query.filterOption)
+        for (qsizetype index = 0; index < query.filterOption->size(); ++index)
+            parameters.append({ QStringLiteral("filter_option[%1]").arg(index), query.filterOption->at(index) });
+    return parameters;
+}
 
 QCoro::Task<FailureOr<UserModel>> SharedRemoteDatasources::getUserDataDesktop()
 {
@@ -78,6 +112,35 @@ QCoro::Task<bool> SharedRemoteDatasources::isReviewing()
     } catch (const std::exception &error) {
         devLog(QStringLiteral("isReviewing: ") + QString::fromUtf8(error.what()));
         co_return false;
+    }
+}
+
+QCoro::Task<FailureOr<std::vector<CourseModel>>> SharedRemoteDatasources::fetchClasses(ClassesQuery query)
+{
+    try {
+        if (!co_await isConnected())
+            co_return NetworkFailure(noInternetConnection());
+        const RestResponse reply = co_await RestApiService::get(
+            query.bundle ? QStringLiteral("bundles") : QStringLiteral("courses"), classesQueryParameters(query));
+        logJSON(loggedBody(reply), QStringLiteral("BODY:::"));
+        co_return ApiResponseHandler::handleListResponse<CourseModel>(
+            reply, &CourseModel::fromJson, query.bundle ? QStringLiteral("data.bundles") : QStringLiteral("data"));
+    } catch (const std::exception &error) {
+        devLog(QStringLiteral("fetchClasses: ") + QString::fromUtf8(error.what()));
+        co_return UnknownFailure(QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<FailureOr<std::vector<NotificationModel>>> SharedRemoteDatasources::fetchNotifications()
+{
+    try {
+        if (!co_await isConnected())
+            co_return NetworkFailure(noInternetConnection());
+        const RestResponse reply = co_await RestApiService::get(QStringLiteral("panel/notifications"));
+        co_return ApiResponseHandler::handleListResponse<NotificationModel>(
+            reply, &NotificationModel::fromJson, QStringLiteral("data.notifications"));
+    } catch (const std::exception &error) {
+        co_return UnknownFailure(QString::fromUtf8(error.what()));
     }
 }
 

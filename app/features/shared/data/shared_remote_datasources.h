@@ -3,15 +3,38 @@
 #include "core/errors/failure.h"
 #include "core/network/network_mixin.h"
 #include "features/auth/models/user_model.h"
+#include "features/courses/models/course_model.h"
+#include "features/shared/models/notification_model.h"
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <vector>
 
 namespace merdiva {
+
+// The options of a catalogue request; by default the first page of courses.
+struct ClassesQuery
+{
+    int offset = 0;
+    bool upcoming = false;
+    bool free = false;
+    bool discount = false;
+    bool downloadable = false;
+    bool reward = false;
+    // Bundles instead of courses.
+    bool bundle = false;
+    std::optional<QString> sort;
+    // Sent as filter_option[0], filter_option[1], ...
+    std::optional<QStringList> filterOption;
+};
+
+// The query parameters of a catalogue request, in the order they are sent.
+[[nodiscard]] QList<std::pair<QString, QString>> classesQueryParameters(const ClassesQuery &query);
 
 // The remote operations that several features share. Keeps no state beyond
 // the connectivity service.
@@ -31,6 +54,10 @@ public:
     QCoro::Task<std::optional<QMap<QString, QString>>> fetchAppVersions();
     // The service's review flag; false on any error.
     QCoro::Task<bool> isReviewing();
+    // One page of the catalogue: courses ("data") or bundles ("data.bundles").
+    QCoro::Task<FailureOr<std::vector<CourseModel>>> fetchClasses(ClassesQuery query = {});
+    // The signed-in user's notifications ("data.notifications"), as received.
+    QCoro::Task<FailureOr<std::vector<NotificationModel>>> fetchNotifications();
 };
 
 } // namespace merdiva

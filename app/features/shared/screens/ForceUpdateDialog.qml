@@ -51,8 +51,16 @@ AppScreen {
             CustomButton {
                 objectName: "storeButton"
                 anchors.right: parent.right
-                text: "تحديث"
                 buttonHeight: 44
+                content: Component {
+                    CustomTextWidget {
+                        label: "تحديث"
+                        font.pixelSize: 15
+                        color: Theme.onPrimary
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                }
                 onClicked: {
                     if (dialog.storeUrl !== "")
                         LaunchUrlService.launch(dialog.storeUrl)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace merdiva {
+
+// A time in milliseconds since 1970-01-01 00:00 UTC as local "d MMM y  hh:mm":
+// the month abbreviated in `language` ("ar" or "en"), the hour on the 12-hour
+// clock with two digits and no morning/afternoon marker.
+[[nodiscard]] QString timeStampToDateHour(qint64 milliseconds, const QString &language);
+
+// The same in the interface language.
+[[nodiscard]] QString timeStampToDateHour(qint64 milliseconds);
+
+} // namespace merdiva

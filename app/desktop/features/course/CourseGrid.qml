@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Merdiva
+import Merdiva.Design
+
+// The two-column grid of course cards, 1.4 times as wide as high, that both
+// course pages show. An empty list shows an empty grid.
+GridView {
+    id: grid
+
+    property PurchaseListModel cards
+
+    readonly property real columnGap: Design.w(32)
+    readonly property real rowGap: Design.h(32)
+    readonly property real cardWidth: Math.max(0, (width - 2 * Design.w(48) - columnGap) / 2)
+    readonly property real cardHeight: cardWidth / 1.4
+
+    // Each cell holds half a gap on every side, so the grid stays symmetric
+    // when it is mirrored.
+    leftMargin: Design.w(48) - columnGap / 2
+    rightMargin: Design.w(48) - columnGap / 2
+    topMargin: Design.h(36) - rowGap / 2
+    bottomMargin: Design.h(36) - rowGap / 2
+    cellWidth: cardWidth + columnGap
+    cellHeight: cardHeight + rowGap
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    model: cards
+    ScrollBar.vertical: ScrollBar {}
+
+    delegate: Item {
+        id: cell
+        required property int index
+        required property string title
+        required property string image
+
+        width: grid.cellWidth
+        height: grid.cellHeight
+
+        Rectangle {
+            anchors.centerIn: parent
+            width: grid.cardWidth
+            height: grid.cardHeight
+            radius: 22
+            color: "white"
+            Behavior on width { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
+            Behavior on height { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
+
+            DPurchasedCourseWidget {
+                objectName: "courseCard" + cell.index
+                anchors.fill: parent
+                title: cell.title
+                image: cell.image
+                onClicked: grid.cards.openCourse(cell.index)
+            }
+        }
+    }
+}

@@ -1,0 +1,108 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Merdiva
+import Merdiva.Design
+
+// One course card: the course picture over its title. Hovered, the card rises
+// and the picture blurs and darkens under a play icon.
+Item {
+    id: card
+
+    property string title
+    property string image
+    readonly property bool isHovered: hover.hovered
+    signal clicked()
+
+    ElevationShadow {
+        anchors.fill: surface
+        elevation: card.isHovered ? 8 : 2
+        radius: surface.radius
+    }
+
+    Rectangle {
+        id: surface
+        anchors.fill: parent
+        anchors.margins: 4
+        radius: 12
+        color: "white"
+
+        Item {
+            id: pictureArea
+            objectName: "pictureArea"
+            width: parent.width
+            height: parent.height * 3 / 4
+
+            // The picture's top corners follow the card's.
+            layer.enabled: true
+            layer.effect: OpacityMask {
+                maskSource: Item {
+                    width: pictureArea.width
+                    height: pictureArea.height
+                    Rectangle {
+                        width: parent.width
+                        height: parent.height + surface.radius
+                        radius: surface.radius
+                    }
+                }
+            }
+
+            Image {
+                id: picture
+                objectName: "coursePicture"
+                anchors.fill: parent
+                source: card.image
+                asynchronous: true
+                fillMode: Image.PreserveAspectCrop
+                // A picture that fails leaves its area empty.
+                visible: status === Image.Ready
+            }
+
+            GaussianBlur {
+                anchors.fill: picture
+                source: picture
+                visible: card.isHovered && picture.visible
+                deviation: 5
+                radius: 15
+                samples: 31
+            }
+
+            Rectangle {
+                objectName: "hoverShade"
+                anchors.fill: parent
+                visible: card.isHovered
+                color: Qt.rgba(0, 0, 0, 0.2)
+
+                AppIcon {
+                    objectName: "playIcon"
+                    anchors.centerIn: parent
+                    name: "play_arrow"
+                    color: "white"
+                    size: Math.min(56, parent.height / 2)
+                }
+            }
+        }
+
+        CustomTextWidget {
+            objectName: "courseTitle"
+            anchors.top: pictureArea.bottom
+            anchors.bottom: parent.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: Design.w(4)
+            anchors.rightMargin: Design.w(4)
+            label: card.title
+            translate: true
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            maxLines: 3
+            fontSize: 6
+            fontWeight: 400
+        }
+    }
+
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.PointingHandCursor
+    }
+    TapHandler { onTapped: card.clicked() }
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import Merdiva
+import Merdiva.Design
+
+// The signed-in user's purchased courses as a grid of cards.
+AppScreen {
+    id: screen
+    objectName: "desktopCourseScreen"
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.scaffoldBackground
+    }
+
+    CustomAppBar {
+        id: bar
+        anchors.top: parent.top
+        width: parent.width
+        title: "دوراتي"
+        centerTitle: true
+    }
+
+    LoadingAnimation {
+        objectName: "coursesLoading"
+        anchors.centerIn: body
+        visible: DHomeController.isLoading
+    }
+
+    CourseGrid {
+        id: body
+        objectName: "courseGrid"
+        anchors.top: bar.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        visible: !DHomeController.isLoading
+        cards: DHomeController.purchasedCourses
+    }
+
+    Component.onCompleted: DHomeController.loadPurchasedCoursesIfEmpty()
+}

@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Merdiva
+import Merdiva.Design
+
+// The notification page: the home controller's notifications, unread first;
+// a white dot on the tile marks an unread one. A click opens the details.
+Item {
+    id: page
+    objectName: "notificationsPage"
+
+    LoadingAnimation {
+        objectName: "notificationsLoading"
+        anchors.centerIn: parent
+        visible: DHomeController.isLoading
+    }
+
+    ListView {
+        id: list
+        objectName: "notificationList"
+        anchors.fill: parent
+        visible: !DHomeController.isLoading
+        clip: true
+        model: DHomeController.notifications
+        topMargin: ScreenAdapter.mobileBodyPaddingTop
+        bottomMargin: ScreenAdapter.mobileBodyPaddingBottom
+        leftMargin: ScreenAdapter.horizontalPaddingValue
+        rightMargin: ScreenAdapter.horizontalPaddingValue
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: Item {
+            id: row
+            required property int index
+            required property string title
+            required property string time
+            required property bool unread
+
+            objectName: "notification" + index
+            width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+            height: card.height + 8
+
+            ElevationShadow {
+                anchors.fill: card
+                elevation: 1
+                radius: card.radius
+                shadowColor: Qt.rgba(0, 0, 0, 0.35)
+            }
+
+            Rectangle {
+                id: card
+                x: 4
+                y: 4
+                width: parent.width - 8
+                height: body.height + ScreenAdapter.mobileBodyPaddingTop + ScreenAdapter.mobileBodyPaddingBottom + 16
+                radius: 12
+                color: "#FFF5F5F5"
+
+                Row {
+                    id: body
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.leftMargin: ScreenAdapter.horizontalPaddingValue
+                    anchors.rightMargin: ScreenAdapter.horizontalPaddingValue
+                    y: ScreenAdapter.mobileBodyPaddingTop
+                    spacing: 10
+
+                    Rectangle {
+                        id: tile
+                        width: 65
+                        height: 65
+                        radius: Design.r(16)
+                        color: Theme.primary
+
+                        Image {
+                            anchors.centerIn: parent
+                            width: 23
+                            height: 23 * 26 / 24
+                            sourceSize: Qt.size(46, 52)
+                            source: "qrc:/assets/svgs/notification.svg"
+                        }
+                        // Placed from the tile's physical right edge in both directions.
+                        Rectangle {
+                            objectName: "unreadDot"
+                            visible: row.unread
+                            x: tile.width - 20 - width
+                            y: 18
+                            width: 12
+                            height: 12
+                            radius: 6
+                            color: "white"
+                        }
+                    }
+
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: body.width - tile.width - body.spacing
+                        spacing: 8
+
+                        CustomTextWidget {
+                            width: parent.width
+                            label: row.title
+                            translate: true
+                            fontSize: 8
+                        }
+                        CustomTextWidget {
+                            objectName: "notificationTime"
+                            width: parent.width
+                            label: row.time
+                            fontSize: 6
+                        }
+                    }
+                }
+            }
+
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+            TapHandler { onTapped: DHomeController.openNotification(row.index) }
+        }
+    }
+}

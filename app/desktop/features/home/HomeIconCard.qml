@@ -1,0 +1,53 @@
+import QtQuick
+import Merdiva
+import Merdiva.Design
+
+// A shortcut of the home page: a raised white card with a picture above a
+// label; a click anywhere on it runs `tap`.
+Item {
+    id: card
+
+    property url image
+    property string label
+    signal tap()
+
+    implicitWidth: column.implicitWidth + 2 * Design.r(10)
+    implicitHeight: column.implicitHeight + 2 * Design.r(10)
+
+    ElevationShadow {
+        anchors.fill: surface
+        elevation: 12
+        radius: surface.radius
+    }
+
+    Rectangle {
+        id: surface
+        anchors.fill: parent
+        radius: Design.r(20)
+        color: "white"
+    }
+
+    Column {
+        id: column
+        anchors.centerIn: parent
+        spacing: 0
+
+        Image {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Design.w(80)
+            height: Design.w(80)
+            source: card.image
+            fillMode: Image.PreserveAspectFit
+            mipmap: true
+        }
+        CustomTextWidget {
+            anchors.horizontalCenter: parent.horizontalCenter
+            label: card.label
+            translate: true
+            fontSize: 6
+        }
+    }
+
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
+    TapHandler { onTapped: card.tap() }
+}

@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Merdiva
+import Merdiva.Design
+
+// The home page: the banner that leads to the purchased courses, then the
+// shortcut cards to the free courses and to the contact sheet.
+Flickable {
+    id: page
+    objectName: "homeScreen"
+    clip: true
+    contentWidth: width
+    contentHeight: content.height + 2 * Design.h(25)
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar {}
+
+    Column {
+        id: content
+        x: Design.w(40)
+        y: Design.h(25)
+        width: page.width - 2 * Design.w(40)
+        spacing: 0
+
+        Rectangle {
+            id: banner
+            objectName: "homeBanner"
+            width: parent.width
+            height: Design.h(250)
+            radius: Design.r(10)
+            color: "#FF72A0C1"
+
+            Column {
+                anchors.left: parent.left
+                anchors.leftMargin: Design.w(20)
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: Design.h(12)
+
+                CustomTextWidget {
+                    label: "دوراتي"
+                    translate: true
+                    fontSize: 8
+                    color: "white"
+                }
+                CustomButton {
+                    objectName: "continueButton"
+                    width: Design.w(50)
+                    buttonHeight: 48
+                    radius: 10
+                    backgroundColor: "white"
+                    leftPadding: 4
+                    rightPadding: 4
+                    content: CustomTextWidget {
+                        label: "متابعة"
+                        translate: true
+                        fontSize: 6
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    onClicked: DNavController.openPurchasedCourses()
+                }
+            }
+
+            Image {
+                anchors.right: parent.right
+                anchors.rightMargin: Design.w(12)
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: Design.h(20)
+                width: Design.w(120)
+                height: parent.height - Design.h(20) - Design.h(12)
+                source: "qrc:/assets/images/desktop_learning.png"
+                fillMode: Image.PreserveAspectFit
+                verticalAlignment: Image.AlignBottom
+                mipmap: true
+            }
+        }
+
+        Item { width: 1; height: Design.h(20) }
+
+        Flow {
+            width: parent.width
+            spacing: Design.w(10)
+
+            HomeIconCard {
+                objectName: "freeCoursesCard"
+                image: "qrc:/assets/images/blogs.png"
+                label: "الدورات التجريبية"
+                onTap: DNavController.openFreeCourses()
+            }
+            HomeIconCard {
+                objectName: "contactCard"
+                image: "qrc:/assets/images/contact_us.png"
+                label: "اتصل بنا"
+                onTap: DNavController.openContactSheet()
+            }
+        }
+    }
+}

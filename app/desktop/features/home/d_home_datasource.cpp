@@ -1,0 +1,51 @@
+#include "d_home_datasource.h"
+
+#include "core/network/api_response_handler.h"
+#include "core/network/rest_api_service.h"
+#include "core/utils/logger.h"
+
+namespace merdiva {
+
+QCoro::Task<FailureOr<std::vector<PurchaseCourseModel>>> DHomeDatasource::fetchPurchasedCourses()
+{
+    try {
+        if (!co_await isConnected())
+            co_return NetworkFailure(noInternetConnection());
+        const RestResponse reply = co_await RestApiService::get(QStringLiteral("panel/webinars/purchases"));
+        co_return ApiResponseHandler::handleListResponse<PurchaseCourseModel>(
+            reply, &PurchaseCourseModel::fromJson, QStringLiteral("data.purchases"));
+    } catch (const std::exception &error) {
+        co_return UnknownFailure(QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<FailureOr<std::vector<NotificationModel>>> DHomeDatasource::fetchNotifications()
+{
+    try {
+        if (!co_await isConnected())
+            co_return NetworkFailure(noInternetConnection());
+        const RestResponse reply = co_await RestApiService::get(QStringLiteral("panel/notifications"));
+        co_return ApiResponseHandler::handleListResponse<NotificationModel>(
+            reply, &NotificationModel::fromJson, QStringLiteral("data.notifications"));
+    } catch (const std::exception &error) {
+        co_return UnknownFailure(QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<bool> DHomeDatasource::readNotification(std::int64_t id)
+{
+    try {
+        if (!co_await isConnected())
+            co_return false;
+        const RestResponse reply
+            = co_await RestApiService::post(QStringLiteral("panel/notifications/%1/seen").arg(id));
+        const Json decoded = ApiResponseHandler::decode(reply);
+        const Json *success = decoded.is_object() ? memberOrNull(decoded, "success") : nullptr;
+        co_return success != nullptr && success->is_boolean() && success->get<bool>();
+    } catch (const std::exception &error) {
+        devLog(QStringLiteral("readNotification: ") + QString::fromUtf8(error.what()));
+        co_return false;
+    }
+}
+
+} // namespace merdiva
