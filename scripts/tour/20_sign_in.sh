@@ -32,3 +32,12 @@ xdotool key --window "$window" Tab
 xdotool type --window "$window" "wrong-password"
 xdotool key --window "$window" Return
 shot sign-in-error-en 1.5
+
+# A sign-in that succeeds ends on the home.
+open_client en
+sleep 3
+xdotool type --window "$window" "0507654321"
+xdotool key --window "$window" Tab
+xdotool type --window "$window" "demo1234"
+xdotool key --window "$window" Return
+shot sign-in-success-en 3
