@@ -25,8 +25,7 @@ public:
 
     // Makes T findable from QML as `name`. Bindings call it for the types
     // their screens look up.
-    template<class T>
-    static void expose(const QString &name)
+    template<class T> static void expose(const QString &name)
     {
         lookups().insert(name, [] { return static_cast<QObject *>(&registry().find<T>()); });
     }

@@ -35,7 +35,7 @@ private Q_SLOTS:
         platform.start();
         BackendFixture backend(QString::fromStdString(platform.serviceOrigin()));
         Navigator &navigator
-            = registry().put(std::make_unique<Navigator>(registry(), DesktopRouter::routes()), {.permanent = true});
+            = registry().put(std::make_unique<Navigator>(registry(), DesktopRouter::routes()), { .permanent = true });
         navigator.replaceAllWith(QStringLiteral("/dektop-login"));
         ToastUtils::instance().dismiss();
 
@@ -69,7 +69,7 @@ private Q_SLOTS:
         QCOMPARE(navigator.currentRouteName(), QStringLiteral("/dektop-nav"));
         QVERIFY(backend.hive().getToken().has_value());
         QCOMPARE(registry().find<CurrentUserController>().desktopUser()->full_name,
-                 std::optional<std::string>("خالد العتيبي"));
+            std::optional<std::string>("خالد العتيبي"));
         // The home's purchases and notifications were asked for.
         const auto requested = [&platform](const std::string &path) {
             for (const demo::ReceivedRequest &request : platform.received())

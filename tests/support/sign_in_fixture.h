@@ -28,15 +28,15 @@ public:
         : platform(std::make_unique<FakePlatform>())
         , backend(std::make_unique<BackendFixture>(QString::fromStdString(platform->origin())))
     {
-        navigator = &registry().put(std::make_unique<Navigator>(registry(), DesktopRouter::routes()),
-                                    {.permanent = true});
+        navigator
+            = &registry().put(std::make_unique<Navigator>(registry(), DesktopRouter::routes()), { .permanent = true });
         navigator->replaceAllWith(QStringLiteral("/dektop-login"));
         const ServiceRegistry::OwnerScope scope(registry(), navigator->currentRouteId());
-        datasource = &registry().put(std::make_unique<DAuthRemoteDatasource>(
-            backend->hive(), backend->connectivity(), [this] {
-                ++deviceIdReads;
-                return kDeviceId;
-            }));
+        datasource
+            = &registry().put(std::make_unique<DAuthRemoteDatasource>(backend->hive(), backend->connectivity(), [this] {
+                  ++deviceIdReads;
+                  return kDeviceId;
+              }));
     }
 
     ~SignInFixture()
@@ -53,8 +53,8 @@ public:
     {
         if (!registry().isCreated<DAuthController>()) {
             const ServiceRegistry::OwnerScope scope(registry(), navigator->stack().first().id);
-            registry().put(std::make_unique<DAuthController>(*datasource, registry().find<CurrentUserController>(),
-                                                             [this] { ++homeDataStarts; }));
+            registry().put(std::make_unique<DAuthController>(
+                *datasource, registry().find<CurrentUserController>(), [this] { ++homeDataStarts; }));
         }
         return registry().find<DAuthController>();
     }

@@ -16,13 +16,13 @@
 #include "support/fake_platform.h"
 
 #include <QClipboard>
-#include <nlohmann/json.hpp>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest>
+#include <nlohmann/json.hpp>
 
 using namespace merdiva;
 using namespace merdiva::test;
@@ -41,9 +41,9 @@ public:
     {
         navigator = &registry().put(
             std::make_unique<Navigator>(registry(), DesktopRouter::routes(), DesktopRouter::screenSources()),
-            {.permanent = true});
-        registry().put(std::make_unique<ScreenAdapter>(QSizeF(1280, 750)), {.permanent = true});
-        registry().put(std::make_unique<Theme>(AppThemes::lightTheme()), {.permanent = true});
+            { .permanent = true });
+        registry().put(std::make_unique<ScreenAdapter>(QSizeF(1280, 750)), { .permanent = true });
+        registry().put(std::make_unique<Theme>(AppThemes::lightTheme()), { .permanent = true });
         backend->localization().setLocale(QStringLiteral("en"));
         engine = std::make_unique<QQmlEngine>();
         App::prepareEngine(*engine);
@@ -134,7 +134,8 @@ private Q_SLOTS:
     void signInByKeyboard()
     {
         SignInScreens screens;
-        screens.platform->scriptApi("POST", "login", Reply{.status = 422, .body = R"({"message":"Wrong password."})"});
+        screens.platform->scriptApi(
+            "POST", "login", Reply { .status = 422, .body = R"({"message":"Wrong password."})" });
         QTRY_VERIFY(screens.input("phoneField") && screens.input("phoneField")->hasActiveFocus());
         QQuickItem *form = screens.find("loginFields");
 
@@ -168,7 +169,7 @@ private Q_SLOTS:
     void recoverySheetByKeyboard()
     {
         SignInScreens screens;
-        screens.platform->scriptApi("POST", "send-otp", Reply{.body = R"({"success":true})"});
+        screens.platform->scriptApi("POST", "send-otp", Reply { .body = R"({"success":true})" });
         QTRY_VERIFY(screens.find("forgotPasswordLink"));
         screens.click(screens.find("forgotPasswordLink"));
         QTRY_VERIFY(screens.input("numberField") && screens.input("numberField")->hasActiveFocus());

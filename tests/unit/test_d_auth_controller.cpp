@@ -50,12 +50,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("picked"); // empty: the built-in default
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("countryCode");
-        QTest::newRow("971 and nine digits") << "971501234567" << "" << "501234567" << "971";
-        QTest::newRow("leading zero kept") << "0501234567" << "" << "0501234567" << "971";
-        QTest::newRow("only the prefix goes") << "9719715" << "" << "9715" << "971";
-        QTest::newRow("picked country's code") << "551234567" << "SA" << "551234567" << "966";
-        QTest::newRow("971 goes whatever the country") << "971551234567" << "SA" << "551234567" << "966";
-        QTest::newRow("Heard Island: a single space") << "501234567" << "HM" << "501234567" << " ";
+        QTest::newRow("971 and nine digits") << "971501234567"
+                                             << ""
+                                             << "501234567"
+                                             << "971";
+        QTest::newRow("leading zero kept") << "0501234567"
+                                           << ""
+                                           << "0501234567"
+                                           << "971";
+        QTest::newRow("only the prefix goes") << "9719715"
+                                              << ""
+                                              << "9715"
+                                              << "971";
+        QTest::newRow("picked country's code") << "551234567"
+                                               << "SA"
+                                               << "551234567"
+                                               << "966";
+        QTest::newRow("971 goes whatever the country") << "971551234567"
+                                                       << "SA"
+                                                       << "551234567"
+                                                       << "966";
+        QTest::newRow("Heard Island: a single space") << "501234567"
+                                                      << "HM"
+                                                      << "501234567"
+                                                      << " ";
     }
 
     void numberAndCountryAsSent()
@@ -64,23 +82,21 @@ private Q_SLOTS:
         QFETCH(QString, picked);
         QFETCH(QString, username);
         QFETCH(QString, countryCode);
-        m_fixture->platform->scriptApi("POST", "login", Reply{.body = kSignedIn});
+        m_fixture->platform->scriptApi("POST", "login", Reply { .body = kSignedIn });
         DAuthController &auth = m_fixture->auth();
         if (!picked.isEmpty())
             auth.updateSelectedCountry(catalogueRow(qPrintable(picked)));
         runTask(auth.login(typed, QStringLiteral("demo1234")));
 
         const Json body = m_fixture->lastBody("login");
-        const Json expected{{"username", username.toStdString()},
-                            {"password", "demo1234"},
-                            {"country_code", countryCode.toStdString()},
-                            {"device_id", SignInFixture::kDeviceId.toStdString()}};
+        const Json expected { { "username", username.toStdString() }, { "password", "demo1234" },
+            { "country_code", countryCode.toStdString() }, { "device_id", SignInFixture::kDeviceId.toStdString() } };
         QCOMPARE(QString::fromStdString(body.dump()), QString::fromStdString(expected.dump()));
     }
 
     void successStartsTheSession()
     {
-        m_fixture->platform->scriptApi("POST", "login", Reply{.body = kSignedIn});
+        m_fixture->platform->scriptApi("POST", "login", Reply { .body = kSignedIn });
         QPointer<DAuthController> auth = &m_fixture->auth();
         QSignalSpy loading(auth.data(), &DAuthController::isLoginLoadingChanged);
 
@@ -107,16 +123,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("toast"); // empty: any description
         QTest::addColumn<QString>("token"); // stored afterwards; empty: none
         QTest::newRow("wrong password") << 422 << QByteArray(R"({"success":false,"message":"Wrong password."})")
-                                        << "Wrong password." << "";
+                                        << "Wrong password."
+                                        << "";
         QTest::newRow("server error text") << 500 << QByteArray(R"({"error":"Maintenance"})") << "Maintenance"
                                            << "";
-        QTest::newRow("token but null user") << 200 << QByteArray(R"({"data":{"token":"9|kept","user":null}})")
-                                             << "" << "9|kept";
+        QTest::newRow("token but null user") << 200 << QByteArray(R"({"data":{"token":"9|kept","user":null}})") << ""
+                                             << "9|kept";
         QTest::newRow("user of the wrong kind")
-            << 200 << QByteArray(R"({"data":{"token":"9|kept","user":{"id":"5"}}})") << "" << "9|kept";
-        QTest::newRow("token of the wrong kind") << 200 << QByteArray(R"({"data":{"token":9,"user":{"id":5}}})")
-                                                 << "" << "";
-        QTest::newRow("body not JSON") << 200 << QByteArray("<html>gateway</html>") << "" << "";
+            << 200 << QByteArray(R"({"data":{"token":"9|kept","user":{"id":"5"}}})") << ""
+            << "9|kept";
+        QTest::newRow("token of the wrong kind") << 200 << QByteArray(R"({"data":{"token":9,"user":{"id":5}}})") << ""
+                                                 << "";
+        QTest::newRow("body not JSON") << 200 << QByteArray("<html>gateway</html>") << ""
+                                       << "";
     }
 
     void failuresAreToldAndNothingStarts()
@@ -125,7 +144,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, toast);
         QFETCH(QString, token);
-        m_fixture->platform->scriptApi("POST", "login", Reply{.status = status, .body = body.toStdString()});
+        m_fixture->platform->scriptApi("POST", "login", Reply { .status = status, .body = body.toStdString() });
         DAuthController &auth = m_fixture->auth();
 
         runTask(auth.login(QStringLiteral("501234567"), QStringLiteral("demo1234")));
@@ -145,7 +164,7 @@ private Q_SLOTS:
 
     void offlineSendsNothingAndReadsNoDeviceId()
     {
-        m_fixture->backend->connectivity().links = {ConnectivityResult::None};
+        m_fixture->backend->connectivity().links = { ConnectivityResult::None };
         DAuthController &auth = m_fixture->auth();
         runTask(auth.login(QStringLiteral("501234567"), QStringLiteral("demo1234")));
         QCOMPARE(ToastUtils::instance().message(), noInternetConnection());
@@ -157,8 +176,7 @@ private Q_SLOTS:
     void aSecondSignInMeanwhileSendsNothing()
     {
         m_fixture->platform->scriptApi("POST", "login",
-                                       Reply{.status = 422, .body = R"({"message":"No."})",
-                                             .delay = std::chrono::milliseconds(200)});
+            Reply { .status = 422, .body = R"({"message":"No."})", .delay = std::chrono::milliseconds(200) });
         DAuthController &auth = m_fixture->auth();
         auth.signIn(QStringLiteral("501234567"), QStringLiteral("demo1234"));
         QVERIFY(auth.isLoginLoading());

@@ -46,11 +46,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("found");
         QTest::addColumn<QString>("firstTitle");
-        QTest::newRow("KOR with spaces") << "ar" << " KOR " << QStringList{"kp", "kr"} << "كوريا الشمالية";
-        QTest::newRow("dialling codes are not searched") << "en" << "971" << QStringList{} << "";
-        QTest::newRow("Arabic query, English titles") << "en" << "السعودية" << QStringList{"sa"} << "Saudi Arabia";
-        QTest::newRow("Arabic names of both Koreas") << "en" << "كوريا" << QStringList{"kp", "kr"} << "North Korea";
-        QTest::newRow("Latin letters of an Arabic name") << "ar" << "sar" << QStringList{"hk"} << "هونغ كونغ SAR";
+        QTest::newRow("KOR with spaces") << "ar"
+                                         << " KOR " << QStringList { "kp", "kr" } << "كوريا الشمالية";
+        QTest::newRow("dialling codes are not searched") << "en"
+                                                         << "971" << QStringList {} << "";
+        QTest::newRow("Arabic query, English titles") << "en"
+                                                      << "السعودية" << QStringList { "sa" } << "Saudi Arabia";
+        QTest::newRow("Arabic names of both Koreas") << "en"
+                                                     << "كوريا" << QStringList { "kp", "kr" } << "North Korea";
+        QTest::newRow("Latin letters of an Arabic name") << "ar"
+                                                         << "sar" << QStringList { "hk" } << "هونغ كونغ SAR";
     }
 
     void search()
@@ -67,7 +72,7 @@ private Q_SLOTS:
         QCOMPARE(state.count(), found.size());
         if (!found.isEmpty())
             QCOMPARE(state.filteredCountries()->data(state.filteredCountries()->index(0), CountryListModel::TitleRole),
-                     QVariant(firstTitle));
+                QVariant(firstTitle));
         state.search(QString());
         QCOMPARE(state.count(), 218);
     }
@@ -93,7 +98,7 @@ private Q_SLOTS:
         state.search(QStringLiteral("jordan"));
         state.pick(0);
         state.search(QStringLiteral("qatar"));
-        QCOMPARE(codes(*state.filteredCountries()), QStringList{"qa"});
+        QCOMPARE(codes(*state.filteredCountries()), QStringList { "qa" });
         QVERIFY(state.hasPick());
         QVERIFY(state.confirm());
         QCOMPARE(m_fixture->auth().selectedCountry().dialCode, std::optional<std::string>("962"));
@@ -108,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(state.confirm());
         QCOMPARE(m_fixture->auth().selectedCountry().dialCode, std::optional<std::string>(" "));
         QCOMPARE(m_fixture->auth().property("selectedCountry").toMap().value(QStringLiteral("code")).toString(),
-                 QStringLiteral("HM"));
+            QStringLiteral("HM"));
     }
 
 private:

@@ -114,9 +114,9 @@ private Q_SLOTS:
     {
         m_timers = std::make_unique<FakeTimers>();
         m_fixture = std::make_unique<SignInFixture>();
-        m_fixture->platform->scriptApi("POST", "send-otp", Reply{.body = R"({"success":true})"});
-        m_fixture->platform->scriptApi("POST", "validate-user", Reply{.body = R"({"success":true})"});
-        m_fixture->platform->scriptApi("POST", "reset-password-mobile", Reply{.body = R"({"success":true})"});
+        m_fixture->platform->scriptApi("POST", "send-otp", Reply { .body = R"({"success":true})" });
+        m_fixture->platform->scriptApi("POST", "validate-user", Reply { .body = R"({"success":true})" });
+        m_fixture->platform->scriptApi("POST", "reset-password-mobile", Reply { .body = R"({"success":true})" });
         ToastUtils::instance().dismiss();
     }
 
@@ -135,23 +135,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lastIdentifier");
         QTest::addColumn<QStringList>("screensOnTop"); // above sign-in
         QTest::addColumn<QString>("toast"); // a translation key or a server text
-        const QStringList sheet{kSheet};
+        const QStringList sheet { kSheet };
         QTest::newRow("N: new number") << Row::NewNumber << 1 << true << 60 << kNumber << sheet << "";
         QTest::newRow("N: same number, not verified")
             << Row::SameNumberNotVerified << 1 << true << 55 << kNumber << sheet << "";
         QTest::newRow("N: changed number") << Row::ChangedNumber << 2 << true << 60 << "507654321" << sheet << "";
         QTest::newRow("C: resend") << Row::Resend << 2 << true << 60 << kNumber << sheet << "";
-        QTest::newRow("N: once verified") << Row::SendOnceVerified << 1 << false << 55 << kNumber
-                                          << QStringList{kSheet, kResetScreen} << "";
+        QTest::newRow("N: once verified")
+            << Row::SendOnceVerified << 1 << false << 55 << kNumber << QStringList { kSheet, kResetScreen } << "";
         QTest::newRow("N: send fails") << Row::SendFails << 1 << false << 60 << "" << sheet << "SMS gateway down";
-        QTest::newRow("C: check rejected") << Row::CheckRejected << 1 << true << 60 << kNumber << sheet
-                                           << "invalidOtpCode";
-        QTest::newRow("C: check accepted") << Row::CheckAccepted << 1 << true << 60 << kNumber
-                                           << QStringList{kResetScreen} << "";
-        QTest::newRow("R: reset accepted") << Row::ResetAccepted << 1 << true << 60 << kNumber << QStringList{}
-                                           << "passwordResetSuccess";
+        QTest::newRow("C: check rejected")
+            << Row::CheckRejected << 1 << true << 60 << kNumber << sheet << "invalidOtpCode";
+        QTest::newRow("C: check accepted")
+            << Row::CheckAccepted << 1 << true << 60 << kNumber << QStringList { kResetScreen } << "";
+        QTest::newRow("R: reset accepted")
+            << Row::ResetAccepted << 1 << true << 60 << kNumber << QStringList {} << "passwordResetSuccess";
         QTest::newRow("R: reset refused") << Row::ResetRefused << 1 << true << 60 << kNumber
-                                          << QStringList{kResetScreen} << "The code is no longer valid.";
+                                          << QStringList { kResetScreen } << "The code is no longer valid.";
     }
 
     void stateTable()
@@ -197,13 +197,13 @@ private Q_SLOTS:
             runTask(recovery.sendOtp(kNumber));
             break;
         case Row::SendFails:
-            m_fixture->platform->scriptApi("POST", "send-otp",
-                                           Reply{.status = 500, .body = R"({"message":"SMS gateway down"})"});
+            m_fixture->platform->scriptApi(
+                "POST", "send-otp", Reply { .status = 500, .body = R"({"message":"SMS gateway down"})" });
             runTask(recovery.sendOtp(kNumber));
             break;
         case Row::CheckRejected:
-            m_fixture->platform->scriptApi("POST", "validate-user",
-                                           Reply{.status = 422, .body = R"({"message":"Wrong code."})"});
+            m_fixture->platform->scriptApi(
+                "POST", "validate-user", Reply { .status = 422, .body = R"({"message":"Wrong code."})" });
             runTask(recovery.sendOtp(kNumber));
             runTask(recovery.verifyOtp(QStringLiteral("11111")));
             break;
@@ -214,9 +214,8 @@ private Q_SLOTS:
         case Row::ResetAccepted:
         case Row::ResetRefused:
             if (row == Row::ResetRefused)
-                m_fixture->platform->scriptApi(
-                    "POST", "reset-password-mobile",
-                    Reply{.status = 422, .body = R"({"message":"The code is no longer valid."})"});
+                m_fixture->platform->scriptApi("POST", "reset-password-mobile",
+                    Reply { .status = 422, .body = R"({"message":"The code is no longer valid."})" });
             runTask(recovery.sendOtp(kNumber));
             runTask(recovery.verifyOtp(QStringLiteral("48213")));
             runTask(recovery.resetPassword(QStringLiteral("newpass1")));
@@ -240,15 +239,15 @@ private Q_SLOTS:
     {
         DResetPasswordController &recovery = m_fixture->recovery(m_timers->factory());
         runTask(recovery.sendOtp(kNumber));
-        QCOMPARE(m_timers->periods, std::vector<std::chrono::milliseconds>{std::chrono::seconds(1)});
-        QList<int> read{recovery.countdown()};
-        QList<bool> offered{recovery.canResend()};
+        QCOMPARE(m_timers->periods, std::vector<std::chrono::milliseconds> { std::chrono::seconds(1) });
+        QList<int> read { recovery.countdown() };
+        QList<bool> offered { recovery.canResend() };
         for (int i = 0; i < 62; ++i) {
             m_timers->second();
             read.append(recovery.countdown());
             offered.append(recovery.canResend());
         }
-        QList<int> expected{60};
+        QList<int> expected { 60 };
         for (int value = 59; value >= 0; --value)
             expected.append(value);
         expected << 60 << 60;
@@ -282,7 +281,7 @@ private Q_SLOTS:
 
     void failedSendKeepsTheNextPressSending()
     {
-        m_fixture->platform->scriptApi("POST", "send-otp", std::vector<Reply>{Reply{.drop = true}});
+        m_fixture->platform->scriptApi("POST", "send-otp", std::vector<Reply> { Reply { .drop = true } });
         DResetPasswordController &recovery = m_fixture->recovery(m_timers->factory());
         runTask(recovery.sendOtp(kNumber));
         QVERIFY(!recovery.showOtpView());
@@ -290,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(!ToastUtils::instance().message().isEmpty());
         QCOMPARE(m_timers->live(), std::size_t(0));
 
-        m_fixture->platform->scriptApi("POST", "send-otp", Reply{.body = R"({"success":true})"});
+        m_fixture->platform->scriptApi("POST", "send-otp", Reply { .body = R"({"success":true})" });
         runTask(recovery.sendOtp(kNumber));
         QVERIFY(recovery.showOtpView());
         QCOMPARE(m_fixture->lastBody("send-otp").dump(), std::string(R"({"mobile":"501234567","country_code":"971"})"));
@@ -327,8 +326,8 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(bool, drop);
-        m_fixture->platform->scriptApi("POST", "validate-user",
-                                       Reply{.status = status, .body = R"({"message":"Nope."})", .drop = drop});
+        m_fixture->platform->scriptApi(
+            "POST", "validate-user", Reply { .status = status, .body = R"({"message":"Nope."})", .drop = drop });
         DResetPasswordController &recovery = m_fixture->recovery(m_timers->factory());
         runTask(recovery.sendOtp(kNumber));
         runTask(recovery.verifyOtp(QStringLiteral(" 48213 ")));
@@ -336,7 +335,7 @@ private Q_SLOTS:
         QVERIFY(!recovery.isOtpVerified());
         QVERIFY(recovery.showOtpView());
         QCOMPARE(m_fixture->lastBody("validate-user").dump(),
-                 std::string(R"({"code":"48213","mobile":"501234567","country_code":"971"})"));
+            std::string(R"({"code":"48213","mobile":"501234567","country_code":"971"})"));
     }
 
     void resetSendsTheConfirmationAsTyped()
@@ -346,8 +345,8 @@ private Q_SLOTS:
         runTask(recovery.verifyOtp(QStringLiteral("48213")));
         runTask(recovery.resetPassword(QStringLiteral("newpass1 ")));
         QCOMPARE(m_fixture->lastBody("reset-password-mobile").dump(),
-                 std::string(R"({"mobile":"501234567","country_code":"971","password":"newpass1 ",)"
-                             R"("password_confirmation":"newpass1 ","code":"48213"})"));
+            std::string(R"({"mobile":"501234567","country_code":"971","password":"newpass1 ",)"
+                        R"("password_confirmation":"newpass1 ","code":"48213"})"));
     }
 
     void countryCodeOfTheRecoveryRequests_data()
@@ -358,8 +357,9 @@ private Q_SLOTS:
         QTest::newRow("Saudi Arabia") << catalogueRow("SA") << QByteArray(R"("966")") << QByteArray(R"("966")");
         // A single space, trimmed: an empty text.
         QTest::newRow("Heard Island") << catalogueRow("HM") << QByteArray(R"("")") << QByteArray(R"("")");
-        QTest::newRow("no dialling code") << Country{.name = "Nowhere", .arabicName = {}, .dialCode = {}, .code = "XX"}
-                                          << QByteArray("null") << QByteArray(R"("971")");
+        QTest::newRow("no dialling code")
+            << Country { .name = "Nowhere", .arabicName = {}, .dialCode = {}, .code = "XX" } << QByteArray("null")
+            << QByteArray(R"("971")");
     }
 
     void countryCodeOfTheRecoveryRequests()
@@ -377,8 +377,8 @@ private Q_SLOTS:
 
     void noLogLineHoldsThePasswordOrTheCode()
     {
-        m_fixture->platform->scriptApi("POST", "reset-password-mobile",
-                                       Reply{.status = 422, .body = R"({"message":"Refused."})"});
+        m_fixture->platform->scriptApi(
+            "POST", "reset-password-mobile", Reply { .status = 422, .body = R"({"message":"Refused."})" });
         const LogCapture log;
         DResetPasswordController &recovery = m_fixture->recovery(m_timers->factory());
         runTask(recovery.sendOtp(kNumber));

@@ -47,25 +47,22 @@ private Q_SLOTS:
         QTest::newRow("confirm: empty") << "confirm" << text("") << text("") << text("");
         QTest::newRow("confirm: trailing space") << "confirm" << text("secret1 ") << text("secret1") << valid;
         QTest::newRow("confirm: spaces on both") << "confirm" << text(" secret1") << text("secret1  ") << valid;
-        QTest::newRow("confirm: differs") << "confirm" << text("secret2") << text("secret1")
-                                          << text("passwordDoesntMatch");
-        QTest::newRow("confirm: other absent") << "confirm" << text("secret1") << absent
-                                               << text("passwordDoesntMatch");
+        QTest::newRow("confirm: differs")
+            << "confirm" << text("secret2") << text("secret1") << text("passwordDoesntMatch");
+        QTest::newRow("confirm: other absent") << "confirm" << text("secret1") << absent << text("passwordDoesntMatch");
 
         QTest::newRow("email: plain") << "email" << text("sara@example.com") << absent << valid;
         QTest::newRow("email: leading space") << "email" << text(" sara@example.com") << absent << valid;
-        QTest::newRow("email: inside a sentence") << "email" << text("write to sara@example.com now") << absent
-                                                  << valid;
+        QTest::newRow("email: inside a sentence")
+            << "email" << text("write to sara@example.com now") << absent << valid;
         // A search: "ara@example.com" inside "Sara@…" is found.
-        QTest::newRow("email: capital in the local part") << "email" << text("Sara@example.com") << absent
-                                                          << valid;
-        QTest::newRow("email: capital in the domain") << "email" << text("sara@Example.com") << absent
-                                                      << text("invalidEmail");
-        QTest::newRow("email: no dot in the domain") << "email" << text("sara@localhost") << absent
-                                                     << text("invalidEmail");
+        QTest::newRow("email: capital in the local part") << "email" << text("Sara@example.com") << absent << valid;
+        QTest::newRow("email: capital in the domain")
+            << "email" << text("sara@Example.com") << absent << text("invalidEmail");
+        QTest::newRow("email: no dot in the domain")
+            << "email" << text("sara@localhost") << absent << text("invalidEmail");
         QTest::newRow("email: address literal") << "email" << text("sara@[192.168.1.20]") << absent << valid;
-        QTest::newRow("email: quoted local part") << "email" << text("\"sara,haddad\"@example.com") << absent
-                                                  << valid;
+        QTest::newRow("email: quoted local part") << "email" << text("\"sara,haddad\"@example.com") << absent << valid;
         QTest::newRow("email: absent") << "email" << absent << absent << text("invalidEmail");
     }
 

@@ -20,7 +20,7 @@ using PeriodicTimerFactory
     = std::function<std::unique_ptr<PeriodicTimer>(std::chrono::milliseconds period, std::function<void()> tick)>;
 
 // The event loop's timer.
-[[nodiscard]] std::unique_ptr<PeriodicTimer> startPeriodicTimer(std::chrono::milliseconds period,
-                                                                 std::function<void()> tick);
+[[nodiscard]] std::unique_ptr<PeriodicTimer> startPeriodicTimer(
+    std::chrono::milliseconds period, std::function<void()> tick);
 
 } // namespace merdiva

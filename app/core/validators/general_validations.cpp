@@ -39,7 +39,8 @@ std::optional<QString> passwordValidator(const std::optional<QString> &value)
     return std::nullopt;
 }
 
-std::optional<QString> confirmPasswordValidator(const std::optional<QString> &value, const std::optional<QString> &other)
+std::optional<QString> confirmPasswordValidator(
+    const std::optional<QString> &value, const std::optional<QString> &other)
 {
     if (!value || value->isEmpty())
         return QString();

@@ -32,16 +32,15 @@ void AuthBindingD::dependencies()
     ServiceRegistry &services = registry();
     services.lazyPut<DAuthController>([] {
         return std::make_unique<DAuthController>(registry().find<DAuthRemoteDatasource>(),
-                                                 registry().find<CurrentUserController>(),
-                                                 startHomeData(registry().find<DHomeController>()));
+            registry().find<CurrentUserController>(), startHomeData(registry().find<DHomeController>()));
     });
     services.lazyPut<DAuthRemoteDatasource>([] {
-        return std::make_unique<DAuthRemoteDatasource>(registry().find<HiveServices>(),
-                                                       registry().find<ConnectivityService>());
+        return std::make_unique<DAuthRemoteDatasource>(
+            registry().find<HiveServices>(), registry().find<ConnectivityService>());
     });
     services.lazyPut<DResetPasswordController>([] {
-        return std::make_unique<DResetPasswordController>(registry().find<DAuthRemoteDatasource>(),
-                                                          registry().find<DAuthController>());
+        return std::make_unique<DResetPasswordController>(
+            registry().find<DAuthRemoteDatasource>(), registry().find<DAuthController>());
     });
     RegistryLookup::expose<DAuthController>(QStringLiteral("DAuthController"));
     RegistryLookup::expose<DResetPasswordController>(QStringLiteral("DResetPasswordController"));

@@ -25,8 +25,8 @@ QVariantMap countryValue(const Country &country)
     return value;
 }
 
-DAuthController::DAuthController(DAuthRemoteDatasource &datasource, CurrentUserController &currentUser,
-                                 StartHomeData startHomeData, QObject *parent)
+DAuthController::DAuthController(
+    DAuthRemoteDatasource &datasource, CurrentUserController &currentUser, StartHomeData startHomeData, QObject *parent)
     : Controller(parent)
     , m_datasource(datasource)
     , m_currentUser(currentUser)
@@ -36,7 +36,7 @@ DAuthController::DAuthController(DAuthRemoteDatasource &datasource, CurrentUserC
 
 Country DAuthController::defaultCountry()
 {
-    return Country{
+    return Country {
         .name = "United Arab Emirates",
         .arabicName = "الإمارات العربية المتحدة",
         .dialCode = "971",

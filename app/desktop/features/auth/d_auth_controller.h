@@ -38,8 +38,8 @@ public:
     // Starts the home controller's two fetches without waiting for them.
     using StartHomeData = std::function<void()>;
 
-    DAuthController(DAuthRemoteDatasource &datasource, CurrentUserController &currentUser,
-                    StartHomeData startHomeData, QObject *parent = nullptr);
+    DAuthController(DAuthRemoteDatasource &datasource, CurrentUserController &currentUser, StartHomeData startHomeData,
+        QObject *parent = nullptr);
 
     // The United Arab Emirates, built here rather than taken from the
     // catalogue (whose Arabic name is the shorter "الإمارات").

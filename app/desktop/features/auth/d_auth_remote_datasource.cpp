@@ -50,8 +50,8 @@ QString messageOf(const RestResponse &reply)
 
 } // namespace
 
-DAuthRemoteDatasource::DAuthRemoteDatasource(HiveServices &hive, ConnectivityService &connectivity,
-                                             DeviceIdReader deviceId)
+DAuthRemoteDatasource::DAuthRemoteDatasource(
+    HiveServices &hive, ConnectivityService &connectivity, DeviceIdReader deviceId)
     : NetworkMixin(connectivity)
     , m_hive(hive)
     , m_deviceId(deviceId ? std::move(deviceId) : DeviceIdReader(&DeviceUtils::deviceId))
@@ -63,8 +63,7 @@ bool DAuthRemoteDatasource::isEmail(const QString &identifier)
     return identifier.contains(QLatin1Char('@'));
 }
 
-QCoro::Task<FailureOr<UserModel>> DAuthRemoteDatasource::login(QString username, QString password,
-                                                               QString countryCode)
+QCoro::Task<FailureOr<UserModel>> DAuthRemoteDatasource::login(QString username, QString password, QString countryCode)
 {
     // Only permanent services from here on: the route that owns this data
     // source may leave while the request runs.
@@ -73,18 +72,18 @@ QCoro::Task<FailureOr<UserModel>> DAuthRemoteDatasource::login(QString username,
     try {
         if (!co_await isConnected())
             co_return NetworkFailure(noInternetConnection());
-        const Json body{
-            {"username", utf8(username)},
-            {"password", utf8(password)},
-            {"country_code", utf8(countryCode)},
-            {"device_id", utf8(deviceId())},
+        const Json body {
+            { "username", utf8(username) },
+            { "password", utf8(password) },
+            { "country_code", utf8(countryCode) },
+            { "device_id", utf8(deviceId()) },
         };
         const RestResponse reply = co_await RestApiService::post(QStringLiteral("login"), body);
         if (const std::optional<QString> token = tokenOf(ApiResponseHandler::decode(reply)))
             hive.setToken(*token);
         devLog(QStringLiteral("USER DATA: ") + redactedText(reply.body));
-        co_return ApiResponseHandler::handleSingleResponse<UserModel>(reply, &UserModel::fromJson,
-                                                                      QStringLiteral("data.user"));
+        co_return ApiResponseHandler::handleSingleResponse<UserModel>(
+            reply, &UserModel::fromJson, QStringLiteral("data.user"));
     } catch (const std::exception &error) {
         const QString description = QString::fromUtf8(error.what());
         devLog(QStringLiteral("ERROR ") + description);
@@ -118,7 +117,7 @@ QCoro::Task<FailureOr<void>> DAuthRemoteDatasource::sendOtp(QString identifier, 
 QCoro::Task<FailureOr<void>> DAuthRemoteDatasource::verifyOtp(QString code, QString countryCode, QString identifier)
 {
     try {
-        Json body{{"code", utf8(code)}};
+        Json body { { "code", utf8(code) } };
         body[isEmail(identifier) ? "email" : "mobile"] = utf8(identifier);
         body["country_code"] = utf8(countryCode);
         const RestResponse reply = co_await RestApiService::post(QStringLiteral("validate-user"), body);
@@ -128,17 +127,17 @@ QCoro::Task<FailureOr<void>> DAuthRemoteDatasource::verifyOtp(QString code, QStr
     }
 }
 
-QCoro::Task<FailureOr<void>> DAuthRemoteDatasource::resetMobilePassword(QString countryCode, QString mobile,
-                                                                       QString code, QString password)
+QCoro::Task<FailureOr<void>> DAuthRemoteDatasource::resetMobilePassword(
+    QString countryCode, QString mobile, QString code, QString password)
 {
     std::optional<Failure> failure;
     try {
-        const Json body{
-            {"mobile", utf8(mobile)},
-            {"country_code", utf8(countryCode)},
-            {"password", utf8(password)},
-            {"password_confirmation", utf8(password)},
-            {"code", utf8(code)},
+        const Json body {
+            { "mobile", utf8(mobile) },
+            { "country_code", utf8(countryCode) },
+            { "password", utf8(password) },
+            { "password_confirmation", utf8(password) },
+            { "code", utf8(code) },
         };
         const RestResponse reply = co_await RestApiService::post(QStringLiteral("reset-password-mobile"), body);
         devLog(QStringLiteral("%1 %2").arg(reply.statusCode).arg(reply.body));

@@ -41,8 +41,8 @@ public:
 
     // POST "reset-password-mobile": success on 200 or 201, else the reply's
     // "message". A failure is also shown to the user here.
-    QCoro::Task<FailureOr<void>> resetMobilePassword(QString countryCode, QString mobile, QString code,
-                                                    QString password);
+    QCoro::Task<FailureOr<void>> resetMobilePassword(
+        QString countryCode, QString mobile, QString code, QString password);
 
     // An identifier with "@" is an e-mail address, any other a mobile number.
     [[nodiscard]] static bool isEmail(const QString &identifier);

@@ -56,10 +56,10 @@ QVariant CountryListModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> CountryListModel::roleNames() const
 {
     return {
-        {TitleRole, "title"},
-        {DialCodeRole, "dialCode"},
-        {FlagRole, "flag"},
-        {PickedRole, "picked"},
+        { TitleRole, "title" },
+        { DialCodeRole, "dialCode" },
+        { FlagRole, "flag" },
+        { PickedRole, "picked" },
     };
 }
 
@@ -76,14 +76,14 @@ void CountryListModel::setArabic(bool arabic)
         return;
     m_arabic = arabic;
     if (!m_rows.empty())
-        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {TitleRole});
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), { TitleRole });
 }
 
 void CountryListModel::setPicked(const Country *picked)
 {
     m_picked = picked;
     if (!m_rows.empty())
-        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {PickedRole});
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), { PickedRole });
 }
 
 DCountryScreenState::DCountryScreenState(QObject *parent)

@@ -25,8 +25,8 @@ Navigator &navigator()
 
 } // namespace
 
-DResetPasswordController::DResetPasswordController(DAuthRemoteDatasource &datasource, DAuthController &auth,
-                                                   PeriodicTimerFactory startTimer, QObject *parent)
+DResetPasswordController::DResetPasswordController(
+    DAuthRemoteDatasource &datasource, DAuthController &auth, PeriodicTimerFactory startTimer, QObject *parent)
     : Controller(parent)
     , m_datasource(datasource)
     , m_auth(auth)
@@ -108,9 +108,8 @@ QCoro::Task<> DResetPasswordController::resetPassword(QString password)
     const QPointer<DResetPasswordController> self(this);
     setResetting(true);
     if (m_lastIdentifier && !DAuthRemoteDatasource::isEmail(*m_lastIdentifier)) {
-        const FailureOr<void> reset
-            = co_await m_datasource.resetMobilePassword(dialCode().value_or(QStringLiteral("971")), *m_lastIdentifier,
-                                                        m_otpCode.value_or(QString()), password);
+        const FailureOr<void> reset = co_await m_datasource.resetMobilePassword(
+            dialCode().value_or(QStringLiteral("971")), *m_lastIdentifier, m_otpCode.value_or(QString()), password);
         if (!self)
             co_return;
         // A failure was shown by the data source; the screen stays as typed.

@@ -42,7 +42,7 @@ public:
     static constexpr int kOtpLength = 5;
 
     DResetPasswordController(DAuthRemoteDatasource &datasource, DAuthController &auth,
-                             PeriodicTimerFactory startTimer = &startPeriodicTimer, QObject *parent = nullptr);
+        PeriodicTimerFactory startTimer = &startPeriodicTimer, QObject *parent = nullptr);
     ~DResetPasswordController() override;
 
     void onClose() override;
