@@ -29,9 +29,10 @@ using Reply = FakePlatform::Reply;
 namespace {
 
 // (Single-line literals: moc loses its way in raw strings across lines.)
-const char *const kPurchases = R"({"data":{"purchases":[)"
-                               R"({"id":51,"webinar":{"id":105,"title":"Physics","image":"http://127.0.0.1:1/none.jpg"}},)"
-                               R"({"id":52,"webinar":{"id":102,"title":"Web"}}]}})";
+const char *const kPurchases
+    = R"({"data":{"purchases":[)"
+      R"({"id":51,"webinar":{"id":105,"title":"Physics","image":"http://127.0.0.1:1/none.jpg"}},)"
+      R"({"id":52,"webinar":{"id":102,"title":"Web"}}]}})";
 const char *const kFreeCourses = R"({"data":[{"id":301,"title":"Python","tax":15},{"id":302,"title":"Grammar"}]})";
 const char *const kNotifications
     = R"({"data":{"notifications":[)"
@@ -108,7 +109,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, user);
         QFETCH(QString, shown);
         if (!user.isEmpty())
-            registry().find<CurrentUserController>().setDesktopUser(UserModel::fromJson(Json::parse(user.toStdString())));
+            registry().find<CurrentUserController>().setDesktopUser(
+                UserModel::fromJson(Json::parse(user.toStdString())));
         showHome();
         QCOMPARE(find("accountName")->property("text").toString(), translate(shown));
     }
@@ -141,8 +143,8 @@ private Q_SLOTS:
     void freeGridWaitsForThePurchases()
     {
         runTask(registry().find<SharedCoursesController>().fetchFreeCoursesClasses());
-        m_platform->scriptApi("GET", "panel/webinars/purchases",
-            Reply { .body = kPurchases, .delay = std::chrono::milliseconds(800) });
+        m_platform->scriptApi(
+            "GET", "panel/webinars/purchases", Reply { .body = kPurchases, .delay = std::chrono::milliseconds(800) });
         showHome();
         fireAndForget(registry().find<DHomeController>().fetchPurchasedCourses());
         click(find("freeCoursesCard"));
@@ -214,8 +216,7 @@ private Q_SLOTS:
         QVERIFY(!findIn(read, "unreadDot")->isVisible());
         QVERIFY(findIn(unread, "unreadDot")->isVisible());
         // The epoch, for a time of 0, in the local time zone.
-        QCOMPARE(findIn(unread, "notificationTime")->property("text").toString(),
-            timeStampToDateHour(0));
+        QCOMPARE(findIn(unread, "notificationTime")->property("text").toString(), timeStampToDateHour(0));
 
         click(read);
         QTRY_VERIFY(find("notificationDetailsSheet") != nullptr);

@@ -35,11 +35,14 @@ std::string notificationsReply(const QStringList &statuses)
 {
     QStringList items;
     for (int i = 0; i < statuses.size(); ++i) {
-        const QString status
-            = statuses[i] == QLatin1String("-") ? QStringLiteral("null") : QLatin1Char('"') + statuses[i] + QLatin1Char('"');
-        items.append(QStringLiteral(R"({"id":%1,"title":"N%1","status":%2,"created_at":1700000000})").arg(i + 1).arg(status));
+        const QString status = statuses[i] == QLatin1String("-") ? QStringLiteral("null")
+                                                                 : QLatin1Char('"') + statuses[i] + QLatin1Char('"');
+        items.append(
+            QStringLiteral(R"({"id":%1,"title":"N%1","status":%2,"created_at":1700000000})").arg(i + 1).arg(status));
     }
-    return QStringLiteral(R"({"success":true,"data":{"notifications":[%1]}})").arg(items.join(QLatin1Char(','))).toStdString();
+    return QStringLiteral(R"({"success":true,"data":{"notifications":[%1]}})")
+        .arg(items.join(QLatin1Char(',')))
+        .toStdString();
 }
 
 Ids idsOf(const NotificationListModel &model)
@@ -96,8 +99,8 @@ private Q_SLOTS:
         m_platform->scriptApi("GET", "panel/webinars/purchases", Reply { .body = fixture("purchases_reply.json") });
         m_platform->scriptApi("GET", "panel/notifications", Reply { .body = fixture("notifications_reply.json") });
         m_backend->hive().setToken(QStringLiteral("3|home"));
-        auto &home = registry().put(
-            std::make_unique<DHomeController>(m_backend->hive(), registry().find<DHomeDatasource>()));
+        auto &home
+            = registry().put(std::make_unique<DHomeController>(m_backend->hive(), registry().find<DHomeDatasource>()));
         QVERIFY(home.isLoading());
         QTRY_COMPARE(home.notifications()->count(), 4);
         QVERIFY(!home.isLoading());
@@ -138,9 +141,11 @@ private Q_SLOTS:
     void failedFetchesKeepTheLists()
     {
         m_platform->scriptApi("GET", "panel/notifications",
-            { Reply { .body = notificationsReply({ "unread" }) }, Reply { .status = 500, .body = R"({"message":"Down"})" } });
+            { Reply { .body = notificationsReply({ "unread" }) },
+                Reply { .status = 500, .body = R"({"message":"Down"})" } });
         m_platform->scriptApi("GET", "panel/webinars/purchases",
-            { Reply { .body = fixture("purchases_reply.json") }, Reply { .body = R"({"data":{"purchases":[{"id":"x"}]}})" } });
+            { Reply { .body = fixture("purchases_reply.json") },
+                Reply { .body = R"({"data":{"purchases":[{"id":"x"}]}})" } });
         m_backend->hive().setToken(QStringLiteral("3|home"));
         auto &home = registry().find<DHomeController>();
         runTask(home.fetchNotifications());

@@ -39,9 +39,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("no session yet") << 401 << "auth.unauthorized" << "";
-        QTest::newRow("ended session") << 401 << "Unauthenticated." << "Unauthenticated.";
-        QTest::newRow("server error") << 500 << "Server down" << "Server down";
+        QTest::newRow("no session yet") << 401 << "auth.unauthorized"
+                                        << "";
+        QTest::newRow("ended session") << 401 << "Unauthenticated."
+                                       << "Unauthenticated.";
+        QTest::newRow("server error") << 500 << "Server down"
+                                      << "Server down";
     }
 
     void refusalsAndFailures()
@@ -63,8 +66,8 @@ private Q_SLOTS:
         m_platform->scriptApi("GET", "panel/notifications",
             Reply { .body = R"({"data":{"notifications":[{"id":1,"status":"read"},{"id":2,"status":"unread"},)"
                             R"({"id":3,"status":null},{"id":4,"status":"unread"}]}})" });
-        auto &controller = registry().put(
-            std::make_unique<NotificationsController>(registry().find<SharedRemoteDatasources>()));
+        auto &controller
+            = registry().put(std::make_unique<NotificationsController>(registry().find<SharedRemoteDatasources>()));
         QVERIFY(controller.isLoading());
         QTRY_VERIFY(!controller.isLoading());
         std::vector<std::int64_t> ids;

@@ -31,8 +31,8 @@ std::string coursesReply(const std::string &prices)
         if (!courses.empty())
             courses += ',';
         ++id;
-        courses += R"({"id":)" + std::to_string(id) + R"(,"title":"Course )" + std::to_string(id)
-            + R"(","price":)" + prices.substr(start, end - start) + "}";
+        courses += R"({"id":)" + std::to_string(id) + R"(,"title":"Course )" + std::to_string(id) + R"(","price":)"
+            + prices.substr(start, end - start) + "}";
         start = end + 1;
     }
     return R"({"success":true,"data":[)" + courses + "]}";
@@ -71,11 +71,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("options");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("query");
-        QTest::newRow("none") << "" << "courses" << "offset=0&limit=10";
-        QTest::newRow("free") << "free" << "courses" << "offset=0&limit=10&free=1";
-        QTest::newRow("bundle with two filters")
-            << "bundle filters" << "bundles" << "offset=0&limit=10&filter_option%5B0%5D=3&filter_option%5B1%5D=a+b";
-        QTest::newRow("every option") << "all" << "courses"
+        QTest::newRow("none") << ""
+                              << "courses"
+                              << "offset=0&limit=10";
+        QTest::newRow("free") << "free"
+                              << "courses"
+                              << "offset=0&limit=10&free=1";
+        QTest::newRow("bundle with two filters") << "bundle filters"
+                                                 << "bundles"
+                                                 << "offset=0&limit=10&filter_option%5B0%5D=3&filter_option%5B1%5D=a+b";
+        QTest::newRow("every option") << "all"
+                                      << "courses"
                                       << "offset=20&limit=10&upcoming=1&free=1&discount=1&downloadable=1&reward=1"
                                          "&sort=newest";
     }
