@@ -52,13 +52,14 @@ click 300 560
 shot contact-unconfigured-en 1
 
 # A student with no name and no purchases: "username" in the bar; both grids
-# while the purchases load (slow replies), then the empty purchased grid.
+# while the purchases load (slow replies, under the 4-second attempt limit),
+# then the empty purchased grid.
 open_client ar 509876543
 shot home-no-name-ar 3
-admin switches '{"delay_ms":5000}'
+admin switches '{"delay_ms":3500}'
 click 990 226
 shot courses-loading-ar 1
-sleep 7
+sleep 3.5
 shot courses-empty-ar 0.5
 click 1178 45
 sleep 0.5

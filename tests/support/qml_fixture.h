@@ -31,14 +31,19 @@ public:
         localization.initialize();
         localization.setLocale(locale);
         registry().put(std::make_unique<TranslationService>(localization), {.permanent = true});
-        screen = &registry().put(std::make_unique<ScreenAdapter>(QSizeF(1280, 720)), {.permanent = true});
-        screen->setSize(QSizeF(1280, 720));
-        registry().put(std::make_unique<Theme>(AppThemes::lightTheme()), {.permanent = true});
         navigator = &registry().put(std::make_unique<Navigator>(registry(), std::move(routes), std::move(screenSources)), {.permanent = true});
-        engine = std::make_unique<QQmlEngine>();
-        App::prepareEngine(*engine);
-        window = std::make_unique<QQuickWindow>();
-        window->resize(1280, 720);
+        prepareView();
+    }
+
+    // On a registry that already holds the localisation, the translations and
+    // a navigator (a BackendFixture's): only the view's services are added.
+    struct OnRegistry
+    {
+    };
+    explicit QmlFixture(OnRegistry)
+    {
+        navigator = &registry().find<Navigator>();
+        prepareView();
     }
 
     ~QmlFixture()
@@ -73,6 +78,17 @@ public:
     std::unique_ptr<QQuickWindow> window;
 
 private:
+    void prepareView()
+    {
+        screen = &registry().put(std::make_unique<ScreenAdapter>(QSizeF(1280, 720)), {.permanent = true});
+        screen->setSize(QSizeF(1280, 720));
+        registry().put(std::make_unique<Theme>(AppThemes::lightTheme()), {.permanent = true});
+        engine = std::make_unique<QQmlEngine>();
+        App::prepareEngine(*engine);
+        window = std::make_unique<QQuickWindow>();
+        window->resize(1280, 720);
+    }
+
     QTemporaryDir m_folder;
 };
 

@@ -4,6 +4,7 @@
 #include "support/qml_fixture.h"
 
 #include <QFont>
+#include <QNetworkAccessManager>
 #include <QtTest>
 
 using namespace merdiva;
@@ -79,6 +80,14 @@ private Q_SLOTS:
         QCOMPARE(fixture.find("translated")->property("text").toString(), translate(QStringLiteral("noInternet")));
         QVERIFY(fixture.find("translated")->property("text").toString().startsWith(QStringLiteral("No internet")));
         QCOMPARE(fixture.find("plain")->property("text").toString(), QStringLiteral("Physics"));
+    }
+
+    void networkPicturesUseTheModulesConnectionSettings()
+    {
+        test::QmlFixture fixture;
+        QVERIFY(fixture.engine->networkAccessManagerFactory() != nullptr);
+        // Qt's own default would follow redirects to any origin no less safe.
+        QCOMPARE(fixture.engine->networkAccessManager()->redirectPolicy(), QNetworkRequest::SameOriginRedirectPolicy);
     }
 
     void rootFollowsTheNavigatorRightToLeftInArabic_data()

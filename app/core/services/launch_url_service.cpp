@@ -51,9 +51,9 @@ bool LaunchUrlService::launchWebLink(const QUrl &url)
 QUrl LaunchUrlService::whatsappLink(const QString &linkBase, const QString &phone, const QString &language)
 {
     const QString greeting = language == QLatin1String("en") ? QStringLiteral("Hello") : QStringLiteral("مرحبا");
-    return QUrl::fromEncoded(linkBase.toUtf8() + QUrl::toPercentEncoding(phone) + "?text="
-                                 + QUrl::toPercentEncoding(greeting),
-                             QUrl::StrictMode);
+    const QByteArray link
+        = linkBase.toUtf8() + QUrl::toPercentEncoding(phone) + "?text=" + QUrl::toPercentEncoding(greeting);
+    return QUrl::fromEncoded(link, QUrl::StrictMode);
 }
 
 QString LaunchUrlService::supportPhone()

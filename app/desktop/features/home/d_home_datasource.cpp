@@ -37,8 +37,7 @@ QCoro::Task<bool> DHomeDatasource::readNotification(std::int64_t id)
     try {
         if (!co_await isConnected())
             co_return false;
-        const RestResponse reply
-            = co_await RestApiService::post(QStringLiteral("panel/notifications/%1/seen").arg(id));
+        const RestResponse reply = co_await RestApiService::post(QStringLiteral("panel/notifications/%1/seen").arg(id));
         const Json decoded = ApiResponseHandler::decode(reply);
         const Json *success = decoded.is_object() ? memberOrNull(decoded, "success") : nullptr;
         co_return success != nullptr && success->is_boolean() && success->get<bool>();

@@ -1,0 +1,344 @@
+// The home as a user meets it, against the fake platform: the navigation bar
+// and account menu, the course grids, the notification page and its sheet,
+// and the contact sheet.
+
+#include "core/routes/desktop_router.h"
+#include "core/routes/navigator.h"
+#include "core/services/hive_services.h"
+#include "core/utils/date_format.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/utils/toast_utils.h"
+#include "desktop/features/home/d_home_controller.h"
+#include "desktop/features/home/d_nav_controller.h"
+#include "di/service_registry.h"
+#include "features/courses/controllers/shared_courses_controller.h"
+#include "features/shared/controllers/current_user_controller.h"
+#include "support/backend_fixture.h"
+#include "support/fake_platform.h"
+#include "support/log_capture.h"
+#include "support/qml_fixture.h"
+#include "support/run_task.h"
+
+#include <QtTest>
+
+using namespace merdiva;
+using namespace merdiva::test;
+
+using Reply = FakePlatform::Reply;
+
+namespace {
+
+// (Single-line literals: moc loses its way in raw strings across lines.)
+const char *const kPurchases
+    = R"({"data":{"purchases":[)"
+      R"({"id":51,"webinar":{"id":105,"title":"Physics","image":"http://127.0.0.1:1/none.jpg"}},)"
+      R"({"id":52,"webinar":{"id":102,"title":"Web"}}]}})";
+const char *const kFreeCourses = R"({"data":[{"id":301,"title":"Python","tax":15},{"id":302,"title":"Grammar"}]})";
+const char *const kNotifications
+    = R"({"data":{"notifications":[)"
+      R"({"id":2,"title":"Read one","message":"<p>Old</p>","status":"read","created_at":1700000000},)"
+      R"({"id":1,"title":"Fresh one","message":"<p>A <b>new</b> lesson</p>","status":"unread","created_at":0}]}})";
+
+const QString kCourseRoute = QStringLiteral("/dektop-course-videos");
+
+} // namespace
+
+class TestHomeScreens : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = std::make_unique<FakePlatform>();
+        m_platform->scriptApi("GET", "panel/webinars/purchases", Reply { .body = kPurchases });
+        m_platform->scriptApi("GET", "panel/notifications", Reply { .body = kNotifications });
+        m_platform->scriptApi("GET", "courses", Reply { .body = kFreeCourses });
+        m_platform->scriptApi("POST", "panel/notifications/1/seen", Reply { .body = R"({"success":true})" });
+        m_platform->scriptApi("POST", "logout", Reply {});
+        m_backend = std::make_unique<BackendFixture>(QString::fromStdString(m_platform->origin()));
+        m_backend->hive().setToken(QStringLiteral("4|student"));
+    }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_backend.reset();
+        m_platform.reset();
+        delete &ToastUtils::instance();
+    }
+
+    void selectedPageSurvivesSignOutAndIn()
+    {
+        showHome();
+        registry().find<DNavController>().selectItem(1);
+        QCOMPARE(find("homePages")->property("currentIndex").toInt(), 1);
+
+        click(find("accountButton"));
+        auto *menu = m_view->find<QObject>("accountMenu");
+        QVERIFY(menu != nullptr);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(menu->property("count").toInt(), 1);
+        QQuickItem *entry = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, 0)));
+        QCOMPARE(entry->objectName(), QStringLiteral("menuEntry_logout"));
+        click(entry);
+
+        // Signed out at once, without a question.
+        QCOMPARE(m_backend->navigator().currentRouteName(), QStringLiteral("/dektop-login"));
+        QVERIFY(!m_backend->hive().getToken().has_value());
+        QTRY_COMPARE(m_platform->apiRequests("POST", "logout").size(), size_t(1));
+
+        m_backend->navigator().replaceAllWith(QStringLiteral("/dektop-nav"));
+        QTRY_VERIFY(find("homePages") != nullptr && find("notificationsPage")->isVisible());
+        QCOMPARE(find("homePages")->property("currentIndex").toInt(), 1);
+    }
+
+    void accountNameOrUsername_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("named") << QByteArray(R"({"id":5,"full_name":"Sara Ali"})") << "Sara Ali";
+        QTest::newRow("no name") << QByteArray(R"({"id":5})") << "username";
+        QTest::newRow("empty name") << QByteArray(R"({"id":5,"full_name":""})") << "username";
+        QTest::newRow("no user") << QByteArray() << "username";
+    }
+
+    void accountNameOrUsername()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(QString, shown);
+        if (!user.isEmpty())
+            registry().find<CurrentUserController>().setDesktopUser(
+                UserModel::fromJson(Json::parse(user.toStdString())));
+        showHome();
+        QCOMPARE(find("accountName")->property("text").toString(), translate(shown));
+    }
+
+    void purchasedGridAsksNothingWhenFilled()
+    {
+        runTask(registry().find<DHomeController>().fetchPurchasedCourses());
+        showHome();
+        click(find("continueButton"));
+        QTRY_VERIFY(find("desktopCourseScreen") != nullptr);
+        QTRY_COMPARE(find("courseGrid")->property("count").toInt(), 2);
+        QCOMPARE(m_platform->apiRequests("GET", "panel/webinars/purchases").size(), size_t(1));
+
+        // A picture that cannot be loaded leaves its area empty; the title stays.
+        QTRY_VERIFY(find("courseCard0") != nullptr);
+        QQuickItem *picture = findIn(find("courseCard0"), "coursePicture");
+        QTRY_COMPARE(picture->property("status").toInt(), 3); // Image.Error
+        QVERIFY(!picture->isVisible());
+        QCOMPARE(findIn(find("courseCard0"), "courseTitle")->property("text").toString(), QStringLiteral("Physics"));
+    }
+
+    void emptyPurchasedGridAsksOnce()
+    {
+        showHome();
+        click(find("continueButton"));
+        QTRY_COMPARE(m_platform->apiRequests("GET", "panel/webinars/purchases").size(), size_t(1));
+        QTRY_COMPARE(find("courseGrid")->property("count").toInt(), 2);
+    }
+
+    void freeGridWaitsForThePurchases()
+    {
+        runTask(registry().find<SharedCoursesController>().fetchFreeCoursesClasses());
+        m_platform->scriptApi(
+            "GET", "panel/webinars/purchases", Reply { .body = kPurchases, .delay = std::chrono::milliseconds(800) });
+        showHome();
+        fireAndForget(registry().find<DHomeController>().fetchPurchasedCourses());
+        click(find("freeCoursesCard"));
+        QTRY_VERIFY(find("desktopFreeCoursesScreen") != nullptr);
+        QVERIFY(find("coursesLoading")->isVisible());
+        QVERIFY(!find("courseGrid")->isVisible());
+        QTRY_VERIFY(find("courseGrid")->isVisible());
+        QVERIFY(!find("coursesLoading")->isVisible());
+        QCOMPARE(find("courseGrid")->property("count").toInt(), 2);
+        QCOMPARE(m_platform->apiRequests("GET", "courses").size(), size_t(1)); // the list was there
+    }
+
+    void cardClickOpensTheCourseWhenItsRouteExists_data()
+    {
+        QTest::addColumn<bool>("routeExists");
+        QTest::newRow("route present") << true;
+        QTest::newRow("route not yet there") << false;
+    }
+
+    void cardClickOpensTheCourseWhenItsRouteExists()
+    {
+        QFETCH(bool, routeExists);
+        runTask(registry().find<SharedCoursesController>().fetchFreeCoursesClasses());
+        showHome(routeExists);
+        click(find("freeCoursesCard"));
+        QTRY_VERIFY(find("courseCard0") != nullptr && find("courseCard0")->width() > 0);
+        settle();
+        const LogCapture log;
+        click(find("courseCard0"));
+        Navigator &navigator = m_backend->navigator();
+        if (!routeExists) {
+            QCOMPARE(navigator.depth(), 2);
+            QVERIFY(log.text().contains(QStringLiteral("Course card clicked (course 301)")));
+            return;
+        }
+        QCOMPARE(navigator.currentRouteName(), kCourseRoute);
+        const auto purchase = navigator.currentArgument().value<PurchaseCourseModel>();
+        QCOMPARE(purchase.webinar->id, std::optional<std::int64_t>(301));
+        QCOMPARE(purchase.tax, std::optional<std::string>("15"));
+    }
+
+    void hoverShowsThePlayLayer()
+    {
+        runTask(registry().find<DHomeController>().fetchPurchasedCourses());
+        showHome();
+        click(find("continueButton"));
+        QTRY_VERIFY(find("courseCard1") != nullptr && find("courseCard1")->width() > 0);
+        settle();
+        QQuickItem *card = find("courseCard1");
+        QQuickItem *shade = findIn(card, "hoverShade");
+        QVERIFY(!shade->isVisible());
+        QTest::mouseMove(m_view->window.get(), centreOf(card));
+        QTRY_VERIFY(shade->isVisible());
+        QVERIFY(findIn(card, "playIcon")->isVisible());
+        QTest::mouseMove(m_view->window.get(), QPoint(2, 700));
+        QTRY_VERIFY(!shade->isVisible());
+    }
+
+    void notificationClicks()
+    {
+        m_platform->scriptApi("POST", "panel/notifications/1/seen",
+            Reply { .body = R"({"success":true})", .delay = std::chrono::milliseconds(800) });
+        runTask(registry().find<DHomeController>().fetchNotifications());
+        registry().find<DNavController>().selectItem(1);
+        showHome();
+        QTRY_VERIFY(find("notification1") != nullptr);
+        QQuickItem *read = find("notification1");
+        QQuickItem *unread = find("notification0");
+        QVERIFY(!findIn(read, "unreadDot")->isVisible());
+        QVERIFY(findIn(unread, "unreadDot")->isVisible());
+        // The epoch, for a time of 0, in the local time zone.
+        QCOMPARE(findIn(unread, "notificationTime")->property("text").toString(), timeStampToDateHour(0));
+
+        click(read);
+        QTRY_VERIFY(find("notificationDetailsSheet") != nullptr);
+        QCOMPARE(find("detailsTitle")->property("text").toString(), QStringLiteral("Read one"));
+        QCOMPARE(m_platform->requests("POST", "/api/development/panel/notifications/2/seen").size(), size_t(0));
+        click(find("detailsCloseButton"));
+        QTRY_COMPARE(m_backend->navigator().depth(), 1);
+
+        click(unread);
+        // The dot goes before the server has answered.
+        QVERIFY(!findIn(unread, "unreadDot")->isVisible());
+        QCOMPARE(m_platform->apiRequests("POST", "panel/notifications/1/seen").size(), size_t(0));
+        QTRY_VERIFY(find("notificationDetailsSheet") != nullptr);
+        QCOMPARE(find("detailsMessage")->property("text").toString(), QStringLiteral("<p>A <b>new</b> lesson</p>"));
+        QCOMPARE(find("detailsMessage")->property("textFormat").toInt(), int(Qt::RichText));
+        QTRY_COMPARE(m_platform->apiRequests("POST", "panel/notifications/1/seen").size(), size_t(1));
+        QVERIFY(!ToastUtils::instance().isVisible());
+    }
+
+    void detailsSheetFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("ar") << "ar" << int(Qt::AlignRight);
+        QTest::newRow("en") << "en" << int(Qt::AlignLeft);
+    }
+
+    void detailsSheetFollowsTheLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, alignment);
+        m_backend->localization().setLocale(locale);
+        runTask(registry().find<DHomeController>().fetchNotifications());
+        showHome();
+        registry().find<DHomeController>().openNotification(1);
+        QTRY_VERIFY(find("detailsTitle") != nullptr);
+        QCOMPARE(find("detailsTitle")->property("effectiveHorizontalAlignment").toInt(), alignment);
+        QCOMPARE(find("detailsMessage")->property("effectiveHorizontalAlignment").toInt(), alignment);
+    }
+
+    void contactSheetClosesBackToTheHome()
+    {
+        showHome();
+        click(find("contactCard"));
+        QTRY_VERIFY(find("contactUsSheet") != nullptr);
+        QCOMPARE(m_backend->navigator().depth(), 2);
+        click(find("contactCloseButton"));
+        QCOMPARE(m_backend->navigator().depth(), 1);
+        QCOMPARE(m_backend->navigator().currentRouteName(), QStringLiteral("/dektop-nav"));
+        QTRY_VERIFY(find("contactUsSheet") == nullptr);
+        QVERIFY(!ToastUtils::instance().isVisible());
+    }
+
+private:
+    // The real screens on the program's route table, the sign-in and course
+    // routes standing in for screens that come with other parts.
+    void showHome(bool withCourseRoute = false)
+    {
+        const QString probe = QUrl::fromLocalFile(QStringLiteral(MERDIVA_UI_DATA "/ProbeScreen.qml")).toString();
+        QList<RouteDefinition> routes {
+            { QStringLiteral("/"), QStringLiteral("Probe"), {} },
+            { QStringLiteral("/dektop-login"), QStringLiteral("Probe"), {} },
+            { QStringLiteral("/dektop-nav"), QStringLiteral("DHomeScreen"), {} },
+        };
+        if (withCourseRoute)
+            routes.append({ kCourseRoute, QStringLiteral("Probe"), {} });
+        QHash<QString, QString> sources = DesktopRouter::screenSources();
+        sources.insert(QStringLiteral("Probe"), probe);
+        registry().put(std::make_unique<Navigator>(registry(), routes, sources), { .permanent = true });
+        m_view = std::make_unique<QmlFixture>(QmlFixture::OnRegistry {});
+        App::attach(*m_view->engine, *m_view->window);
+        m_view->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view->window.get()));
+        m_backend->navigator().replaceAllWith(QStringLiteral("/dektop-nav"));
+        QTRY_VERIFY(find("dHomeScreen") != nullptr);
+        settle();
+    }
+
+    // By the visual tree, which also reaches the delegates of lists and grids
+    // (they have no QObject parent).
+    [[nodiscard]] QQuickItem *find(const char *name) const { return findIn(m_view->window->contentItem(), name); }
+
+    static QQuickItem *findIn(QQuickItem *item, const char *name)
+    {
+        if (item->objectName() == QLatin1String(name))
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = findIn(child, name))
+                return found;
+        return nullptr;
+    }
+
+    // Waits for the page transitions to end.
+    void settle()
+    {
+        auto *pages = m_view->find("pages");
+        QTRY_VERIFY(!pages->property("busy").toBool());
+    }
+
+    static QPoint centreOf(QQuickItem *item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
+    // A click on the item's centre once it is laid out inside the window.
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item != nullptr);
+        settle();
+        const QRect window(QPoint(0, 0), m_view->window->size());
+        QTRY_VERIFY(item->isVisible() && item->width() > 0 && window.contains(centreOf(item)));
+        // As by hand: the pointer arrives first (a press out of nowhere is not
+        // taken for a tap by a handler inside a list).
+        QTest::mouseMove(m_view->window.get(), centreOf(item));
+        QTest::mousePress(m_view->window.get(), Qt::LeftButton, {}, centreOf(item));
+        QTest::mouseRelease(m_view->window.get(), Qt::LeftButton, {}, centreOf(item));
+    }
+
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<BackendFixture> m_backend;
+    std::unique_ptr<QmlFixture> m_view;
+};
+
+QTEST_MAIN(TestHomeScreens)
+#include "test_home_screens.moc"

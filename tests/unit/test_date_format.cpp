@@ -1,0 +1,68 @@
+// Notification times: local "d MMM yyyy  hh:mm" on the 12-hour clock without
+// a marker, month names and digits of the interface language.
+
+#include "core/utils/date_format.h"
+#include "desktop/features/home/notification_list_model.h"
+
+#include <QDateTime>
+#include <QtTest>
+
+#include <ctime>
+
+using namespace merdiva;
+
+namespace {
+
+qint64 utc(int year, int month, int day, int hour, int minute)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC).toMSecsSinceEpoch();
+}
+
+} // namespace
+
+class TestDateFormat : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Four hours ahead of UTC all year round.
+        qputenv("TZ", "Asia/Dubai");
+        tzset();
+    }
+
+    void timeStampToDateHour_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<qint64>("milliseconds");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("afternoon") << "en" << utc(2024, 3, 7, 9, 5) << "7 Mar 2024  01:05";
+        QTest::newRow("midnight") << "en" << utc(2024, 12, 31, 20, 30) << "1 Jan 2025  12:30";
+        QTest::newRow("noon") << "en" << utc(2024, 6, 10, 8, 0) << "10 Jun 2024  12:00";
+        QTest::newRow("morning") << "en" << utc(2024, 6, 10, 5, 59) << "10 Jun 2024  09:59";
+        QTest::newRow("epoch, local") << "en" << qint64(0) << "1 Jan 1970  04:00";
+        QTest::newRow("Arabic") << "ar" << utc(2024, 3, 7, 9, 5) << "٧ مارس ٢٠٢٤  ٠١:٠٥";
+    }
+
+    void timeStampToDateHour()
+    {
+        QFETCH(QString, language);
+        QFETCH(qint64, milliseconds);
+        QFETCH(QString, shown);
+        QCOMPARE(merdiva::timeStampToDateHour(milliseconds, language), shown);
+    }
+
+    void missingOrZeroTimeShowsTheEpoch()
+    {
+        NotificationListModel model;
+        model.replace({ NotificationModel::fromJson(Json::parse(R"({"id":1})")),
+            NotificationModel::fromJson(Json::parse(R"({"id":2,"created_at":0})")) });
+        for (int row = 0; row < 2; ++row)
+            QCOMPARE(model.data(model.index(row), NotificationListModel::TimeRole).toString(),
+                QStringLiteral("١ يناير ١٩٧٠  ٠٤:٠٠"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDateFormat)
+#include "test_date_format.moc"
