@@ -32,7 +32,8 @@ namespace {
 const char *const kPurchases
     = R"({"data":{"purchases":[)"
       R"({"id":51,"webinar":{"id":105,"title":"Physics","image":"http://127.0.0.1:1/none.jpg"}},)"
-      R"({"id":52,"webinar":{"id":102,"title":"Web"}}]}})";
+      R"({"id":52,"webinar":{"id":102,"title":"Web"}},)"
+      R"({"id":53,"bundle":{"id":7,"title":"Bundle","image":"http://127.0.0.1:1/bundle.jpg"}}]}})";
 const char *const kFreeCourses = R"({"data":[{"id":301,"title":"Python","tax":15},{"id":302,"title":"Grammar"}]})";
 const char *const kNotifications
     = R"({"data":{"notifications":[)"
@@ -121,8 +122,14 @@ private Q_SLOTS:
         showHome();
         click(find("continueButton"));
         QTRY_VERIFY(find("desktopCourseScreen") != nullptr);
-        QTRY_COMPARE(find("courseGrid")->property("count").toInt(), 2);
+        QTRY_COMPARE(find("courseGrid")->property("count").toInt(), 3);
         QCOMPARE(m_platform->apiRequests("GET", "panel/webinars/purchases").size(), size_t(1));
+
+        // A bundle purchase, which has no course of its own, shows its bundle.
+        const PurchaseListModel &cards = *registry().find<DHomeController>().purchasedCourses();
+        QCOMPARE(cards.data(cards.index(2), PurchaseListModel::TitleRole).toString(), QStringLiteral("Bundle"));
+        QCOMPARE(cards.data(cards.index(2), PurchaseListModel::ImageRole).toString(),
+                 QStringLiteral("http://127.0.0.1:1/bundle.jpg"));
 
         // A picture that cannot be loaded leaves its area empty; the title stays.
         QTRY_VERIFY(find("courseCard0") != nullptr);
@@ -137,7 +144,7 @@ private Q_SLOTS:
         showHome();
         click(find("continueButton"));
         QTRY_COMPARE(m_platform->apiRequests("GET", "panel/webinars/purchases").size(), size_t(1));
-        QTRY_COMPARE(find("courseGrid")->property("count").toInt(), 2);
+        QTRY_COMPARE(find("courseGrid")->property("count").toInt(), 3);
     }
 
     void freeGridWaitsForThePurchases()

@@ -15,7 +15,9 @@ QVariant PurchaseListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const auto &course = m_purchases[std::size_t(index.row())].webinar;
+    // A bundle purchase has no course of its own; its card shows the bundle.
+    const PurchaseCourseModel &purchase = m_purchases[std::size_t(index.row())];
+    const auto &course = purchase.webinar ? purchase.webinar : purchase.bundle;
     switch (role) {
     case TitleRole:
         return course && course->title ? QString::fromStdString(*course->title) : QString();
