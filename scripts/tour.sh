@@ -9,7 +9,10 @@ out="$build_dir/tour"
 client="$build_dir/merdiva_edu_app"
 server="$build_dir/merdiva_demo_platform"
 work=$(mktemp -d)
-rm -rf "$out"
+# TOUR_ONLY=PREFIX runs only the scenes whose file names start with PREFIX
+# (e.g. TOUR_ONLY=30) and keeps the other pictures.
+only=${TOUR_ONLY:-}
+[[ -n $only ]] || rm -rf "$out"
 mkdir -p "$out"
 
 pids=()
@@ -103,7 +106,7 @@ click() {
 }
 
 scenes_dir=$(dirname "$0")/tour
-for scene in "$scenes_dir"/*.sh; do
+for scene in "$scenes_dir"/"$only"*.sh; do
   # shellcheck source=/dev/null
   source "$scene"
 done

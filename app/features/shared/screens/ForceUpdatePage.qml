@@ -56,8 +56,19 @@ AppScreen {
         Item { width: 1; height: 32 }
         CustomButton {
             objectName: "updateNowButton"
+            Accessible.name: "Update Now"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Update Now"
+            // Sized like the page's other texts, which are in pixels.
+            content: Component {
+                CustomTextWidget {
+                    label: "Update Now"
+                    font.pixelSize: 16
+                    font.weight: Font.DemiBold
+                    color: Theme.onPrimary
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
             leftPadding: 32
             rightPadding: 32
             topPadding: 12
