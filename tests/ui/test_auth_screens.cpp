@@ -114,6 +114,16 @@ public:
     }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) const { QTest::keyClick(window.get(), key, modifiers); }
 
+    // The mouse pointer's shape while it rests on the item.
+    Qt::CursorShape cursorOver(QQuickItem *item) const
+    {
+        if (!QQuickTest::qWaitForPolish(window.get()))
+            qFatal("the window's layouts never settled");
+        QTest::mouseMove(window.get(), item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        QTest::qWait(20);
+        return window->cursor().shape();
+    }
+
     DAuthController &auth() const { return registry().find<DAuthController>(); }
     DResetPasswordController &recovery() const { return registry().find<DResetPasswordController>(); }
 
@@ -141,11 +151,17 @@ private Q_SLOTS:
 
         screens.type(QStringLiteral("5012a34567")); // digits only: the letter is dropped
         QCOMPARE(screens.input("phoneField")->property("text").toString(), QStringLiteral("501234567"));
+        // A pasted number loses its other characters, not its digits.
+        screens.key(Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(QStringLiteral("+971 50-123 4567"));
+        screens.key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(screens.input("phoneField")->property("text").toString(), QStringLiteral("971501234567"));
         screens.key(Qt::Key_Tab);
         QVERIFY(screens.input("passwordField")->hasActiveFocus());
         screens.type(QStringLiteral("12345"));
         QCOMPARE(screens.error("passwordField"), translate(QStringLiteral("shortPassword")));
         QVERIFY(!form->property("canSignIn").toBool());
+        QCOMPARE(screens.cursorOver(screens.find("signInButton")), Qt::ForbiddenCursor);
         screens.key(Qt::Key_Return);
         screens.click(screens.find("signInButton"));
         QTest::qWait(50);
@@ -156,6 +172,9 @@ private Q_SLOTS:
         screens.type(QStringLiteral("6"));
         QCOMPARE(screens.error("passwordField"), QString());
         QVERIFY(form->property("canSignIn").toBool());
+        QCOMPARE(screens.cursorOver(screens.find("signInButton")), Qt::PointingHandCursor);
+        // Enter in the phone field signs in as well.
+        screens.click(screens.input("phoneField"));
         screens.key(Qt::Key_Return);
         QVERIFY(!form->property("canSignIn").toBool()); // while it runs
         QTRY_COMPARE(screens.platform->apiRequests("POST", "login").size(), std::size_t(1));
@@ -183,7 +202,14 @@ private Q_SLOTS:
         QTRY_VERIFY(screens.recovery().showOtpView());
         QQuickItem *code = screens.find("otpInput");
         QTRY_VERIFY(code->hasActiveFocus());
-        QCOMPARE(screens.find("secondsLeft") != nullptr || screens.recovery().canResend(), true);
+        // After the first second the resend line counts the seconds left.
+        QTRY_VERIFY(screens.find("secondsLeft"));
+        QVERIFY(!screens.find("richTextLink"));
+        QVERIFY(screens.find("secondsLeft")
+                    ->property("label")
+                    .toString()
+                    .endsWith(QLatin1Char(' ') + QString::number(screens.recovery().countdown())));
+        QVERIFY(screens.recovery().countdown() < 60);
 
         // Four characters leave "check" inert; a pasted code fills every cell.
         screens.type(QStringLiteral("4821"));
@@ -191,6 +217,8 @@ private Q_SLOTS:
         screens.click(screens.find("checkButton"));
         QTest::qWait(50);
         QVERIFY(screens.platform->apiRequests("POST", "validate-user").empty());
+        screens.click(code); // the button took the keys
+        QVERIFY(code->hasActiveFocus());
         screens.key(Qt::Key_A, Qt::ControlModifier);
         QGuiApplication::clipboard()->setText(QStringLiteral("4821x"));
         screens.key(Qt::Key_V, Qt::ControlModifier);
@@ -252,7 +280,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!screens.find("pages")->property("busy").toBool());
 
         screens.type(QStringLiteral("abc123"));
-        screens.key(Qt::Key_Tab);
+        screens.key(Qt::Key_Return); // on to the confirmation
+        QVERIFY(screens.input("confirmPasswordField")->hasActiveFocus());
         screens.type(QStringLiteral("abc123"));
         QVERIFY(screen->property("passwordsMatch").toBool());
         // A change of the new password alone leaves the button as it was ...

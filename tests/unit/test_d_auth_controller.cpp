@@ -194,13 +194,18 @@ private Q_SLOTS:
         QPointer<DAuthController> first = &registry().find<DAuthController>();
         // Created with the route's data source, the current user and the default country.
         QCOMPARE(first->selectedCountry(), DAuthController::defaultCountry());
+        first->updateSelectedCountry(catalogueRow("SA"));
 
         navigator.replaceAllWith(QStringLiteral("/dektop-nav"));
         QVERIFY(first.isNull());
         QVERIFY(!registry().isRegistered<DResetPasswordController>());
         navigator.replaceAllWith(QStringLiteral("/dektop-login"));
-        QVERIFY(&registry().find<DResetPasswordController>() != nullptr);
-        QVERIFY(&registry().find<DAuthController>() != first.data());
+        QVERIFY(!registry().isCreated<DAuthController>());
+        // The recovery controller's lookup makes a fresh sign-in controller,
+        // which knows nothing of the earlier pick.
+        registry().find<DResetPasswordController>();
+        QVERIFY(registry().isCreated<DAuthController>());
+        QCOMPARE(registry().find<DAuthController>().selectedCountry(), DAuthController::defaultCountry());
     }
 
 private:

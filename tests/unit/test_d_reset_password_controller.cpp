@@ -94,9 +94,11 @@ enum class Row {
     ChangedNumber,
     Resend,
     SendOnceVerified,
+    SendTwiceOnceVerified,
     SendFails,
     CheckRejected,
     CheckAccepted,
+    CheckAcceptedTwice,
     ResetAccepted,
     ResetRefused,
 };
@@ -143,11 +145,15 @@ private Q_SLOTS:
         QTest::newRow("C: resend") << Row::Resend << 2 << true << 60 << kNumber << sheet << "";
         QTest::newRow("N: once verified")
             << Row::SendOnceVerified << 1 << false << 55 << kNumber << QStringList { kSheet, kResetScreen } << "";
+        QTest::newRow("N: twice once verified: one reset screen")
+            << Row::SendTwiceOnceVerified << 1 << false << 55 << kNumber << QStringList { kSheet, kResetScreen } << "";
         QTest::newRow("N: send fails") << Row::SendFails << 1 << false << 60 << "" << sheet << "SMS gateway down";
         QTest::newRow("C: check rejected")
             << Row::CheckRejected << 1 << true << 60 << kNumber << sheet << "invalidOtpCode";
         QTest::newRow("C: check accepted")
             << Row::CheckAccepted << 1 << true << 60 << kNumber << QStringList { kResetScreen } << "";
+        QTest::newRow("C: check accepted twice: one reset screen")
+            << Row::CheckAcceptedTwice << 1 << true << 60 << kNumber << QStringList { kResetScreen } << "";
         QTest::newRow("R: reset accepted")
             << Row::ResetAccepted << 1 << true << 60 << kNumber << QStringList {} << "passwordResetSuccess";
         QTest::newRow("R: reset refused") << Row::ResetRefused << 1 << true << 60 << kNumber
@@ -188,6 +194,7 @@ private Q_SLOTS:
             runTask(recovery.sendOtp(kNumber, true));
             break;
         case Row::SendOnceVerified:
+        case Row::SendTwiceOnceVerified:
             runTask(recovery.sendOtp(kNumber));
             m_timers->seconds(5);
             runTask(recovery.verifyOtp(QStringLiteral("48213")));
@@ -195,6 +202,8 @@ private Q_SLOTS:
             navigator.pushScreen(kSheet, RouteKind::BottomSheet);
             recovery.disableOtpView();
             runTask(recovery.sendOtp(kNumber));
+            if (row == Row::SendTwiceOnceVerified)
+                runTask(recovery.sendOtp(kNumber));
             break;
         case Row::SendFails:
             m_fixture->platform->scriptApi(
@@ -209,6 +218,12 @@ private Q_SLOTS:
             break;
         case Row::CheckAccepted:
             runTask(recovery.sendOtp(kNumber));
+            runTask(recovery.verifyOtp(QStringLiteral("48213")));
+            break;
+        case Row::CheckAcceptedTwice:
+            // "check" stays clickable while its request runs.
+            runTask(recovery.sendOtp(kNumber));
+            runTask(recovery.verifyOtp(QStringLiteral("48213")));
             runTask(recovery.verifyOtp(QStringLiteral("48213")));
             break;
         case Row::ResetAccepted:
@@ -347,6 +362,19 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->lastBody("reset-password-mobile").dump(),
             std::string(R"({"mobile":"501234567","country_code":"971","password":"newpass1 ",)"
                         R"("password_confirmation":"newpass1 ","code":"48213"})"));
+    }
+
+    void anEmailIdentifierHasItsOwnBodiesAndNoReset()
+    {
+        DResetPasswordController &recovery = m_fixture->recovery(m_timers->factory());
+        runTask(recovery.sendOtp(QStringLiteral(" sara@example.com ")));
+        runTask(recovery.verifyOtp(QStringLiteral("48213")));
+        runTask(recovery.resetPassword(QStringLiteral("newpass1")));
+        QCOMPARE(m_fixture->lastBody("send-otp").dump(), std::string(R"({"email":"sara@example.com"})"));
+        QCOMPARE(m_fixture->lastBody("validate-user").dump(),
+            std::string(R"({"code":"48213","email":"sara@example.com","country_code":"971"})"));
+        QVERIFY(m_fixture->platform->apiRequests("POST", "reset-password-mobile").empty());
+        QVERIFY(!recovery.isResetting());
     }
 
     void countryCodeOfTheRecoveryRequests_data()

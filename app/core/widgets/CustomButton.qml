@@ -16,6 +16,8 @@ AbstractButton {
     property real buttonHeight: 48
     property real radius: 10
     property real elevation: 0
+    // The pointer over the button; a hand while it is enabled.
+    property int cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
 
     implicitHeight: Design.isTablet ? Design.h(60) : buttonHeight
     implicitWidth: Math.max(implicitContentWidth + leftPadding + rightPadding, implicitHeight)
@@ -62,5 +64,5 @@ AbstractButton {
         }
     }
 
-    HoverHandler { cursorShape: control.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor }
+    HoverHandler { cursorShape: control.cursorShape }
 }

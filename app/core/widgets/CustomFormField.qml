@@ -49,7 +49,7 @@ ColumnLayout {
         Layout.fillWidth: true
         echoMode: field.obscureText ? TextInput.Password : TextInput.Normal
         maximumLength: field.maxLength
-        validator: field.inputFilter ? field.inputFilter : field.digitsOnly ? digits : null
+        validator: field.inputFilter
         placeholderText: Tr.t(field.hint)
         placeholderTextColor: "#FF9E9E9E"
         color: "#DD000000"
@@ -75,6 +75,13 @@ ColumnLayout {
         }
 
         onTextEdited: {
+            // Digits only: other characters are dropped, also from a paste,
+            // and the digits around them kept.
+            if (field.digitsOnly && !field.inputFilter && /[^0-9]/.test(text)) {
+                const cursor = text.slice(0, cursorPosition).replace(/[^0-9]/g, "").length
+                text = text.replace(/[^0-9]/g, "")
+                cursorPosition = cursor
+            }
             field.edited = true
             field.changed(text)
         }
@@ -98,11 +105,6 @@ ColumnLayout {
             anchors.rightMargin: field.horizontalInset
             anchors.verticalCenter: parent.verticalCenter
         }
-    }
-
-    RegularExpressionValidator {
-        id: digits
-        regularExpression: /[0-9]*/
     }
 
     CustomTextWidget {

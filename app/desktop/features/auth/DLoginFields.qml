@@ -47,6 +47,13 @@ ColumnLayout {
         digitsOnly: true
         fieldWidth: ScreenAdapter.width * 0.35
         validate: (text) => GeneralValidations.isNotEmpty(text)
+        // Enter signs in once both fields allow it, else goes on to the password.
+        onSubmitted: {
+            if (form.canSignIn)
+                form.signIn()
+            else
+                password.input.forceActiveFocus()
+        }
         // Always the UAE flag, whatever country recovery picked.
         suffix: Component {
             CountryFlag {
@@ -101,11 +108,9 @@ ColumnLayout {
             objectName: "signInButton"
             anchors.fill: parent
             radius: height / 2
+            cursorShape: form.canSignIn ? Qt.PointingHandCursor : Qt.ForbiddenCursor
             content: form.isLoginLoading ? busy : label
             onClicked: form.signIn()
-        }
-        HoverHandler {
-            cursorShape: form.canSignIn ? Qt.PointingHandCursor : Qt.ForbiddenCursor
         }
         Component {
             id: label

@@ -53,6 +53,7 @@ AppScreen {
                 obscureText: !screen.isNewPasswordVisible
                 prefixIcon: "lock"
                 validate: (text) => GeneralValidations.isNotEmpty(text)
+                onSubmitted: confirmPassword.input.forceActiveFocus()
                 suffix: Component {
                     VisibilityToggle {
                         shown: screen.isNewPasswordVisible

@@ -23,6 +23,20 @@ Navigator &navigator()
     return registry().find<Navigator>();
 }
 
+bool isOnTop(const QString &screen)
+{
+    const Route *top = navigator().currentRoute();
+    return top != nullptr && top->screen == screen;
+}
+
+// A second click may arrive while the first one's reset screen is on top:
+// the student gets one reset screen, not two stacked.
+void openResetScreen()
+{
+    if (!isOnTop(kResetScreen))
+        navigator().pushScreen(kResetScreen);
+}
+
 } // namespace
 
 DResetPasswordController::DResetPasswordController(
@@ -56,7 +70,7 @@ QCoro::Task<> DResetPasswordController::sendOtp(QString identifier, bool isResen
     const bool isNew = !m_lastIdentifier || m_lastIdentifier->trimmed() != trimmed;
     if (isNew || isResend || m_isOtpVerified) {
         if (m_isOtpVerified) {
-            navigator().pushScreen(kResetScreen);
+            openResetScreen();
             co_return;
         }
         _startTimer();
@@ -97,10 +111,9 @@ QCoro::Task<> DResetPasswordController::verifyOtp(QString code)
     setVerifyingOtp(false);
     // The sheet may have been closed while the code was checked; then the
     // sign-in screen is on top and stays.
-    const Route *top = navigator().currentRoute();
-    if (top != nullptr && top->screen == kRecoverySheet)
+    if (isOnTop(kRecoverySheet))
         navigator().back();
-    navigator().pushScreen(kResetScreen);
+    openResetScreen();
 }
 
 QCoro::Task<> DResetPasswordController::resetPassword(QString password)
