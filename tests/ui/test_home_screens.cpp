@@ -129,7 +129,7 @@ private Q_SLOTS:
         const PurchaseListModel &cards = *registry().find<DHomeController>().purchasedCourses();
         QCOMPARE(cards.data(cards.index(2), PurchaseListModel::TitleRole).toString(), QStringLiteral("Bundle"));
         QCOMPARE(cards.data(cards.index(2), PurchaseListModel::ImageRole).toString(),
-                 QStringLiteral("http://127.0.0.1:1/bundle.jpg"));
+            QStringLiteral("http://127.0.0.1:1/bundle.jpg"));
 
         // A picture that cannot be loaded leaves its area empty; the title stays.
         QTRY_VERIFY(find("courseCard0") != nullptr);
@@ -277,6 +277,60 @@ private Q_SLOTS:
         QVERIFY(!ToastUtils::instance().isVisible());
     }
 
+    void escapeClosesTheSheet_data()
+    {
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::newRow("contact") << QByteArray("contactUsSheet");
+        QTest::newRow("notification details") << QByteArray("notificationDetailsSheet");
+    }
+
+    void escapeClosesTheSheet()
+    {
+        QFETCH(QByteArray, sheet);
+        runTask(registry().find<DHomeController>().fetchNotifications());
+        showHome();
+        if (sheet == "contactUsSheet")
+            click(find("contactCard"));
+        else
+            registry().find<DHomeController>().openNotification(1);
+        QTRY_VERIFY(find(sheet.constData()) != nullptr);
+        QCOMPARE(m_backend->navigator().depth(), 2);
+
+        QTest::keyClick(m_view->window.get(), Qt::Key_Escape);
+        QCOMPARE(m_backend->navigator().depth(), 1);
+        QCOMPARE(m_backend->navigator().currentRouteName(), QStringLiteral("/dektop-nav"));
+        QTRY_VERIFY(find(sheet.constData()) == nullptr);
+    }
+
+    void keyboardReachesEveryClickableItem()
+    {
+        runTask(registry().find<DHomeController>().fetchNotifications());
+        runTask(registry().find<SharedCoursesController>().fetchFreeCoursesClasses());
+        showHome();
+        QWindow *window = m_view->window.get();
+
+        tabTo("navItem1");
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(registry().find<DNavController>().selectedIndex(), 1);
+        tabTo("notification0");
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_VERIFY(find("notificationDetailsSheet") != nullptr);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(find("notificationDetailsSheet") == nullptr);
+
+        tabTo("navItem0");
+        QTest::keyClick(window, Qt::Key_Space);
+        QCOMPARE(registry().find<DNavController>().selectedIndex(), 0);
+        tabTo("freeCoursesCard");
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(find("desktopFreeCoursesScreen") != nullptr);
+        settle();
+        const LogCapture log;
+        tabTo("courseCard0");
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(log.text().contains(QStringLiteral("Course card clicked (course 301)")));
+    }
+
 private:
     // The real screens on the program's route table, the sign-in and course
     // routes standing in for screens that come with other parts.
@@ -296,7 +350,8 @@ private:
         m_view = std::make_unique<QmlFixture>(QmlFixture::OnRegistry {});
         App::attach(*m_view->engine, *m_view->window);
         m_view->window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view->window.get()));
+        m_view->window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_view->window.get()));
         m_backend->navigator().replaceAllWith(QStringLiteral("/dektop-nav"));
         QTRY_VERIFY(find("dHomeScreen") != nullptr);
         settle();
@@ -314,6 +369,18 @@ private:
             if (QQuickItem *found = findIn(child, name))
                 return found;
         return nullptr;
+    }
+
+    // Tab until the named item has the keyboard.
+    void tabTo(const char *name)
+    {
+        for (int step = 0; step < 30; ++step) {
+            QQuickItem *item = find(name);
+            if (item != nullptr && item->hasActiveFocus())
+                return;
+            QTest::keyClick(m_view->window.get(), Qt::Key_Tab);
+        }
+        QFAIL(qPrintable(QStringLiteral("Tab never reaches %1").arg(QLatin1String(name))));
     }
 
     // Waits for the page transitions to end.

@@ -96,12 +96,18 @@ private Q_SLOTS:
 
     void withAStoredTokenTheStartFetchesBothInTurn()
     {
-        m_platform->scriptApi("GET", "panel/webinars/purchases", Reply { .body = fixture("purchases_reply.json") });
+        m_platform->scriptApi("GET", "panel/webinars/purchases",
+            Reply { .body = fixture("purchases_reply.json"), .delay = std::chrono::milliseconds(1500) });
         m_platform->scriptApi("GET", "panel/notifications", Reply { .body = fixture("notifications_reply.json") });
         m_backend->hive().setToken(QStringLiteral("3|home"));
         auto &home
             = registry().put(std::make_unique<DHomeController>(m_backend->hive(), registry().find<DHomeDatasource>()));
         QVERIFY(home.isLoading());
+        // The notifications wait for the purchases' answer.
+        QTRY_COMPARE(m_platform->apiRequests("GET", "panel/webinars/purchases").size(), size_t(1));
+        QTest::qWait(200);
+        QVERIFY(home.isLoading());
+        QVERIFY(m_platform->apiRequests("GET", "panel/notifications").empty());
         QTRY_COMPARE(home.notifications()->count(), 4);
         QVERIFY(!home.isLoading());
         QCOMPARE(home.purchasedCourses()->count(), 2);

@@ -13,6 +13,13 @@ Item {
     readonly property bool isHovered: hover.hovered
     signal clicked()
 
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Keys.onReturnPressed: card.clicked()
+    Keys.onEnterPressed: card.clicked()
+    Keys.onSpacePressed: card.clicked()
+
     ElevationShadow {
         anchors.fill: surface
         elevation: card.isHovered ? 8 : 2
@@ -98,6 +105,16 @@ Item {
             fontSize: 6
             fontWeight: 400
         }
+    }
+
+    // Where Tab has put the keyboard, over the picture too.
+    Rectangle {
+        anchors.fill: surface
+        radius: surface.radius
+        visible: card.activeFocus
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.primary
     }
 
     HoverHandler {

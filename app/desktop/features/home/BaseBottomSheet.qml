@@ -5,8 +5,8 @@ import Merdiva
 import Merdiva.Design
 
 // A modal sheet at the bottom of the window: a white panel with rounded top
-// corners over a barrier that closes the sheet when clicked. Laid out right
-// to left when the interface is Arabic, whatever surrounds it.
+// corners over a barrier that closes the sheet when clicked, or with Escape.
+// Laid out right to left when the interface is Arabic, whatever surrounds it.
 AppScreen {
     id: sheet
     anchors.fill: parent
@@ -27,6 +27,8 @@ AppScreen {
     function close() {
         Navigator.back()
     }
+
+    Keys.onEscapePressed: sheet.close()
 
     Rectangle {
         objectName: "sheetBarrier"
@@ -89,5 +91,9 @@ AppScreen {
         }
     }
 
-    Component.onCompleted: shown = true
+    Component.onCompleted: {
+        shown = true
+        // The keys go to the sheet, not to the page under it.
+        forceActiveFocus()
+    }
 }

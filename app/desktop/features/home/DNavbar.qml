@@ -37,10 +37,27 @@ Rectangle {
                 property color tint: selected ? Theme.onSurface : "#FF9E9E9E"
 
                 objectName: "navItem" + index
+                activeFocusOnTab: true
+                Accessible.role: Accessible.PageTab
+                Accessible.name: Tr.t(modelData.label)
+                Keys.onReturnPressed: DNavController.selectItem(index)
+                Keys.onEnterPressed: DNavController.selectItem(index)
+                Keys.onSpacePressed: DNavController.selectItem(index)
                 implicitWidth: content.implicitWidth
                 implicitHeight: content.implicitHeight + underline.height + 2
 
                 Behavior on tint { ColorAnimation { duration: 300 } }
+
+                // Where Tab has put the keyboard.
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: -4
+                    radius: 4
+                    visible: navItem.activeFocus
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Theme.onSurface
+                }
 
                 Row {
                     id: content

@@ -37,6 +37,12 @@ Item {
             required property bool unread
 
             objectName: "notification" + index
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: title
+            Keys.onReturnPressed: DHomeController.openNotification(index)
+            Keys.onEnterPressed: DHomeController.openNotification(index)
+            Keys.onSpacePressed: DHomeController.openNotification(index)
             width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
             height: card.height + 8
 
@@ -55,6 +61,8 @@ Item {
                 height: body.height + ScreenAdapter.mobileBodyPaddingTop + ScreenAdapter.mobileBodyPaddingBottom + 16
                 radius: 12
                 color: "#FFF5F5F5"
+                border.width: row.activeFocus ? 2 : 0
+                border.color: Theme.primary
 
                 Row {
                     id: body

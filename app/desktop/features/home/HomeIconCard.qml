@@ -3,13 +3,21 @@ import Merdiva
 import Merdiva.Design
 
 // A shortcut of the home page: a raised white card with a picture above a
-// label; a click anywhere on it runs `tap`.
+// label; a click anywhere on it, or Return or Space once Tab has reached it,
+// runs `tap`.
 Item {
     id: card
 
     property url image
     property string label
     signal tap()
+
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: Tr.t(label)
+    Keys.onReturnPressed: card.tap()
+    Keys.onEnterPressed: card.tap()
+    Keys.onSpacePressed: card.tap()
 
     implicitWidth: column.implicitWidth + 2 * Design.r(10)
     implicitHeight: column.implicitHeight + 2 * Design.r(10)
@@ -25,6 +33,8 @@ Item {
         anchors.fill: parent
         radius: Design.r(20)
         color: "white"
+        border.width: card.activeFocus ? 2 : 0
+        border.color: Theme.primary
     }
 
     Column {
