@@ -8,28 +8,14 @@ namespace merdiva {
 
 QCoro::Task<FailureOr<std::vector<PurchaseCourseModel>>> DHomeDatasource::fetchPurchasedCourses()
 {
-    try {
-        if (!co_await isConnected())
-            co_return NetworkFailure(noInternetConnection());
-        const RestResponse reply = co_await RestApiService::get(QStringLiteral("panel/webinars/purchases"));
-        co_return ApiResponseHandler::handleListResponse<PurchaseCourseModel>(
-            reply, &PurchaseCourseModel::fromJson, QStringLiteral("data.purchases"));
-    } catch (const std::exception &error) {
-        co_return UnknownFailure(QString::fromUtf8(error.what()));
-    }
+    return getList<PurchaseCourseModel>(
+        QStringLiteral("panel/webinars/purchases"), &PurchaseCourseModel::fromJson, QStringLiteral("data.purchases"));
 }
 
 QCoro::Task<FailureOr<std::vector<NotificationModel>>> DHomeDatasource::fetchNotifications()
 {
-    try {
-        if (!co_await isConnected())
-            co_return NetworkFailure(noInternetConnection());
-        const RestResponse reply = co_await RestApiService::get(QStringLiteral("panel/notifications"));
-        co_return ApiResponseHandler::handleListResponse<NotificationModel>(
-            reply, &NotificationModel::fromJson, QStringLiteral("data.notifications"));
-    } catch (const std::exception &error) {
-        co_return UnknownFailure(QString::fromUtf8(error.what()));
-    }
+    return getList<NotificationModel>(
+        QStringLiteral("panel/notifications"), &NotificationModel::fromJson, QStringLiteral("data.notifications"));
 }
 
 QCoro::Task<bool> DHomeDatasource::readNotification(std::int64_t id)

@@ -133,15 +133,8 @@ QCoro::Task<FailureOr<std::vector<CourseModel>>> SharedRemoteDatasources::fetchC
 
 QCoro::Task<FailureOr<std::vector<NotificationModel>>> SharedRemoteDatasources::fetchNotifications()
 {
-    try {
-        if (!co_await isConnected())
-            co_return NetworkFailure(noInternetConnection());
-        const RestResponse reply = co_await RestApiService::get(QStringLiteral("panel/notifications"));
-        co_return ApiResponseHandler::handleListResponse<NotificationModel>(
-            reply, &NotificationModel::fromJson, QStringLiteral("data.notifications"));
-    } catch (const std::exception &error) {
-        co_return UnknownFailure(QString::fromUtf8(error.what()));
-    }
+    return getList<NotificationModel>(
+        QStringLiteral("panel/notifications"), &NotificationModel::fromJson, QStringLiteral("data.notifications"));
 }
 
 } // namespace merdiva
