@@ -20,8 +20,8 @@ namespace {
 
 void loadFonts()
 {
-    static const char *const kFonts[] = {"Cairo_400Regular", "Cairo_500Medium", "Cairo_600SemiBold", "Cairo_700Bold",
-                                         "Cairo_800ExtraBold"};
+    static const char *const kFonts[]
+        = { "Cairo_400Regular", "Cairo_500Medium", "Cairo_600SemiBold", "Cairo_700Bold", "Cairo_800ExtraBold" };
     for (const char *font : kFonts) {
         const QString path = QStringLiteral(":/assets/fonts/%1.ttf").arg(QLatin1String(font));
         if (QFontDatabase::addApplicationFont(path) < 0)

@@ -58,15 +58,14 @@ extern "C" Q_DECL_EXPORT int merdiva_app_main(merdiva::host::HostContext *host)
         reportStartupFailure(*error);
         return 1;
     }
-    registry().put(std::make_unique<Settings>(std::get<Settings>(std::move(settings))), {.permanent = true});
+    registry().put(std::make_unique<Settings>(std::get<Settings>(std::move(settings))), { .permanent = true });
 
     if (!links->listen())
         logError(QStringLiteral("Links from a second start cannot be received: the local socket cannot be made"));
-    QObject::connect(links.get(), &AppLinkService::linkReceived, host->window, [window = host->window] {
-        window->requestActivate();
-    });
+    QObject::connect(links.get(), &AppLinkService::linkReceived, host->window,
+        [window = host->window] { window->requestActivate(); });
     links->addLinks(linksFrom(host->arguments));
-    registry().put(std::move(links), {.permanent = true});
+    registry().put(std::move(links), { .permanent = true });
     if (!registerUrlScheme(QCoreApplication::applicationFilePath().toStdString()))
         devLog(QStringLiteral("The merdiva: link scheme could not be registered for this user"));
 

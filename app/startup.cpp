@@ -4,9 +4,9 @@
 #include "app_state.h"
 #include "config/settings.h"
 #include "core/network/my_http_overrides.h"
-#include "core/services/key_value_box.h"
 #include "core/routes/desktop_router.h"
 #include "core/routes/navigator.h"
+#include "core/services/key_value_box.h"
 #include "core/services/localization.h"
 #include "core/services/translations.h"
 #include "core/utils/logger.h"
@@ -36,11 +36,11 @@ void scheduleOnFrames(QQuickWindow *window)
 {
     registry().setFrameScheduler([window](std::function<void()> callback) {
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window,
-                                       [connection, callback = std::move(callback)] {
-                                           QObject::disconnect(*connection);
-                                           callback();
-                                       });
+        *connection = QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [connection, callback = std::move(callback)] {
+                QObject::disconnect(*connection);
+                callback();
+            });
     });
 }
 
@@ -48,8 +48,8 @@ QString documentsFolder()
 {
     const StorePaths paths = StorePaths::forCurrentUser();
     if (paths.boxFolder.isEmpty() || !QDir().mkpath(paths.boxFolder))
-        throw StartupError("the documents folder \"" + paths.boxFolder.toStdString()
-                           + "\" does not exist and cannot be created");
+        throw StartupError(
+            "the documents folder \"" + paths.boxFolder.toStdString() + "\" does not exist and cannot be created");
     return paths.boxFolder;
 }
 
@@ -61,13 +61,13 @@ QCoro::Task<> main(host::HostContext &host)
     scheduleOnFrames(host.window);
 
     // 2. Every HTTP connection of the module comes from here, verified.
-    registry().put(std::make_unique<MyHttpOverrides>(), {.permanent = true});
+    registry().put(std::make_unique<MyHttpOverrides>(), { .permanent = true });
 
     // 3. Localisation, reading back the stored locale.
-    auto &localization = registry().put(std::make_unique<Localization>(Localization::defaultStoragePath()),
-                                        {.permanent = true});
+    auto &localization
+        = registry().put(std::make_unique<Localization>(Localization::defaultStoragePath()), { .permanent = true });
     localization.initialize();
-    registry().put(std::make_unique<TranslationService>(localization), {.permanent = true});
+    registry().put(std::make_unique<TranslationService>(localization), { .permanent = true });
 
     // 4, 5. Title and minimum size, through the host's window service.
     host.windowService->setTitle(QStringLiteral("Merdiva Academy"));
@@ -76,7 +76,7 @@ QCoro::Task<> main(host::HostContext &host)
     // 8. The screen adapter needs a view with a size.
     while (host.window->width() == 0 || host.window->height() == 0)
         co_await QCoro::sleepFor(10ms);
-    auto &screen = registry().put(std::make_unique<ScreenAdapter>(host.window->size()), {.permanent = true});
+    auto &screen = registry().put(std::make_unique<ScreenAdapter>(host.window->size()), { .permanent = true });
     auto followWindow = [&screen, window = host.window] { screen.setSize(window->size()); };
     QObject::connect(host.window, &QWindow::widthChanged, &screen, followWindow);
     QObject::connect(host.window, &QWindow::heightChanged, &screen, followWindow);
@@ -85,13 +85,14 @@ QCoro::Task<> main(host::HostContext &host)
     // 9. The settings store lives in the documents folder.
     StorePaths paths = StorePaths::forCurrentUser();
     paths.boxFolder = documentsFolder();
-    registry().put(std::make_unique<StorePaths>(std::move(paths)), {.permanent = true});
+    registry().put(std::make_unique<StorePaths>(std::move(paths)), { .permanent = true });
 
     // The route stack that every screen and the reply handling navigate.
-    registry().put(std::make_unique<Navigator>(registry(), DesktopRouter::routes(), DesktopRouter::screenSources()), {.permanent = true});
+    registry().put(std::make_unique<Navigator>(registry(), DesktopRouter::routes(), DesktopRouter::screenSources()),
+        { .permanent = true });
 
     // Created once per process, before the registry rows that receive it.
-    registry().put(createConnectivityService(), {.permanent = true});
+    registry().put(createConnectivityService(), { .permanent = true });
 
     // 10. Every long-lived service and controller.
     try {
@@ -103,11 +104,11 @@ QCoro::Task<> main(host::HostContext &host)
     }
 
     // 16. The root view, in the locale's direction, with the light theme.
-    registry().put(std::make_unique<Theme>(AppThemes::lightTheme()), {.permanent = true});
+    registry().put(std::make_unique<Theme>(AppThemes::lightTheme()), { .permanent = true });
     App::prepareEngine(*host.engine);
     auto &navigator = registry().find<Navigator>();
-    auto &appState = registry().put(std::make_unique<AppState>(registry().find<AppLinkService>(), navigator),
-                                    {.permanent = true});
+    auto &appState = registry().put(
+        std::make_unique<AppState>(registry().find<AppLinkService>(), navigator), { .permanent = true });
     App::attach(*host.engine, *host.window);
     if (navigator.hasRoute(QStringLiteral("/")))
         navigator.replaceAllWith(QStringLiteral("/"));

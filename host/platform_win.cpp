@@ -39,21 +39,23 @@ bool mediaComponentsPresent()
         FreeLibrary(library);
         return true;
     }
-    const std::wstring infoUrl = settingOr(L"MERDIVA_MEDIA_INFO_URL",
-                                           L"https://support.microsoft.com/windows/media-feature-pack");
-    const std::wstring downloadUrl = settingOr(L"MERDIVA_MEDIA_DOWNLOAD_URL",
-                                               L"https://www.microsoft.com/software-download/mediafeaturepack");
-    const std::wstring text =
-        L"mfplat.dll is missing or your system does not have the Media Feature Pack.\n"
-        L"\n"
-        L"To fix this issue:\n"
-        L"1. Open Settings \u2192 Apps \u2192 Optional Features.\n"
-        L"2. Search for 'Media Feature Pack' and install it.\n"
-        L"3. Restart your PC and try running this app again.\n"
-        L"\n"
-        L"For more info, visit: " + infoUrl + L"\n"
-        L"\n"
-        L"For Download, visit: " + downloadUrl;
+    const std::wstring infoUrl
+        = settingOr(L"MERDIVA_MEDIA_INFO_URL", L"https://support.microsoft.com/windows/media-feature-pack");
+    const std::wstring downloadUrl
+        = settingOr(L"MERDIVA_MEDIA_DOWNLOAD_URL", L"https://www.microsoft.com/software-download/mediafeaturepack");
+    const std::wstring text = L"mfplat.dll is missing or your system does not have the Media Feature Pack.\n"
+                              L"\n"
+                              L"To fix this issue:\n"
+                              L"1. Open Settings \u2192 Apps \u2192 Optional Features.\n"
+                              L"2. Search for 'Media Feature Pack' and install it.\n"
+                              L"3. Restart your PC and try running this app again.\n"
+                              L"\n"
+                              L"For more info, visit: "
+        + infoUrl
+        + L"\n"
+          L"\n"
+          L"For Download, visit: "
+        + downloadUrl;
     MessageBoxW(nullptr, text.c_str(), L"Dependency Missing", MB_OK | MB_ICONERROR);
     return false;
 }

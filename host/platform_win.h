@@ -28,8 +28,13 @@ private:
 
 #else
 
-inline void attachParentConsole() {}
-inline bool mediaComponentsPresent() { return true; }
+inline void attachParentConsole()
+{
+}
+inline bool mediaComponentsPresent()
+{
+    return true;
+}
 class ComApartment
 {
 };

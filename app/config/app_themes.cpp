@@ -11,12 +11,12 @@ QColor argb(quint32 value)
 
 TextRoleStyle cairo(qreal size, int weight, quint32 color)
 {
-    return TextRoleStyle{.size = size, .weight = weight, .color = argb(color), .family = QStringLiteral("Cairo")};
+    return TextRoleStyle { .size = size, .weight = weight, .color = argb(color), .family = QStringLiteral("Cairo") };
 }
 
 TextRoleStyle platform(qreal size, int weight, quint32 color)
 {
-    return TextRoleStyle{.size = size, .weight = weight, .color = argb(color), .family = {}};
+    return TextRoleStyle { .size = size, .weight = weight, .color = argb(color), .family = {} };
 }
 
 AppTheme buildLight()
@@ -60,7 +60,8 @@ AppTheme buildLight()
     set(TextRole::headlineSmall, cairo(17, 600, 0xDD000000));
     set(TextRole::headlineMedium, cairo(22, 700, 0xDD000000));
     set(TextRole::headlineLarge, cairo(28, 600, 0xDD000000));
-    set(TextRole::displaySmall, TextRoleStyle{.size = {}, .weight = {}, .color = {}, .family = QStringLiteral("Cairo")});
+    set(TextRole::displaySmall,
+        TextRoleStyle { .size = {}, .weight = {}, .color = {}, .family = QStringLiteral("Cairo") });
     set(TextRole::displayMedium, cairo(16, 700, 0xFF868686));
     set(TextRole::displayLarge, cairo(18, 600, 0xDD000000));
     return theme;
@@ -123,20 +124,34 @@ TextRole baseTextRole(bool hasFontSize, TextThemeStyleEnum style, bool isTablet)
     if (hasFontSize)
         return TextRole::displayMedium;
     switch (style) {
-    case TextThemeStyleEnum::labelSmall: return TextRole::labelSmall;
-    case TextThemeStyleEnum::labelMedium: return TextRole::labelMedium;
-    case TextThemeStyleEnum::labelLarge: return TextRole::labelLarge;
-    case TextThemeStyleEnum::bodySmall: return TextRole::bodySmall;
-    case TextThemeStyleEnum::bodyMedium: return TextRole::bodyMedium;
-    case TextThemeStyleEnum::bodyLarge: return TextRole::bodyLarge;
-    case TextThemeStyleEnum::titleSmall: return TextRole::titleSmall;
-    case TextThemeStyleEnum::titleMedium: return TextRole::titleMedium;
-    case TextThemeStyleEnum::titleLarge: return TextRole::titleLarge;
-    case TextThemeStyleEnum::headlineSmall: return TextRole::headlineSmall;
-    case TextThemeStyleEnum::headlineMedium: return TextRole::headlineMedium;
-    case TextThemeStyleEnum::headlineLarge: return TextRole::headlineLarge;
-    case TextThemeStyleEnum::displayLarge: return TextRole::displayLarge;
-    case TextThemeStyleEnum::none: break;
+    case TextThemeStyleEnum::labelSmall:
+        return TextRole::labelSmall;
+    case TextThemeStyleEnum::labelMedium:
+        return TextRole::labelMedium;
+    case TextThemeStyleEnum::labelLarge:
+        return TextRole::labelLarge;
+    case TextThemeStyleEnum::bodySmall:
+        return TextRole::bodySmall;
+    case TextThemeStyleEnum::bodyMedium:
+        return TextRole::bodyMedium;
+    case TextThemeStyleEnum::bodyLarge:
+        return TextRole::bodyLarge;
+    case TextThemeStyleEnum::titleSmall:
+        return TextRole::titleSmall;
+    case TextThemeStyleEnum::titleMedium:
+        return TextRole::titleMedium;
+    case TextThemeStyleEnum::titleLarge:
+        return TextRole::titleLarge;
+    case TextThemeStyleEnum::headlineSmall:
+        return TextRole::headlineSmall;
+    case TextThemeStyleEnum::headlineMedium:
+        return TextRole::headlineMedium;
+    case TextThemeStyleEnum::headlineLarge:
+        return TextRole::headlineLarge;
+    case TextThemeStyleEnum::displayLarge:
+        return TextRole::displayLarge;
+    case TextThemeStyleEnum::none:
+        break;
     }
     return isTablet ? TextRole::bodyLarge : TextRole::displayMedium;
 }

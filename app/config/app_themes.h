@@ -50,7 +50,7 @@ struct AppTheme
     QColor inversePrimary, shadow, background, onBackground;
     QColor primaryColor, scaffoldBackground, shadowColor;
     std::optional<QColor> unselectedToggle, iconColor;
-    std::array<TextRoleStyle, kTextRoleCount> text{};
+    std::array<TextRoleStyle, kTextRoleCount> text {};
 
     [[nodiscard]] const TextRoleStyle &role(TextRole role) const { return text[std::size_t(role)]; }
 };

@@ -29,8 +29,8 @@ public:
 
     [[nodiscard]] const QString &error() const { return m_error; }
 
-    std::optional<QString> optional(const QString &key, const QString &variable,
-                                    const QJsonObject *within = nullptr, const QString &label = {})
+    std::optional<QString> optional(
+        const QString &key, const QString &variable, const QJsonObject *within = nullptr, const QString &label = {})
     {
         const QString name = label.isEmpty() ? key : label;
         const QString fromEnvironment = m_environment.value(variable);
@@ -63,8 +63,8 @@ public:
             return;
         const QUrl url(value, QUrl::StrictMode);
         const bool httpScheme = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-        if (!url.isValid() || !httpScheme || url.host().isEmpty() || value.endsWith(QLatin1Char('/'))
-            || url.hasQuery() || url.hasFragment()) {
+        if (!url.isValid() || !httpScheme || url.host().isEmpty() || value.endsWith(QLatin1Char('/')) || url.hasQuery()
+            || url.hasFragment()) {
             fail(QStringLiteral("setting %1 must be an absolute http(s) URL without a trailing slash, got \"%2\"")
                      .arg(key, value));
         }
@@ -106,7 +106,7 @@ std::variant<Settings, QString> Settings::load(const QString &configPath, const 
     if (config.exists()) {
         if (!config.open(QIODevice::ReadOnly))
             return QStringLiteral("cannot read the settings file %1: %2").arg(configPath, config.errorString());
-        QJsonParseError parseError{};
+        QJsonParseError parseError {};
         const QJsonDocument document = QJsonDocument::fromJson(config.readAll(), &parseError);
         if (parseError.error != QJsonParseError::NoError)
             return QStringLiteral("the settings file %1 is not valid JSON: %2 at offset %3")
@@ -140,12 +140,12 @@ std::variant<Settings, QString> Settings::load(const QString &configPath, const 
     reader.requireLink(QStringLiteral("pushRelayUrl"), settings.pushRelayUrl);
     settings.mediaInfoUrl = reader.optional(QStringLiteral("mediaInfoUrl"), QStringLiteral("MERDIVA_MEDIA_INFO_URL"));
     reader.requireLink(QStringLiteral("mediaInfoUrl"), settings.mediaInfoUrl);
-    settings.mediaDownloadUrl =
-        reader.optional(QStringLiteral("mediaDownloadUrl"), QStringLiteral("MERDIVA_MEDIA_DOWNLOAD_URL"));
+    settings.mediaDownloadUrl
+        = reader.optional(QStringLiteral("mediaDownloadUrl"), QStringLiteral("MERDIVA_MEDIA_DOWNLOAD_URL"));
     reader.requireLink(QStringLiteral("mediaDownloadUrl"), settings.mediaDownloadUrl);
 
-    settings.oneSignalAppId =
-        reader.optional(QStringLiteral("oneSignalAppId"), QStringLiteral("MERDIVA_ONESIGNAL_APP_ID"));
+    settings.oneSignalAppId
+        = reader.optional(QStringLiteral("oneSignalAppId"), QStringLiteral("MERDIVA_ONESIGNAL_APP_ID"));
     if (settings.oneSignalAppId && QUuid::fromString(*settings.oneSignalAppId).isNull())
         reader.fail(QStringLiteral("setting oneSignalAppId must be a UUID, got \"%1\"").arg(*settings.oneSignalAppId));
 
@@ -159,19 +159,19 @@ std::variant<Settings, QString> Settings::load(const QString &configPath, const 
         const char *variable;
         std::optional<QString> PushProjectOptions::*member;
     };
-    constexpr std::array pushFields{
-        PushField{"apiKey", "MERDIVA_PUSH_PROJECT_API_KEY", &PushProjectOptions::apiKey},
-        PushField{"appId", "MERDIVA_PUSH_PROJECT_APP_ID", &PushProjectOptions::appId},
-        PushField{"messagingSenderId", "MERDIVA_PUSH_PROJECT_SENDER_ID", &PushProjectOptions::messagingSenderId},
-        PushField{"projectId", "MERDIVA_PUSH_PROJECT_PROJECT_ID", &PushProjectOptions::projectId},
-        PushField{"authDomain", "MERDIVA_PUSH_PROJECT_AUTH_DOMAIN", &PushProjectOptions::authDomain},
-        PushField{"storageBucket", "MERDIVA_PUSH_PROJECT_STORAGE_BUCKET", &PushProjectOptions::storageBucket},
-        PushField{"measurementId", "MERDIVA_PUSH_PROJECT_MEASUREMENT_ID", &PushProjectOptions::measurementId},
+    constexpr std::array pushFields {
+        PushField { "apiKey", "MERDIVA_PUSH_PROJECT_API_KEY", &PushProjectOptions::apiKey },
+        PushField { "appId", "MERDIVA_PUSH_PROJECT_APP_ID", &PushProjectOptions::appId },
+        PushField { "messagingSenderId", "MERDIVA_PUSH_PROJECT_SENDER_ID", &PushProjectOptions::messagingSenderId },
+        PushField { "projectId", "MERDIVA_PUSH_PROJECT_PROJECT_ID", &PushProjectOptions::projectId },
+        PushField { "authDomain", "MERDIVA_PUSH_PROJECT_AUTH_DOMAIN", &PushProjectOptions::authDomain },
+        PushField { "storageBucket", "MERDIVA_PUSH_PROJECT_STORAGE_BUCKET", &PushProjectOptions::storageBucket },
+        PushField { "measurementId", "MERDIVA_PUSH_PROJECT_MEASUREMENT_ID", &PushProjectOptions::measurementId },
     };
     for (const PushField &field : pushFields) {
         const QString key = QString::fromLatin1(field.key);
-        settings.pushProject.*field.member = reader.optional(key, QString::fromLatin1(field.variable), &push,
-                                                             QStringLiteral("pushProject.") + key);
+        settings.pushProject.*field.member
+            = reader.optional(key, QString::fromLatin1(field.variable), &push, QStringLiteral("pushProject.") + key);
     }
 
     if (!reader.error().isEmpty())

@@ -25,8 +25,8 @@ struct PushProjectOptions
 struct Settings
 {
     QString serviceOrigin; // scheme + host (+ port), no trailing slash
-    QString apiKey;        // exactly 18 characters
-    QString webOrigin;     // scheme + host (+ port), no trailing slash
+    QString apiKey; // exactly 18 characters
+    QString webOrigin; // scheme + host (+ port), no trailing slash
     std::optional<QString> storeUrl;
     std::optional<QString> supportPhone;
     std::optional<QString> chatLinkBase;
@@ -39,8 +39,8 @@ struct Settings
     // The settings, or one line naming the first setting that is missing or
     // malformed. A missing file is not an error by itself: the environment may
     // carry every required setting.
-    [[nodiscard]] static std::variant<Settings, QString> load(const QString &configPath,
-                                                              const QProcessEnvironment &environment);
+    [[nodiscard]] static std::variant<Settings, QString> load(
+        const QString &configPath, const QProcessEnvironment &environment);
 
     // data/config.json beside the running program.
     [[nodiscard]] static QString defaultConfigPath();

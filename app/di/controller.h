@@ -13,9 +13,9 @@ class Controller : public QObject
 public:
     using QObject::QObject;
 
-    virtual void onInit() {}
-    virtual void onReady() {}
-    virtual void onClose() {}
+    virtual void onInit() { }
+    virtual void onReady() { }
+    virtual void onClose() { }
 };
 
 } // namespace merdiva

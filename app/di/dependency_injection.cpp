@@ -10,9 +10,9 @@
 #include "desktop/features/home/d_nav_controller.h"
 #include "di/service_registry.h"
 #include "features/courses/controllers/shared_courses_controller.h"
+#include "features/shared/controllers/current_user_controller.h"
 #include "features/shared/controllers/notifications_controller.h"
 #include "features/shared/controllers/theme_controller.h"
-#include "features/shared/controllers/current_user_controller.h"
 #include "features/shared/data/shared_remote_datasources.h"
 #include "platform/connectivity_service.h"
 
@@ -23,7 +23,7 @@ namespace merdiva {
 StorePaths StorePaths::forCurrentUser()
 {
     const QString keyFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    return StorePaths{
+    return StorePaths {
         .boxFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
         .keyFile = std::filesystem::path(keyFolder.toStdString()) / "token.key",
     };
@@ -37,11 +37,8 @@ void DependencyInjection::init()
     // 1. The settings store.
     auto *localization = services.isRegistered<Localization>() ? &services.find<Localization>() : nullptr;
     services.put(std::make_unique<HiveServices>(paths.boxFolder, createTokenProtection(paths.keyFile),
-                                                [localization] {
-                                                    return localization != nullptr ? localization->locale()
-                                                                                   : QString();
-                                                }),
-                 {.permanent = true});
+                     [localization] { return localization != nullptr ? localization->locale() : QString(); }),
+        { .permanent = true });
 
     // The one connectivity service of the process, for every data source and
     // the connectivity monitor.
@@ -51,35 +48,35 @@ void DependencyInjection::init()
     services.put(std::make_unique<HeadersProvider>(services.find<HiveServices>(), services.find<Settings>().apiKey));
 
     // 3. The connectivity monitor; its onInit starts the monitoring.
-    services.put(std::make_unique<NetworkController>(connectivity), {.permanent = true});
+    services.put(std::make_unique<NetworkController>(connectivity), { .permanent = true });
 
     // 4. The shared data source.
-    services.put(std::make_unique<SharedRemoteDatasources>(connectivity), {.permanent = true});
+    services.put(std::make_unique<SharedRemoteDatasources>(connectivity), { .permanent = true });
 
     // 5. The signed-in user, with row 4.
-    services.put(std::make_unique<CurrentUserController>(services.find<SharedRemoteDatasources>()),
-                 {.permanent = true});
+    services.put(
+        std::make_unique<CurrentUserController>(services.find<SharedRemoteDatasources>()), { .permanent = true });
 
     // 6. The stored theme preference.
-    services.put(std::make_unique<ThemeController>(services.find<HiveServices>()), {.permanent = true});
+    services.put(std::make_unique<ThemeController>(services.find<HiveServices>()), { .permanent = true });
 
     // 7. The public catalogue; fetched after the first frame.
-    services.put(std::make_unique<SharedCoursesController>(services.find<SharedRemoteDatasources>()),
-                 {.permanent = true});
+    services.put(
+        std::make_unique<SharedCoursesController>(services.find<SharedRemoteDatasources>()), { .permanent = true });
 
     // 8. The notifications through the shared data source; fetched at once.
-    services.put(std::make_unique<NotificationsController>(services.find<SharedRemoteDatasources>()),
-                 {.permanent = true});
+    services.put(
+        std::make_unique<NotificationsController>(services.find<SharedRemoteDatasources>()), { .permanent = true });
 
     // 9. The selected page of the home's navigation bar.
-    services.put(std::make_unique<DNavController>(0), {.permanent = true});
+    services.put(std::make_unique<DNavController>(0), { .permanent = true });
 
     // 10. The home's data source.
-    services.put(std::make_unique<DHomeDatasource>(connectivity), {.permanent = true});
+    services.put(std::make_unique<DHomeDatasource>(connectivity), { .permanent = true });
 
     // 11. The home's lists; with a stored token they are fetched at once.
     services.put(std::make_unique<DHomeController>(services.find<HiveServices>(), services.find<DHomeDatasource>()),
-                 {.permanent = true});
+        { .permanent = true });
 }
 
 } // namespace merdiva

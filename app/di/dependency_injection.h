@@ -10,8 +10,8 @@ namespace merdiva {
 // start-up before the registry is filled.
 struct StorePaths
 {
-    QString boxFolder;              // the user's documents folder
-    std::filesystem::path keyFile;  // outside the documents folder
+    QString boxFolder; // the user's documents folder
+    std::filesystem::path keyFile; // outside the documents folder
 
     [[nodiscard]] static StorePaths forCurrentUser();
 };

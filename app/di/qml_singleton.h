@@ -10,8 +10,7 @@ namespace merdiva {
 
 // The body of a QML_SINGLETON's create(): QML gets the registry's instance and
 // never owns it.
-template<class T>
-T *registrySingleton()
+template<class T> T *registrySingleton()
 {
     // Qt prefers a default constructor to create(): QML would make an instance
     // of its own, apart from the registry's.
@@ -26,4 +25,7 @@ T *registrySingleton()
 // Declares the create() that QML_SINGLETON needs, answering the registry's instance.
 #define MERDIVA_REGISTRY_SINGLETON(Type)                                                                               \
 public:                                                                                                                \
-    static Type *create(QQmlEngine *, QJSEngine *) { return merdiva::registrySingleton<Type>(); }
+    static Type *create(QQmlEngine *, QJSEngine *)                                                                     \
+    {                                                                                                                  \
+        return merdiva::registrySingleton<Type>();                                                                     \
+    }

@@ -78,9 +78,8 @@ void ServiceRegistry::removeKey(std::type_index key)
 
 void ServiceRegistry::removeKeys(std::vector<std::type_index> keys)
 {
-    std::sort(keys.begin(), keys.end(), [this](std::type_index a, std::type_index b) {
-        return m_entries.at(a).sequence > m_entries.at(b).sequence;
-    });
+    std::sort(keys.begin(), keys.end(),
+        [this](std::type_index a, std::type_index b) { return m_entries.at(a).sequence > m_entries.at(b).sequence; });
     for (const auto &key : keys)
         removeKey(key);
 }

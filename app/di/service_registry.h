@@ -41,8 +41,7 @@ public:
     ServiceRegistry(const ServiceRegistry &) = delete;
     ServiceRegistry &operator=(const ServiceRegistry &) = delete;
 
-    template<class T>
-    T &put(std::unique_ptr<T> instance, Options options = {})
+    template<class T> T &put(std::unique_ptr<T> instance, Options options = {})
     {
         Q_ASSERT(instance);
         T *raw = instance.get();
@@ -55,8 +54,7 @@ public:
 
     // Keeps an existing registration of T, as a route entered twice must not
     // replace the controllers of its first entry.
-    template<class T>
-    void lazyPut(std::function<std::unique_ptr<T>()> factory, Options options = {})
+    template<class T> void lazyPut(std::function<std::unique_ptr<T>()> factory, Options options = {})
     {
         if (isRegistered<T>())
             return;
@@ -71,31 +69,18 @@ public:
 
     // A type without a registration is a programming error: the process dies
     // with the type's name.
-    template<class T>
-    T &find()
-    {
-        return *static_cast<T *>(resolve(typeid(T), typeName<T>()));
-    }
+    template<class T> T &find() { return *static_cast<T *>(resolve(typeid(T), typeName<T>())); }
 
-    template<class T>
-    [[nodiscard]] bool isRegistered() const
-    {
-        return m_entries.contains(typeid(T));
-    }
+    template<class T> [[nodiscard]] bool isRegistered() const { return m_entries.contains(typeid(T)); }
 
     // True when the registration exists and its instance has been made.
-    template<class T>
-    [[nodiscard]] bool isCreated() const
+    template<class T> [[nodiscard]] bool isCreated() const
     {
         const auto it = m_entries.find(typeid(T));
         return it != m_entries.end() && it->second.instance;
     }
 
-    template<class T>
-    void remove()
-    {
-        removeKey(typeid(T));
-    }
+    template<class T> void remove() { removeKey(typeid(T)); }
 
     // Removes the non-permanent registrations owned by `route`, newest first.
     void removeOwnedBy(RouteId route);
@@ -131,8 +116,7 @@ private:
         quint64 sequence = 0; // creation order, for removal newest first
     };
 
-    template<class T>
-    static Controller *controllerOf(T *instance)
+    template<class T> static Controller *controllerOf(T *instance)
     {
         if constexpr (std::is_base_of_v<Controller, T>)
             return instance;

@@ -5,8 +5,7 @@
 namespace merdiva {
 
 // The readable name of a type, for programming-error messages.
-template<class T>
-constexpr std::string_view typeName()
+template<class T> constexpr std::string_view typeName()
 {
 #if defined(__clang__) || defined(__GNUC__)
     constexpr std::string_view signature = __PRETTY_FUNCTION__;
@@ -20,7 +19,7 @@ constexpr std::string_view typeName()
     constexpr auto start = signature.find(marker) + marker.size();
     constexpr auto end = signature.rfind(">(void)");
     std::string_view name = signature.substr(start, end - start);
-    for (std::string_view prefix : {"class ", "struct "})
+    for (std::string_view prefix : { "class ", "struct " })
         if (name.substr(0, prefix.size()) == prefix)
             name.remove_prefix(prefix.size());
     return name;

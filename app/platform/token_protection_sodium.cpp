@@ -37,7 +37,7 @@ public:
         unsigned char *nonce = sealed.data();
         randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
         crypto_secretbox_easy(sealed.data() + crypto_secretbox_NONCEBYTES,
-                              reinterpret_cast<const unsigned char *>(token.data()), token.size(), nonce, m_key.data());
+            reinterpret_cast<const unsigned char *>(token.data()), token.size(), nonce, m_key.data());
         std::string encoded(sodium_base64_ENCODED_LEN(sealed.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
         sodium_bin2base64(encoded.data(), encoded.size(), sealed.data(), sealed.size(), sodium_base64_VARIANT_ORIGINAL);
         encoded.resize(std::char_traits<char>::length(encoded.c_str()));
@@ -52,7 +52,7 @@ public:
         std::vector<unsigned char> sealed(encoded.size());
         size_t sealedLength = 0;
         if (sodium_base642bin(sealed.data(), sealed.size(), encoded.data(), encoded.size(), nullptr, &sealedLength,
-                              nullptr, sodium_base64_VARIANT_ORIGINAL)
+                nullptr, sodium_base64_VARIANT_ORIGINAL)
                 != 0
             || sealedLength < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {
             return std::nullopt;
@@ -61,8 +61,8 @@ public:
         const unsigned char *box = sealed.data() + crypto_secretbox_NONCEBYTES;
         const size_t boxLength = sealedLength - crypto_secretbox_NONCEBYTES;
         std::string token(boxLength - crypto_secretbox_MACBYTES, '\0');
-        if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(token.data()), box, boxLength, nonce,
-                                       m_key.data())
+        if (crypto_secretbox_open_easy(
+                reinterpret_cast<unsigned char *>(token.data()), box, boxLength, nonce, m_key.data())
             != 0) {
             return std::nullopt;
         }
@@ -78,7 +78,7 @@ private:
         std::ifstream file(m_keyFile, std::ios::binary);
         if (!file)
             return false;
-        Key key{};
+        Key key {};
         file.read(reinterpret_cast<char *>(key.data()), std::streamsize(key.size()));
         if (file.gcount() != std::streamsize(key.size()) || file.peek() != std::ifstream::traits_type::eof())
             return false;
@@ -95,15 +95,15 @@ private:
         std::error_code error;
         std::filesystem::create_directories(m_keyFile.parent_path(), error);
         if (error)
-            throw TokenProtectionError("cannot create the folder of the key file " + m_keyFile.string() + ": "
-                                       + error.message());
+            throw TokenProtectionError(
+                "cannot create the folder of the key file " + m_keyFile.string() + ": " + error.message());
         randombytes_buf(m_key.data(), m_key.size());
         const std::filesystem::path partial = m_keyFile.string() + ".new";
         const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
         if (fd < 0)
             throw TokenProtectionError("cannot create the key file " + partial.string());
         const bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0
-                             && ::write(fd, m_key.data(), m_key.size()) == ssize_t(m_key.size()) && ::fsync(fd) == 0;
+            && ::write(fd, m_key.data(), m_key.size()) == ssize_t(m_key.size()) && ::fsync(fd) == 0;
         ::close(fd);
         if (!written || ::rename(partial.c_str(), m_keyFile.c_str()) != 0) {
             ::unlink(partial.c_str());
@@ -113,7 +113,7 @@ private:
     }
 
     std::filesystem::path m_keyFile;
-    Key m_key{};
+    Key m_key {};
     bool m_keyLoaded = false;
 };
 

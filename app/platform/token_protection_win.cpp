@@ -29,12 +29,11 @@ std::string toBase64(const BYTE *data, DWORD size)
 std::optional<std::vector<BYTE>> fromBase64(std::string_view text)
 {
     DWORD length = 0;
-    if (!CryptStringToBinaryA(text.data(), DWORD(text.size()), CRYPT_STRING_BASE64, nullptr, &length, nullptr,
-                              nullptr))
+    if (!CryptStringToBinaryA(text.data(), DWORD(text.size()), CRYPT_STRING_BASE64, nullptr, &length, nullptr, nullptr))
         return std::nullopt;
     std::vector<BYTE> bytes(length);
-    if (!CryptStringToBinaryA(text.data(), DWORD(text.size()), CRYPT_STRING_BASE64, bytes.data(), &length, nullptr,
-                              nullptr))
+    if (!CryptStringToBinaryA(
+            text.data(), DWORD(text.size()), CRYPT_STRING_BASE64, bytes.data(), &length, nullptr, nullptr))
         return std::nullopt;
     bytes.resize(length);
     return bytes;
@@ -46,10 +45,10 @@ class DpapiTokenProtection final : public TokenProtection
 public:
     std::string protect(const std::string &token) override
     {
-        DATA_BLOB input{DWORD(token.size()), reinterpret_cast<BYTE *>(const_cast<char *>(token.data()))};
-        DATA_BLOB output{};
-        if (!CryptProtectData(&input, L"merdiva session", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                              &output))
+        DATA_BLOB input { DWORD(token.size()), reinterpret_cast<BYTE *>(const_cast<char *>(token.data())) };
+        DATA_BLOB output {};
+        if (!CryptProtectData(
+                &input, L"merdiva session", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output))
             throw TokenProtectionError("the session token could not be protected");
         std::string encoded;
         try {
@@ -69,8 +68,8 @@ public:
         auto bytes = fromBase64(std::string_view(stored).substr(kPrefix.size()));
         if (!bytes)
             return std::nullopt;
-        DATA_BLOB input{DWORD(bytes->size()), bytes->data()};
-        DATA_BLOB output{};
+        DATA_BLOB input { DWORD(bytes->size()), bytes->data() };
+        DATA_BLOB output {};
         if (!CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output))
             return std::nullopt;
         std::string token(reinterpret_cast<const char *>(output.pbData), output.cbData);

@@ -21,8 +21,8 @@ bool setValue(HKEY root, const std::wstring &path, const wchar_t *name, const st
     if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return false;
     const auto bytes = DWORD((value.size() + 1) * sizeof(wchar_t));
-    const bool written =
-        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()), bytes) == ERROR_SUCCESS;
+    const bool written
+        = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()), bytes) == ERROR_SUCCESS;
     RegCloseKey(key);
     return written;
 }
@@ -35,10 +35,9 @@ bool registerUrlScheme(const std::string &programPath)
     const std::wstring base = L"Software\\Classes\\" + widen(kUrlScheme);
     const std::wstring program = widen(programPath);
     return setValue(HKEY_CURRENT_USER, base, nullptr, L"URL:Merdiva Academy")
-           && setValue(HKEY_CURRENT_USER, base, L"URL Protocol", L"")
-           && setValue(HKEY_CURRENT_USER, base + L"\\DefaultIcon", nullptr, L"\"" + program + L"\",0")
-           && setValue(HKEY_CURRENT_USER, base + L"\\shell\\open\\command", nullptr,
-                       L"\"" + program + L"\" \"%1\"");
+        && setValue(HKEY_CURRENT_USER, base, L"URL Protocol", L"")
+        && setValue(HKEY_CURRENT_USER, base + L"\\DefaultIcon", nullptr, L"\"" + program + L"\",0")
+        && setValue(HKEY_CURRENT_USER, base + L"\\shell\\open\\command", nullptr, L"\"" + program + L"\" \"%1\"");
 }
 
 } // namespace merdiva

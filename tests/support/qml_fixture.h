@@ -24,14 +24,16 @@ class QmlFixture
 {
 public:
     explicit QmlFixture(QList<RouteDefinition> routes = {}, const QString &locale = QStringLiteral("ar"),
-                        QHash<QString, QString> screenSources = {})
+        QHash<QString, QString> screenSources = {})
     {
         auto &localization = registry().put(
-            std::make_unique<Localization>(m_folder.filePath(QStringLiteral("locale.ini"))), {.permanent = true});
+            std::make_unique<Localization>(m_folder.filePath(QStringLiteral("locale.ini"))), { .permanent = true });
         localization.initialize();
         localization.setLocale(locale);
-        registry().put(std::make_unique<TranslationService>(localization), {.permanent = true});
-        navigator = &registry().put(std::make_unique<Navigator>(registry(), std::move(routes), std::move(screenSources)), {.permanent = true});
+        registry().put(std::make_unique<TranslationService>(localization), { .permanent = true });
+        navigator
+            = &registry().put(std::make_unique<Navigator>(registry(), std::move(routes), std::move(screenSources)),
+                { .permanent = true });
         prepareView();
     }
 
@@ -66,8 +68,7 @@ public:
         return item;
     }
 
-    template<class T = QQuickItem>
-    T *find(const char *objectName) const
+    template<class T = QQuickItem> T *find(const char *objectName) const
     {
         return window->contentItem()->findChild<T *>(QString::fromLatin1(objectName));
     }
@@ -80,9 +81,9 @@ public:
 private:
     void prepareView()
     {
-        screen = &registry().put(std::make_unique<ScreenAdapter>(QSizeF(1280, 720)), {.permanent = true});
+        screen = &registry().put(std::make_unique<ScreenAdapter>(QSizeF(1280, 720)), { .permanent = true });
         screen->setSize(QSizeF(1280, 720));
-        registry().put(std::make_unique<Theme>(AppThemes::lightTheme()), {.permanent = true});
+        registry().put(std::make_unique<Theme>(AppThemes::lightTheme()), { .permanent = true });
         engine = std::make_unique<QQmlEngine>();
         App::prepareEngine(*engine);
         window = std::make_unique<QQuickWindow>();

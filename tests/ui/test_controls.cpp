@@ -75,7 +75,7 @@ private Q_SLOTS:
 
     void labelsTranslateKeysOnly()
     {
-        test::QmlFixture fixture(QList<RouteDefinition>{}, QStringLiteral("en"));
+        test::QmlFixture fixture(QList<RouteDefinition> {}, QStringLiteral("en"));
         fixture.load(kControls);
         QCOMPARE(fixture.find("translated")->property("text").toString(), translate(QStringLiteral("noInternet")));
         QVERIFY(fixture.find("translated")->property("text").toString().startsWith(QStringLiteral("No internet")));
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QFETCH(QString, locale);
         QFETCH(int, alignment);
         const QString probe = QUrl::fromLocalFile(QStringLiteral(MERDIVA_UI_DATA "/ProbeScreen.qml")).toString();
-        test::QmlFixture fixture({{QStringLiteral("/"), probe, {}}}, locale);
+        test::QmlFixture fixture({ { QStringLiteral("/"), probe, {} } }, locale);
         App::attach(*fixture.engine, *fixture.window);
         fixture.navigator->replaceAllWith(QStringLiteral("/"));
         QTRY_VERIFY(fixture.find("probeLabel") != nullptr);

@@ -20,7 +20,8 @@ private Q_SLOTS:
         QTest::newRow("server message") << QVariant(QStringLiteral("App update required"))
                                         << QStringLiteral("App update required");
         QTest::newRow("no argument")
-            << QVariant() << QStringLiteral("A new version of this app is available. Please update to continue using the app.");
+            << QVariant()
+            << QStringLiteral("A new version of this app is available. Please update to continue using the app.");
     }
 
     void pageShowsTheServerMessageOrTheDefault()
@@ -44,10 +45,10 @@ private Q_SLOTS:
         test::QmlFixture fixture(DesktopRouter::routes(), QStringLiteral("ar"), DesktopRouter::screenSources());
         App::attach(*fixture.engine, *fixture.window);
         fixture.navigator->pushScreen(QStringLiteral("ForceUpdateDialog"), RouteKind::Dialog,
-                                      QStringLiteral("https://store.example.test/merdiva"));
+            QStringLiteral("https://store.example.test/merdiva"));
         QTRY_VERIFY(fixture.find("storeButton") != nullptr);
         QMetaObject::invokeMethod(fixture.find("storeButton"), "clicked");
-        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://store.example.test/merdiva"))});
+        QCOMPARE(opened, QList<QUrl> { QUrl(QStringLiteral("https://store.example.test/merdiva")) });
         QCOMPARE(fixture.navigator->currentRoute()->screen, QStringLiteral("ForceUpdateDialog"));
         LaunchUrlService::setOpener({});
     }

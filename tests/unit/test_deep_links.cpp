@@ -19,9 +19,9 @@ private Q_SLOTS:
     {
         m_key = QUuid::createUuid().toString(QUuid::Id128);
         m_running = std::make_unique<AppLinkService>(m_key);
-        m_navigator = std::make_unique<Navigator>(
-            m_registry, QList<RouteDefinition>{{QStringLiteral("/"), QStringLiteral("UserState"), {}},
-                                               {QStringLiteral("/dektop-nav"), QStringLiteral("DHomeScreen"), {}}});
+        m_navigator = std::make_unique<Navigator>(m_registry,
+            QList<RouteDefinition> { { QStringLiteral("/"), QStringLiteral("UserState"), {} },
+                { QStringLiteral("/dektop-nav"), QStringLiteral("DHomeScreen"), {} } });
         m_navigator->replaceAllWith(QStringLiteral("/"));
         m_state = std::make_unique<AppState>(*m_running, *m_navigator);
     }
@@ -35,7 +35,7 @@ private Q_SLOTS:
 
     void startLinksOpenOnceTheRootSubscribes()
     {
-        m_running->addLinks({QStringLiteral("merdiva://open#/dektop-nav")});
+        m_running->addLinks({ QStringLiteral("merdiva://open#/dektop-nav") });
         QCOMPARE(m_navigator->depth(), 1);
         m_state->initDeepLinks();
         QCOMPARE(m_navigator->depth(), 2);
@@ -47,7 +47,7 @@ private Q_SLOTS:
         QVERIFY(m_running->listen());
         m_state->initDeepLinks();
         const AppLinkService secondStart(m_key);
-        QVERIFY(secondStart.forwardToRunningInstance({QStringLiteral("merdiva://open#/dektop-nav")}));
+        QVERIFY(secondStart.forwardToRunningInstance({ QStringLiteral("merdiva://open#/dektop-nav") }));
         QTRY_COMPARE(m_navigator->depth(), 2);
         QCOMPARE(m_navigator->currentRouteName(), QStringLiteral("/dektop-nav"));
         QCOMPARE(m_navigator->stack().first().name, QStringLiteral("/"));
@@ -56,7 +56,7 @@ private Q_SLOTS:
     void noRunningInstanceMeansThisOneRuns()
     {
         const AppLinkService nobody(QUuid::createUuid().toString(QUuid::Id128));
-        QVERIFY(!nobody.forwardToRunningInstance({QStringLiteral("merdiva://open#/")}));
+        QVERIFY(!nobody.forwardToRunningInstance({ QStringLiteral("merdiva://open#/") }));
     }
 
     void linksThatNameNoRouteChangeNothing_data()
@@ -73,7 +73,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, link);
         m_state->initDeepLinks();
-        m_running->addLinks({link});
+        m_running->addLinks({ link });
         QCOMPARE(m_navigator->depth(), 1);
         QCOMPARE(m_navigator->currentRouteName(), QStringLiteral("/"));
     }

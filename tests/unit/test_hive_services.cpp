@@ -13,8 +13,8 @@ namespace {
 
 const QString kToken = QStringLiteral("7|aQ93mZ0rTokenValueThatMustNeverBeStoredInTheClear");
 
-std::unique_ptr<HiveServices> openStore(const QString &folder, const QString &keyFile,
-                                        std::function<QString()> language = {})
+std::unique_ptr<HiveServices> openStore(
+    const QString &folder, const QString &keyFile, std::function<QString()> language = {})
 {
     return std::make_unique<HiveServices>(folder, createTokenProtection(keyFile.toStdString()), std::move(language));
 }
@@ -79,9 +79,9 @@ private Q_SLOTS:
         const auto store = openStore(m_documents->path(), keyFile());
         store->setToken(kToken);
         const QFileDevice::Permissions permissions = QFile::permissions(keyFile());
-        QCOMPARE(permissions & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-                                | QFileDevice::WriteOther),
-                 QFileDevice::Permissions());
+        QCOMPARE(permissions
+                & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+            QFileDevice::Permissions());
     }
 
     void setTokenWithNothingKeepsTheEarlierToken()
@@ -116,8 +116,7 @@ private Q_SLOTS:
         openStore(otherAccount.path(), otherKey)->setToken(QStringLiteral("their own token"));
 
         QCOMPARE(openStore(copiedTo.path(), otherKey)->getToken(), std::nullopt);
-        QCOMPARE(openStore(copiedTo.path(), otherAccount.filePath(QStringLiteral("no.key")))->getToken(),
-                 std::nullopt);
+        QCOMPARE(openStore(copiedTo.path(), otherAccount.filePath(QStringLiteral("no.key")))->getToken(), std::nullopt);
     }
 
     void storedFlagsAreRead()
@@ -144,8 +143,8 @@ private Q_SLOTS:
 
     void unwritableFolderFailsToOpen()
     {
-        QVERIFY_THROWS_EXCEPTION(StoreError,
-                                 openStore(m_documents->filePath(QStringLiteral("missing/deeper")), keyFile()));
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError, openStore(m_documents->filePath(QStringLiteral("missing/deeper")), keyFile()));
     }
 
     void readingAKeyOfTheWrongKindFailsLoudly()
@@ -162,15 +161,15 @@ private:
     std::unique_ptr<QTemporaryDir> m_keys;
 };
 
-static const merdiva::test::ChildCases kChildCases{
-    {QStringLiteral("text-under-dark-mode"),
-     [] {
-         QTemporaryDir folder;
-         KeyValueBox(boxPath(folder.path())).write(QString::fromLatin1(HiveServices::kDarkModeKey),
-                                                   QStringLiteral("true"));
-         const auto store = openStore(folder.path(), folder.filePath(QStringLiteral("token.key")));
-         (void)store->getThemeMode();
-     }},
+static const merdiva::test::ChildCases kChildCases {
+    { QStringLiteral("text-under-dark-mode"),
+        [] {
+            QTemporaryDir folder;
+            KeyValueBox(boxPath(folder.path()))
+                .write(QString::fromLatin1(HiveServices::kDarkModeKey), QStringLiteral("true"));
+            const auto store = openStore(folder.path(), folder.filePath(QStringLiteral("token.key")));
+            (void)store->getThemeMode();
+        } },
 };
 
 MERDIVA_TEST_MAIN_WITH_CHILD_CASES(TestHiveServices, QCoreApplication, kChildCases)

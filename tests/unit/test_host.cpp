@@ -9,7 +9,8 @@
 
 namespace {
 
-const QString kValidConfig = QString::fromUtf8("{\"serviceOrigin\": \"http://127.0.0.1:9\", \"apiKey\": \"abcdefghijklmnopqr\", \"webOrigin\": \"http://127.0.0.1:9\"}");
+const QString kValidConfig = QString::fromUtf8("{\"serviceOrigin\": \"http://127.0.0.1:9\", \"apiKey\": "
+                                               "\"abcdefghijklmnopqr\", \"webOrigin\": \"http://127.0.0.1:9\"}");
 
 struct Run
 {
@@ -39,7 +40,7 @@ private Q_SLOTS:
         const Run run = runToEnd();
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.standardError.contains(m_install->filePath(QStringLiteral("data/app.so"))),
-                 qPrintable(run.standardError));
+            qPrintable(run.standardError));
     }
 
     void moduleWithoutEntryPointIsRefused()
@@ -53,8 +54,9 @@ private Q_SLOTS:
 
     void invalidSettingStopsTheStart()
     {
-        installModule(QString::fromUtf8("{\"serviceOrigin\": \"http://127.0.0.1:9/\", \"apiKey\": \"abcdefghijklmnopqr\",\n"
-    "                                         \"webOrigin\": \"http://127.0.0.1:9\"}"));
+        installModule(
+            QString::fromUtf8("{\"serviceOrigin\": \"http://127.0.0.1:9/\", \"apiKey\": \"abcdefghijklmnopqr\",\n"
+                              "                                         \"webOrigin\": \"http://127.0.0.1:9\"}"));
         const Run run = runToEnd();
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.standardError.contains(QStringLiteral("setting serviceOrigin")), qPrintable(run.standardError));
@@ -69,8 +71,8 @@ private Q_SLOTS:
         QVERIFY(process.waitForStarted());
         QString standardError;
         QTRY_VERIFY_WITH_TIMEOUT((standardError += QString::fromUtf8(process.readAllStandardError()),
-                                  standardError.contains(QStringLiteral("Start-up complete"))),
-                                 30'000);
+                                     standardError.contains(QStringLiteral("Start-up complete"))),
+            30'000);
         QVERIFY(QFile::exists(m_install->filePath(QStringLiteral("home/Documents/merdiva_box.sqlite"))));
         QCOMPARE(process.state(), QProcess::Running);
         process.terminate();
@@ -98,7 +100,7 @@ private:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         environment.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home + QStringLiteral("/Documents"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        for (const char *name : {"MERDIVA_SERVICE_ORIGIN", "MERDIVA_API_KEY", "MERDIVA_WEB_ORIGIN"})
+        for (const char *name : { "MERDIVA_SERVICE_ORIGIN", "MERDIVA_API_KEY", "MERDIVA_WEB_ORIGIN" })
             environment.remove(QString::fromLatin1(name));
         return environment;
     }
@@ -113,7 +115,7 @@ private:
             process.waitForFinished();
             return {};
         }
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+        return { process.exitCode(), QString::fromUtf8(process.readAllStandardError()) };
     }
 
     std::unique_ptr<QTemporaryDir> m_install;

@@ -55,7 +55,7 @@ private Q_SLOTS:
     void smartBackClosesAToastFirstThenTheTopRoute()
     {
         ServiceRegistry services;
-        Navigator navigator(services, {{QStringLiteral("/"), QStringLiteral("UserState"), {}}});
+        Navigator navigator(services, { { QStringLiteral("/"), QStringLiteral("UserState"), {} } });
         navigator.replaceAllWith(QStringLiteral("/"));
         navigator.pushScreen(QStringLiteral("ForceUpdateDialog"), RouteKind::Dialog);
         ToastUtils::showError(QStringLiteral("unexpectedError"));
@@ -74,9 +74,9 @@ private Q_SLOTS:
     void screensResolveToTheirDocuments()
     {
         ServiceRegistry services;
-        Navigator navigator(services, {{QStringLiteral("/"), QStringLiteral("UserState"), {}}},
-                            {{QStringLiteral("UserState"), QStringLiteral("qrc:/Merdiva/UserState.qml")},
-                             {QStringLiteral("Sheet"), QStringLiteral("qrc:/Merdiva/Sheet.qml")}});
+        Navigator navigator(services, { { QStringLiteral("/"), QStringLiteral("UserState"), {} } },
+            { { QStringLiteral("UserState"), QStringLiteral("qrc:/Merdiva/UserState.qml") },
+                { QStringLiteral("Sheet"), QStringLiteral("qrc:/Merdiva/Sheet.qml") } });
         navigator.replaceAllWith(QStringLiteral("/"));
         QCOMPARE(navigator.currentRoute()->source, QStringLiteral("qrc:/Merdiva/UserState.qml"));
         navigator.pushScreen(QStringLiteral("Sheet"), RouteKind::BottomSheet);

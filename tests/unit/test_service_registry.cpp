@@ -60,16 +60,16 @@ private Q_SLOTS:
     {
         m_log = {};
         m_registry = std::make_unique<ServiceRegistry>();
-        m_navigator = std::make_unique<Navigator>(
-            *m_registry,
-            QList<RouteDefinition>{
-                {QStringLiteral("/"), QStringLiteral("UserState"), {}},
-                {QStringLiteral("/dektop-login"), QStringLiteral("AuthScreenD"),
-                 [this] {
-                     m_registry->lazyPut<LoginController>([this] { return std::make_unique<LoginController>(m_log); });
-                     m_registry->lazyPut<LoginDatasource>([] { return std::make_unique<LoginDatasource>(); });
-                 }},
-                {QStringLiteral("/dektop-nav"), QStringLiteral("DHomeScreen"), {}},
+        m_navigator = std::make_unique<Navigator>(*m_registry,
+            QList<RouteDefinition> {
+                { QStringLiteral("/"), QStringLiteral("UserState"), {} },
+                { QStringLiteral("/dektop-login"), QStringLiteral("AuthScreenD"),
+                    [this] {
+                        m_registry->lazyPut<LoginController>(
+                            [this] { return std::make_unique<LoginController>(m_log); });
+                        m_registry->lazyPut<LoginDatasource>([] { return std::make_unique<LoginDatasource>(); });
+                    } },
+                { QStringLiteral("/dektop-nav"), QStringLiteral("DHomeScreen"), {} },
             });
     }
 
@@ -149,12 +149,12 @@ private Q_SLOTS:
 
     void permanentAndUnownedRegistrationsSurviveReplaceAll()
     {
-        m_registry->put(std::make_unique<PermanentService>(), {.permanent = true});
+        m_registry->put(std::make_unique<PermanentService>(), { .permanent = true });
         m_navigator->replaceAllWith(QStringLiteral("/dektop-login"));
         {
             // A permanent registration made by a binding outlives its route.
             const ServiceRegistry::OwnerScope scope(*m_registry, m_navigator->currentRoute()->id);
-            m_registry->put(std::make_unique<LoginDatasource>(), {.permanent = true});
+            m_registry->put(std::make_unique<LoginDatasource>(), { .permanent = true });
         }
         m_navigator->replaceAllWith(QStringLiteral("/dektop-nav"));
         QCOMPARE(m_registry->find<PermanentService>().value, 42);
@@ -196,13 +196,13 @@ private:
     std::unique_ptr<Navigator> m_navigator;
 };
 
-static const merdiva::test::ChildCases kChildCases{
-    {QStringLiteral("missing-lookup"), [] { (void)ServiceRegistry().find<NeverRegistered>(); }},
-    {QStringLiteral("unknown-route"),
-     [] {
-         ServiceRegistry registry;
-         Navigator(registry, {}).push(QStringLiteral("/no-such-route"));
-     }},
+static const merdiva::test::ChildCases kChildCases {
+    { QStringLiteral("missing-lookup"), [] { (void)ServiceRegistry().find<NeverRegistered>(); } },
+    { QStringLiteral("unknown-route"),
+        [] {
+            ServiceRegistry registry;
+            Navigator(registry, {}).push(QStringLiteral("/no-such-route"));
+        } },
 };
 
 MERDIVA_TEST_MAIN_WITH_CHILD_CASES(TestServiceRegistry, QCoreApplication, kChildCases)

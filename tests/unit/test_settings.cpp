@@ -11,12 +11,12 @@ using namespace merdiva;
 namespace {
 
 const QByteArray kValidConfig = "{\n"
-    "    \"serviceOrigin\": \"https://api.example.test\",\n"
-    "    \"apiKey\": \"abcdefghijklmnopqr\",\n"
-    "    \"webOrigin\": \"https://www.example.test:8443\",\n"
-    "    \"supportPhone\": \"+971500000000\",\n"
-    "    \"pushProject\": {\"projectId\": \"merdiva-demo\"}\n"
-    "}";
+                                "    \"serviceOrigin\": \"https://api.example.test\",\n"
+                                "    \"apiKey\": \"abcdefghijklmnopqr\",\n"
+                                "    \"webOrigin\": \"https://www.example.test:8443\",\n"
+                                "    \"supportPhone\": \"+971500000000\",\n"
+                                "    \"pushProject\": {\"projectId\": \"merdiva-demo\"}\n"
+                                "}";
 
 } // namespace
 
@@ -51,7 +51,7 @@ private Q_SLOTS:
         QCOMPARE(std::get<Settings>(result).serviceOrigin, QStringLiteral("http://127.0.0.1:8080"));
         QCOMPARE(std::get<Settings>(result).apiKey, QStringLiteral("abcdefghijklmnopqr"));
         QCOMPARE(std::get<Settings>(result).pushProject.projectId,
-                 std::optional<QString>(QStringLiteral("from-environment")));
+            std::optional<QString>(QStringLiteral("from-environment")));
     }
 
     void environmentAloneIsEnough()
@@ -76,39 +76,32 @@ private Q_SLOTS:
         QTest::newRow("service origin trailing slash")
             << withMember("serviceOrigin", "\"https://api.example.test/\"")
             << QStringLiteral("setting serviceOrigin must be an absolute http(s) URL without a trailing slash");
-        QTest::newRow("service origin relative")
-            << withMember("serviceOrigin", "\"api.example.test\"")
-            << QStringLiteral("setting serviceOrigin must be an absolute http(s) URL");
-        QTest::newRow("service origin ftp")
-            << withMember("serviceOrigin", "\"ftp://api.example.test\"")
-            << QStringLiteral("setting serviceOrigin must be an absolute http(s) URL");
+        QTest::newRow("service origin relative") << withMember("serviceOrigin",
+            "\"api.example.test\"") << QStringLiteral("setting serviceOrigin must be an absolute http(s) URL");
+        QTest::newRow("service origin ftp") << withMember("serviceOrigin", "\"ftp://api.example.test\"")
+                                            << QStringLiteral("setting serviceOrigin must be an absolute http(s) URL");
         QTest::newRow("service origin not text")
             << withMember("serviceOrigin", "8080") << QStringLiteral("setting serviceOrigin must be a text");
         QTest::newRow("api key missing") << withMember("apiKey", "null") << QStringLiteral("setting apiKey is missing");
-        QTest::newRow("api key short")
-            << withMember("apiKey", "\"abcdefghijklmnopq\"")
-            << QStringLiteral("setting apiKey must be exactly 18 characters, it has 17");
-        QTest::newRow("api key long")
-            << withMember("apiKey", "\"abcdefghijklmnopqrs\"")
-            << QStringLiteral("setting apiKey must be exactly 18 characters, it has 19");
+        QTest::newRow("api key short") << withMember("apiKey", "\"abcdefghijklmnopq\"")
+                                       << QStringLiteral("setting apiKey must be exactly 18 characters, it has 17");
+        QTest::newRow("api key long") << withMember("apiKey", "\"abcdefghijklmnopqrs\"")
+                                      << QStringLiteral("setting apiKey must be exactly 18 characters, it has 19");
         QTest::newRow("web origin missing")
             << withMember("webOrigin", "null") << QStringLiteral("setting webOrigin is missing");
         QTest::newRow("web origin with path slash")
             << withMember("webOrigin", "\"https://www.example.test/\"")
             << QStringLiteral("setting webOrigin must be an absolute http(s) URL without a trailing slash");
-        QTest::newRow("store link not http")
-            << withMember("storeUrl", "\"mailto:someone@example.test\"")
-            << QStringLiteral("setting storeUrl must be an absolute http(s) URL");
+        QTest::newRow("store link not http") << withMember("storeUrl", "\"mailto:someone@example.test\"")
+                                             << QStringLiteral("setting storeUrl must be an absolute http(s) URL");
         QTest::newRow("push relay not a link")
             << withMember("pushRelayUrl", "\"relay\"") << QStringLiteral("setting pushRelayUrl must be an absolute");
-        QTest::newRow("one signal id not a UUID")
-            << withMember("oneSignalAppId", "\"not-a-uuid\"")
-            << QStringLiteral("setting oneSignalAppId must be a UUID");
+        QTest::newRow("one signal id not a UUID") << withMember("oneSignalAppId", "\"not-a-uuid\"")
+                                                  << QStringLiteral("setting oneSignalAppId must be a UUID");
         QTest::newRow("push project not an object")
             << withMember("pushProject", "\"x\"") << QStringLiteral("setting pushProject must be a JSON object");
-        QTest::newRow("push project member not text")
-            << withMember("pushProject", "{\"appId\": 5}")
-            << QStringLiteral("setting pushProject.appId must be a text");
+        QTest::newRow("push project member not text") << withMember("pushProject", "{\"appId\": 5}")
+                                                      << QStringLiteral("setting pushProject.appId must be a text");
     }
 
     void invalidSettingIsNamed()

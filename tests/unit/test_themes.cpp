@@ -31,10 +31,10 @@ private Q_SLOTS:
         QTest::newRow("explicit size, wide layout") << true << QString() << true << 16.0 << 700 << grey;
         QTest::newRow("named role") << false << QStringLiteral("headlineMedium") << false << 22.0 << 700 << black87;
         QTest::newRow("label small") << false << QStringLiteral("labelSmall") << true << 6.0 << 400 << grey;
-        QTest::newRow("no role, narrow: display medium")
-            << false << QString() << false << 16.0 << 700 << grey;
+        QTest::newRow("no role, narrow: display medium") << false << QString() << false << 16.0 << 700 << grey;
         QTest::newRow("no role, wide: body large") << false << QString() << true << 13.0 << 400 << black87;
-        QTest::newRow("value outside the table") << false << QStringLiteral("noSuchStyle") << true << 13.0 << 400 << black87;
+        QTest::newRow("value outside the table")
+            << false << QStringLiteral("noSuchStyle") << true << 13.0 << 400 << black87;
     }
 
     void labelStyle()
@@ -55,8 +55,8 @@ private Q_SLOTS:
 
     void emptyRoleLeavesThePlatformDefaults()
     {
-        const QVariantMap resolved =
-            Theme(AppThemes::darkTheme()).textStyle(false, QStringLiteral("titleLarge"), false);
+        const QVariantMap resolved
+            = Theme(AppThemes::darkTheme()).textStyle(false, QStringLiteral("titleLarge"), false);
         QVERIFY(!resolved.contains(QStringLiteral("size")));
         QVERIFY(!resolved.contains(QStringLiteral("color")));
         QCOMPARE(resolved.value(QStringLiteral("family")).toString(), QString());

@@ -29,10 +29,10 @@ QJsonObject translationFile(const QString &locale)
 std::map<QString, QString> usedKeys()
 {
     static const QString key = QStringLiteral(R"(([a-z][A-Za-z0-9]*))");
-    static const QList<QRegularExpression> cppPatterns{
+    static const QList<QRegularExpression> cppPatterns {
         QRegularExpression(QStringLiteral(R"((?:translate|showError|showSuccess)\(QStringLiteral\("%1"\))").arg(key)),
     };
-    static const QList<QRegularExpression> qmlPatterns{
+    static const QList<QRegularExpression> qmlPatterns {
         QRegularExpression(QStringLiteral(R"(Tr\.t\("%1"\))").arg(key)),
         QRegularExpression(QStringLiteral(R"(^\s*(?:hint|title):\s*"%1"\s*$)").arg(key)),
     };
@@ -40,8 +40,8 @@ std::map<QString, QString> usedKeys()
     static const QRegularExpression translates(QStringLiteral(R"(\btranslate:\s*true\b|CustomButton\s*\{)"));
 
     std::map<QString, QString> keys;
-    QDirIterator files(kSourceDir, {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml")},
-                       QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(kSourceDir, { QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml") },
+        QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
         QFile file(path);
@@ -83,13 +83,13 @@ private Q_SLOTS:
     {
         const auto keys = usedKeys();
         // Known uses, so a scan whose patterns no longer fit the sources fails.
-        for (const char *known : {"errorOccuredPleaseCloseTheAppAndTryAgain", "noInternet"})
+        for (const char *known : { "errorOccuredPleaseCloseTheAppAndTryAgain", "noInternet" })
             QVERIFY2(keys.contains(QString::fromLatin1(known)), known);
-        for (const QString &locale : {QStringLiteral("ar"), QStringLiteral("en")}) {
+        for (const QString &locale : { QStringLiteral("ar"), QStringLiteral("en") }) {
             const QJsonObject texts = translationFile(locale);
             for (const auto &[key, where] : keys) {
                 QVERIFY2(texts.value(key).isString() && !texts.value(key).toString().isEmpty(),
-                         qPrintable(QStringLiteral("%1 (used at %2) is missing from %3.json").arg(key, where, locale)));
+                    qPrintable(QStringLiteral("%1 (used at %2) is missing from %3.json").arg(key, where, locale)));
             }
         }
     }

@@ -17,9 +17,9 @@ private Q_SLOTS:
     void init()
     {
         auto &localization = registry().put(
-            std::make_unique<Localization>(m_folder.filePath(QStringLiteral("locale.ini"))), {.permanent = true});
+            std::make_unique<Localization>(m_folder.filePath(QStringLiteral("locale.ini"))), { .permanent = true });
         localization.initialize();
-        registry().put(std::make_unique<TranslationService>(localization), {.permanent = true});
+        registry().put(std::make_unique<TranslationService>(localization), { .permanent = true });
     }
 
     void cleanup() { registry().reset(); }
@@ -45,7 +45,7 @@ private Q_SLOTS:
 
     void textThatIsNoKeyComesBackUnchanged()
     {
-        for (const QString &text : {QStringLiteral("الكيمياء العضوية"), QStringLiteral("Physics 101"), QString()})
+        for (const QString &text : { QStringLiteral("الكيمياء العضوية"), QStringLiteral("Physics 101"), QString() })
             QCOMPARE(translate(text), text);
     }
 

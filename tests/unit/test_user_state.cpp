@@ -37,10 +37,10 @@ private Q_SLOTS:
     void init()
     {
         m_platform = std::make_unique<FakePlatform>();
-        m_platform->scriptApi("GET", "min-app-version", Reply{.body = versions("1.0.0")});
-        m_platform->scriptApi("GET", "is-in-review", Reply{.body = R"({"data":{"is_reviewing":false}})"});
-        m_platform->scriptApi("GET", "panel/profile-setting", Reply{.body = kProfile});
-        m_platform->scriptApi("POST", "logout", Reply{});
+        m_platform->scriptApi("GET", "min-app-version", Reply { .body = versions("1.0.0") });
+        m_platform->scriptApi("GET", "is-in-review", Reply { .body = R"({"data":{"is_reviewing":false}})" });
+        m_platform->scriptApi("GET", "panel/profile-setting", Reply { .body = kProfile });
+        m_platform->scriptApi("POST", "logout", Reply {});
         m_backend = std::make_unique<BackendFixture>(QString::fromStdString(m_platform->origin()));
         ToastUtils::instance().dismiss();
         m_pushStarts = 0;
@@ -69,13 +69,13 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(navigator().currentRouteName(), QStringLiteral("/dektop-nav"), 20000);
         QCOMPARE(m_pushStarts, 1);
         QCOMPARE(m_platform->apiRequests("GET", "panel/profile-setting").front().header("Authorization"),
-                 std::string("Bearer 7|valid"));
+            std::string("Bearer 7|valid"));
     }
 
     void expiredTokenGoesToSignInAndIsRemoved()
     {
-        m_platform->scriptApi("GET", "panel/profile-setting",
-                              Reply{.status = 401, .body = R"({"message":"Unauthenticated."})"});
+        m_platform->scriptApi(
+            "GET", "panel/profile-setting", Reply { .status = 401, .body = R"({"message":"Unauthenticated."})" });
         m_backend->hive().setToken(QStringLiteral("7|expired"));
         start();
         QTRY_COMPARE_WITH_TIMEOUT(navigator().currentRouteName(), QStringLiteral("/dektop-login"), 20000);
@@ -86,7 +86,7 @@ private Q_SLOTS:
     void offlineGoesToSignInKeepingTheTokenWithoutAToast()
     {
         m_backend->hive().setToken(QStringLiteral("7|valid"));
-        m_backend->connectivity().links = {ConnectivityResult::None};
+        m_backend->connectivity().links = { ConnectivityResult::None };
         start();
         QTRY_COMPARE_WITH_TIMEOUT(navigator().currentRouteName(), QStringLiteral("/dektop-login"), 20000);
         QCOMPARE(m_backend->hive().getToken(), std::optional<QString>(QStringLiteral("7|valid")));
@@ -95,18 +95,19 @@ private Q_SLOTS:
 
     void slowProfileGoesToSignInWithAToast()
     {
-        m_platform->scriptApi("GET", "panel/profile-setting", Reply{.body = kProfile, .delay = 1500ms});
+        m_platform->scriptApi("GET", "panel/profile-setting", Reply { .body = kProfile, .delay = 1500ms });
         m_backend->hive().setToken(QStringLiteral("7|valid"));
         start(300ms);
         QTRY_COMPARE_WITH_TIMEOUT(navigator().currentRouteName(), QStringLiteral("/dektop-login"), 20000);
         QVERIFY(ToastUtils::instance().isVisible());
-        QCOMPARE(ToastUtils::instance().message(), translate(QStringLiteral("errorOccuredPleaseCloseTheAppAndTryAgain")));
+        QCOMPARE(
+            ToastUtils::instance().message(), translate(QStringLiteral("errorOccuredPleaseCloseTheAppAndTryAgain")));
         QCOMPARE(m_pushStarts, 0);
     }
 
     void newerMinimumShowsTheDialogAndStops()
     {
-        m_platform->scriptApi("GET", "min-app-version", Reply{.body = versions("1.2.0")});
+        m_platform->scriptApi("GET", "min-app-version", Reply { .body = versions("1.2.0") });
         m_backend->hive().setToken(QStringLiteral("7|valid"));
         start();
         QTRY_COMPARE_WITH_TIMEOUT(navigator().depth(), 2, 20000);

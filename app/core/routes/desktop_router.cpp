@@ -6,35 +6,36 @@ namespace merdiva {
 
 const QList<RouteDefinition> &DesktopRouter::routes()
 {
-    static const QList<RouteDefinition> table{
-        {QStringLiteral("/"), QStringLiteral("UserState"), {}},
-        {QStringLiteral("/dektop-login"), QStringLiteral("AuthScreenD"), &AuthBindingD::dependencies},
-        {QStringLiteral("/dektop-nav"), QStringLiteral("DHomeScreen"), {}},
+    static const QList<RouteDefinition> table {
+        { QStringLiteral("/"), QStringLiteral("UserState"), {} },
+        { QStringLiteral("/dektop-login"), QStringLiteral("AuthScreenD"), &AuthBindingD::dependencies },
+        { QStringLiteral("/dektop-nav"), QStringLiteral("DHomeScreen"), {} },
     };
     return table;
 }
 
 const QHash<QString, QString> &DesktopRouter::screenSources()
 {
-    static const QHash<QString, QString> sources{
-        {QStringLiteral("UserState"), QStringLiteral("qrc:/Merdiva/features/shared/screens/UserState.qml")},
-        {QStringLiteral("ForceUpdatePage"), QStringLiteral("qrc:/Merdiva/features/shared/screens/ForceUpdatePage.qml")},
-        {QStringLiteral("ForceUpdateDialog"),
-         QStringLiteral("qrc:/Merdiva/features/shared/screens/ForceUpdateDialog.qml")},
-        {QStringLiteral("AuthScreenD"), QStringLiteral("qrc:/Merdiva/desktop/features/auth/AuthScreenD.qml")},
-        {QStringLiteral("DForgotPasswordWidget"),
-         QStringLiteral("qrc:/Merdiva/desktop/features/auth/DForgotPasswordWidget.qml")},
-        {QStringLiteral("DCountryScreen"), QStringLiteral("qrc:/Merdiva/desktop/features/auth/DCountryScreen.qml")},
-        {QStringLiteral("DResetPasswordScreen"),
-         QStringLiteral("qrc:/Merdiva/desktop/features/auth/DResetPasswordScreen.qml")},
-        {QStringLiteral("DHomeScreen"), QStringLiteral("qrc:/Merdiva/desktop/features/home/DHomeScreen.qml")},
-        {QStringLiteral("NotificationDetailsSheet"),
-         QStringLiteral("qrc:/Merdiva/desktop/features/home/NotificationDetailsSheet.qml")},
-        {QStringLiteral("ContactUsSheet"), QStringLiteral("qrc:/Merdiva/desktop/features/home/ContactUsSheet.qml")},
-        {QStringLiteral("DesktopCourseScreen"),
-         QStringLiteral("qrc:/Merdiva/desktop/features/course/DesktopCourseScreen.qml")},
-        {QStringLiteral("DesktopFreeCoursesScreen"),
-         QStringLiteral("qrc:/Merdiva/desktop/features/course/DesktopFreeCoursesScreen.qml")},
+    static const QHash<QString, QString> sources {
+        { QStringLiteral("UserState"), QStringLiteral("qrc:/Merdiva/features/shared/screens/UserState.qml") },
+        { QStringLiteral("ForceUpdatePage"),
+            QStringLiteral("qrc:/Merdiva/features/shared/screens/ForceUpdatePage.qml") },
+        { QStringLiteral("ForceUpdateDialog"),
+            QStringLiteral("qrc:/Merdiva/features/shared/screens/ForceUpdateDialog.qml") },
+        { QStringLiteral("AuthScreenD"), QStringLiteral("qrc:/Merdiva/desktop/features/auth/AuthScreenD.qml") },
+        { QStringLiteral("DForgotPasswordWidget"),
+            QStringLiteral("qrc:/Merdiva/desktop/features/auth/DForgotPasswordWidget.qml") },
+        { QStringLiteral("DCountryScreen"), QStringLiteral("qrc:/Merdiva/desktop/features/auth/DCountryScreen.qml") },
+        { QStringLiteral("DResetPasswordScreen"),
+            QStringLiteral("qrc:/Merdiva/desktop/features/auth/DResetPasswordScreen.qml") },
+        { QStringLiteral("DHomeScreen"), QStringLiteral("qrc:/Merdiva/desktop/features/home/DHomeScreen.qml") },
+        { QStringLiteral("NotificationDetailsSheet"),
+            QStringLiteral("qrc:/Merdiva/desktop/features/home/NotificationDetailsSheet.qml") },
+        { QStringLiteral("ContactUsSheet"), QStringLiteral("qrc:/Merdiva/desktop/features/home/ContactUsSheet.qml") },
+        { QStringLiteral("DesktopCourseScreen"),
+            QStringLiteral("qrc:/Merdiva/desktop/features/course/DesktopCourseScreen.qml") },
+        { QStringLiteral("DesktopFreeCoursesScreen"),
+            QStringLiteral("qrc:/Merdiva/desktop/features/course/DesktopFreeCoursesScreen.qml") },
     };
     return sources;
 }

@@ -7,8 +7,8 @@
 
 namespace merdiva {
 
-Navigator::Navigator(ServiceRegistry &registry, QList<RouteDefinition> routes, QHash<QString, QString> screenSources,
-                     QObject *parent)
+Navigator::Navigator(
+    ServiceRegistry &registry, QList<RouteDefinition> routes, QHash<QString, QString> screenSources, QObject *parent)
     : QObject(parent)
     , m_registry(registry)
     , m_routes(std::move(routes))
@@ -39,14 +39,14 @@ Navigator *Navigator::create(QQmlEngine *, QJSEngine *)
 
 bool Navigator::hasRoute(const QString &name) const
 {
-    return std::any_of(m_routes.begin(), m_routes.end(),
-                       [&name](const RouteDefinition &route) { return route.name == name; });
+    return std::any_of(
+        m_routes.begin(), m_routes.end(), [&name](const RouteDefinition &route) { return route.name == name; });
 }
 
 const RouteDefinition &Navigator::definition(const QString &name) const
 {
-    const auto it = std::find_if(m_routes.begin(), m_routes.end(),
-                                 [&name](const RouteDefinition &route) { return route.name == name; });
+    const auto it = std::find_if(
+        m_routes.begin(), m_routes.end(), [&name](const RouteDefinition &route) { return route.name == name; });
     if (it == m_routes.end())
         qFatal("Navigator: no route named \"%s\" in the route table", qUtf8Printable(name));
     return *it;
@@ -55,7 +55,12 @@ const RouteDefinition &Navigator::definition(const QString &name) const
 Route Navigator::enter(const QString &name, const QVariant &argument)
 {
     const RouteDefinition &route = definition(name);
-    Route entered{.id = m_nextId++, .name = name, .screen = route.screen, .source = sourceOf(route.screen), .kind = RouteKind::Page, .argument = argument};
+    Route entered { .id = m_nextId++,
+        .name = name,
+        .screen = route.screen,
+        .source = sourceOf(route.screen),
+        .kind = RouteKind::Page,
+        .argument = argument };
     if (route.binding) {
         const ServiceRegistry::OwnerScope scope(m_registry, entered.id);
         route.binding();
@@ -83,7 +88,12 @@ void Navigator::replaceAllWithScreen(const QString &screen, RouteKind kind, cons
 {
     while (!m_stack.isEmpty())
         leave(m_stack.takeLast());
-    m_stack.append(Route{.id = m_nextId++, .name = {}, .screen = screen, .source = sourceOf(screen), .kind = kind, .argument = argument});
+    m_stack.append(Route { .id = m_nextId++,
+        .name = {},
+        .screen = screen,
+        .source = sourceOf(screen),
+        .kind = kind,
+        .argument = argument });
     Q_EMIT routesReplaced(m_stack.last());
     Q_EMIT stackChanged();
 }
@@ -97,7 +107,12 @@ void Navigator::push(const QString &name, const QVariant &argument)
 
 void Navigator::pushScreen(const QString &screen, RouteKind kind, const QVariant &argument)
 {
-    m_stack.append(Route{.id = m_nextId++, .name = {}, .screen = screen, .source = sourceOf(screen), .kind = kind, .argument = argument});
+    m_stack.append(Route { .id = m_nextId++,
+        .name = {},
+        .screen = screen,
+        .source = sourceOf(screen),
+        .kind = kind,
+        .argument = argument });
     Q_EMIT routePushed(m_stack.last());
     Q_EMIT stackChanged();
 }

@@ -30,7 +30,7 @@ public:
     // `screenSources` maps screen names to their QML documents; with none,
     // a screen's name is its source (tests).
     Navigator(ServiceRegistry &registry, QList<RouteDefinition> routes, QHash<QString, QString> screenSources = {},
-              QObject *parent = nullptr);
+        QObject *parent = nullptr);
     ~Navigator() override;
     static Navigator *create(QQmlEngine *, QJSEngine *);
 

@@ -4,8 +4,8 @@
 
 namespace merdiva {
 
-HiveServices::HiveServices(const QString &folder, std::unique_ptr<TokenProtection> protection,
-                           std::function<QString()> currentLanguage)
+HiveServices::HiveServices(
+    const QString &folder, std::unique_ptr<TokenProtection> protection, std::function<QString()> currentLanguage)
     : m_box(std::make_unique<KeyValueBox>(QDir(folder).filePath(QString::fromLatin1(kBoxFileName))))
     , m_protection(std::move(protection))
     , m_currentLanguage(std::move(currentLanguage))

@@ -24,7 +24,7 @@ public:
     // Opens the box in `folder`; throws StoreError when it cannot.
     // `currentLanguage` reports the locale in use (empty when none is).
     HiveServices(const QString &folder, std::unique_ptr<TokenProtection> protection,
-                 std::function<QString()> currentLanguage = {});
+        std::function<QString()> currentLanguage = {});
 
     [[nodiscard]] std::optional<QString> getToken() const;
     // Nothing keeps the stored token; a text (even empty) replaces it.

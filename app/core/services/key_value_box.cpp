@@ -41,8 +41,8 @@ KeyValueBox::KeyValueBox(const QString &filePath)
     : m_filePath(filePath)
 {
     const QByteArray path = filePath.toUtf8();
-    const int opened = sqlite3_open_v2(path.constData(), &m_database,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int opened = sqlite3_open_v2(
+        path.constData(), &m_database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (opened != SQLITE_OK) {
         const std::string reason = m_database != nullptr ? sqlite3_errmsg(m_database) : sqlite3_errstr(opened);
         sqlite3_close(m_database);
@@ -89,9 +89,9 @@ std::optional<KeyValueBox::Value> KeyValueBox::read(const QString &key) const
 
 void KeyValueBox::write(const QString &key, const Value &value)
 {
-    const Statement statement = prepare(
-        m_database, "INSERT INTO box(key, kind, value) VALUES(?1, ?2, ?3) "
-                    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+    const Statement statement = prepare(m_database,
+        "INSERT INTO box(key, kind, value) VALUES(?1, ?2, ?3) "
+        "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
         m_filePath);
     bindText(statement.get(), 1, key);
     if (const auto *text = std::get_if<QString>(&value)) {

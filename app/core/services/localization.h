@@ -15,7 +15,7 @@ class Localization : public QObject
     Q_PROPERTY(QString locale READ locale NOTIFY localeChanged)
 
 public:
-    static inline const QStringList kSupportedLocales{QStringLiteral("ar"), QStringLiteral("en")};
+    static inline const QStringList kSupportedLocales { QStringLiteral("ar"), QStringLiteral("en") };
     static inline const QString kStartLocale = QStringLiteral("ar");
     static inline const QString kFallbackLocale = QStringLiteral("ar");
 

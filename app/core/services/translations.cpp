@@ -17,11 +17,11 @@ QHash<QString, QString> readTranslationFile(const QString &locale)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("Translations: the asset %s is missing", qUtf8Printable(path));
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         qFatal("Translations: the asset %s is not a JSON object: %s", qUtf8Printable(path),
-               qUtf8Printable(error.errorString()));
+            qUtf8Printable(error.errorString()));
     QHash<QString, QString> texts;
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it)
@@ -52,7 +52,7 @@ QString TranslationService::locale() const
 
 QString TranslationService::text(const QString &key) const
 {
-    for (const QString &candidate : {locale(), Localization::kFallbackLocale}) {
+    for (const QString &candidate : { locale(), Localization::kFallbackLocale }) {
         const auto texts = m_texts.constFind(candidate);
         if (texts == m_texts.constEnd())
             continue;

@@ -15,13 +15,12 @@ std::string lowered(std::string_view text)
 {
     std::string result(text);
     std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return result;
 }
 
-constexpr std::array kExactSecretNames{std::string_view("authorization"), std::string_view("x-api-key"),
-                                       std::string_view("api_key"), std::string_view("apikey"),
-                                       std::string_view("code"), std::string_view("otp")};
+constexpr std::array kExactSecretNames { std::string_view("authorization"), std::string_view("x-api-key"),
+    std::string_view("api_key"), std::string_view("apikey"), std::string_view("code"), std::string_view("otp") };
 
 } // namespace
 
@@ -66,10 +65,10 @@ QString redactedText(const QString &text)
         QStringLiteral(R"((\\?"(?:%1)\\?"\s*:\s*)(\\?"(?:[^"\\]|\\.)*?\\?"|[^,}\]\s]+))").arg(names),
         QRegularExpression::CaseInsensitiveOption);
     // name=value in form-encoded text or query strings.
-    static const QRegularExpression formPair(QStringLiteral(R"((\b(?:%1)=)([^&\s"]+))").arg(names),
-                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression bearer(QStringLiteral(R"((Bearer\s+)(?!null\b)([^\s"',}]+))"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression formPair(
+        QStringLiteral(R"((\b(?:%1)=)([^&\s"]+))").arg(names), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bearer(
+        QStringLiteral(R"((Bearer\s+)(?!null\b)([^\s"',}]+))"), QRegularExpression::CaseInsensitiveOption);
 
     QString result = text;
     const QString mask = QString::fromLatin1(kRedactedValue.data(), qsizetype(kRedactedValue.size()));

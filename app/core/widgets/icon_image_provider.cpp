@@ -23,8 +23,7 @@ QImage IconImageProvider::requestImage(const QString &id, QSize *size, const QSi
     // Icon names come from our own QML; anything else is refused, never read as a path.
     static const QRegularExpression validName(QStringLiteral("^[a-z0-9_]+$"));
     QSvgRenderer renderer;
-    if (!validName.match(name).hasMatch()
-        || !renderer.load(QStringLiteral(":/assets/icons/%1.svg").arg(name))) {
+    if (!validName.match(name).hasMatch() || !renderer.load(QStringLiteral(":/assets/icons/%1.svg").arg(name))) {
         qWarning("IconImageProvider: no icon named \"%s\"", qUtf8Printable(name));
         return {};
     }

@@ -26,7 +26,7 @@ void ScreenAdapter::setSize(QSizeF size)
 const ScreenAdapter::Insets &ScreenAdapter::insets() const
 {
     if (!m_insets)
-        m_insets = Insets{18 * widthFactor(), 20 * heightFactor(), 40 * heightFactor()};
+        m_insets = Insets { 18 * widthFactor(), 20 * heightFactor(), 40 * heightFactor() };
     return *m_insets;
 }
 

@@ -67,7 +67,7 @@ private:
     };
     const Insets &insets() const;
 
-    QSizeF m_size{kDesignWidth, kDesignHeight};
+    QSizeF m_size { kDesignWidth, kDesignHeight };
     mutable std::optional<Insets> m_insets;
 };
 

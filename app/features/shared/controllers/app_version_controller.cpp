@@ -20,8 +20,8 @@ qint64 versionPiece(const QString &piece)
     if (!match.hasMatch())
         return 0;
     bool ok = false;
-    const qint64 magnitude = match.captured(2).isEmpty() ? match.captured(3).toLongLong(&ok, 10)
-                                                         : match.captured(2).toLongLong(&ok, 16);
+    const qint64 magnitude
+        = match.captured(2).isEmpty() ? match.captured(3).toLongLong(&ok, 10) : match.captured(2).toLongLong(&ok, 16);
     if (!ok)
         return 0;
     return match.captured(1) == QLatin1String("-") ? -magnitude : magnitude;
@@ -30,7 +30,7 @@ qint64 versionPiece(const QString &piece)
 } // namespace
 
 AppVersionController::AppVersionController(std::unique_ptr<SharedRemoteDatasources> shared, QString runningVersion,
-                                           std::optional<QString> storeUrl, QObject *parent)
+    std::optional<QString> storeUrl, QObject *parent)
     : Controller(parent)
     , m_shared(std::move(shared))
     , m_runningVersion(std::move(runningVersion))

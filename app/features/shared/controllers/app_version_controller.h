@@ -27,7 +27,7 @@ class AppVersionController : public Controller
 
 public:
     AppVersionController(std::unique_ptr<SharedRemoteDatasources> shared, QString runningVersion,
-                         std::optional<QString> storeUrl, QObject *parent = nullptr);
+        std::optional<QString> storeUrl, QObject *parent = nullptr);
     ~AppVersionController() override;
 
     [[nodiscard]] bool isForceUpdate() const { return m_isForceUpdate; }

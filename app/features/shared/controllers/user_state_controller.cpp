@@ -73,7 +73,7 @@ QCoro::Task<bool> UserStateController::_checkForceUpdate()
             services.put(std::make_unique<AppVersionController>(
                              std::make_unique<SharedRemoteDatasources>(services.find<ConnectivityService>()),
                              HeadersProvider::appVersion(), services.find<Settings>().storeUrl),
-                         {.permanent = true});
+                { .permanent = true });
         }
         auto &versions = services.find<AppVersionController>();
         co_await versions.checkForceUpdate();

@@ -19,8 +19,8 @@ class UserStateController : public QObject
     QML_ELEMENT
 
 public:
-    static constexpr std::chrono::milliseconds kWaitBeforeSessionCheck{100};
-    static constexpr std::chrono::milliseconds kProfileFetchLimit{15000};
+    static constexpr std::chrono::milliseconds kWaitBeforeSessionCheck { 100 };
+    static constexpr std::chrono::milliseconds kProfileFetchLimit { 15000 };
 
     explicit UserStateController(QObject *parent = nullptr);
 
