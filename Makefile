@@ -1,14 +1,16 @@
 # make run   installs what is missing, builds, starts the client
 # make test  installs what is missing, builds, runs every test
 # make fuzz  builds the fuzz targets with clang and runs the records fuzzer
+# make bench builds the benchmarks optimised and runs them
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= Debug
 RELEASE_DIR ?= build-release
 FUZZ_DIR ?= build-fuzz
+BENCH_DIR ?= build-bench
 FUZZ_SECONDS ?= 120
 
-.PHONY: all deps configure build run test tour release fuzz clean
+.PHONY: all deps configure build run test tour release fuzz bench clean
 
 all: build
 
@@ -44,8 +46,17 @@ fuzz: deps
 	@$(FUZZ_DIR)/records_fuzzer $(FUZZ_DIR)/corpus fuzz/corpus -dict=fuzz/records.dict -max_len=16384 \
 		-max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ_DIR)/ -print_final_stats=1
 
+# The benchmarks in an optimised build without the development logs, as a
+# student's program runs. Extra flags go to Google Benchmark through
+# BENCH_ARGS, e.g. BENCH_ARGS=--benchmark_filter=Course.
+bench: deps
+	@test -f $(BENCH_DIR)/build.ninja || cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DMERDIVA_DEVELOPMENT_LOGS=OFF
+	@cmake --build $(BENCH_DIR) --target merdiva_bench
+	@QT_QPA_PLATFORM=offscreen $(BENCH_DIR)/merdiva_bench $(BENCH_ARGS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(FUZZ_DIR) $(BENCH_DIR)
 
 # One PNG per screen and state in build/tour/, from the real program in a
 # virtual display with OpenGL.

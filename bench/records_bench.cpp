@@ -1,0 +1,106 @@
+// Reading replies into records: the whole path from reply text to records, as
+// the data sources run it (depth-limited parse, envelope, read rules).
+
+#include "core/network/api_response_handler.h"
+#include "core/utils/redaction.h"
+#include "features/courses/models/course_model.h"
+#include "features/shared/models/notification_model.h"
+#include "features/single_course/models/content_model.h"
+
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+using namespace merdiva;
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json testReply(const char *name)
+{
+    QFile file(QStringLiteral(MERDIVA_TEST_DATA_DIR "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", name);
+    return Json::parse(file.readAll().toStdString());
+}
+
+// The courses reply with its courses repeated to `count`, each with its own id.
+RestResponse courseListReply(std::int64_t count)
+{
+    Json reply = testReply("courses_reply.json");
+    const Json samples = reply.at("data");
+    Json courses = Json::array();
+    for (std::int64_t i = 0; i < count; ++i) {
+        Json course = samples.at(std::size_t(i) % samples.size());
+        course["id"] = 1000 + i;
+        courses.push_back(std::move(course));
+    }
+    reply["data"] = std::move(courses);
+    return { 200, QString::fromStdString(reply.dump()) };
+}
+
+// A chapter whose items nest `levels` deep, the deepest the client accepts
+// being 512.
+RestResponse contentChainReply(std::int64_t levels)
+{
+    std::string text = "{\"data\":[{\"id\":1,\"items\":[";
+    for (std::int64_t level = 1; level <= levels; ++level)
+        text += "{\"id\":" + std::to_string(level) + (level < levels ? ",\"sub_items\":[" : "");
+    for (std::int64_t level = levels; level >= 1; --level)
+        text += level < levels ? "]}" : "}";
+    return { 200, QString::fromStdString(text + "]}]}") };
+}
+
+void BM_CourseListReply(benchmark::State &state)
+{
+    const RestResponse reply = courseListReply(state.range(0));
+    for (auto _ : state) {
+        auto courses = ApiResponseHandler::handleListResponse<CourseModel>(
+            reply, &CourseModel::fromJson, QStringLiteral("data"));
+        benchmark::DoNotOptimize(courses);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * reply.body.toUtf8().size());
+}
+BENCHMARK(BM_CourseListReply)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_ContentChainReply(benchmark::State &state)
+{
+    const RestResponse reply = contentChainReply(state.range(0));
+    for (auto _ : state) {
+        auto chapters = ApiResponseHandler::handleListResponse<ContentModel>(
+            reply, &ContentModel::fromJson, QStringLiteral("data"));
+        benchmark::DoNotOptimize(chapters);
+    }
+}
+BENCHMARK(BM_ContentChainReply)->Arg(16)->Arg(512)->Unit(benchmark::kMicrosecond);
+
+// Every exchange's body passes the redaction before it is logged.
+void BM_RedactedReplyText(benchmark::State &state)
+{
+    const QString body = courseListReply(state.range(0)).body;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(redactedText(body));
+    state.SetBytesProcessed(state.iterations() * body.toUtf8().size());
+}
+BENCHMARK(BM_RedactedReplyText)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void BM_SortUnreadFirst(benchmark::State &state)
+{
+    std::vector<NotificationModel> notifications(std::size_t(state.range(0)));
+    for (std::size_t i = 0; i < notifications.size(); ++i) {
+        notifications[i].id = std::int64_t(i);
+        notifications[i].status = i % 3 == 0 ? std::optional<std::string>("unread")
+            : i % 7 == 0                     ? std::nullopt
+                                             : std::optional<std::string>("read");
+    }
+    for (auto _ : state) {
+        auto copy = notifications;
+        sortUnreadFirst(copy);
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_SortUnreadFirst)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
