@@ -1,14 +1,16 @@
 // Force-included by check-tidy.sh only. clang-tidy 14 parses with clang 14,
 // which lacks __builtin_source_location, so libstdc++'s <source_location>
 // declares nothing and every file using it fails to parse. This stand-in
-// gives the analysis the same interface; the compiler never sees it.
+// gives the analysis the same interface; the compiler never sees it. current()
+// is constexpr, not consteval: clang 14 wrongly rejects some consteval calls
+// in default arguments.
 #pragma once
 
 #if defined(__clang__) && !__has_builtin(__builtin_source_location)
 namespace std {
 struct source_location
 {
-    static consteval source_location current(const char *file = __builtin_FILE(),
+    static constexpr source_location current(const char *file = __builtin_FILE(),
         const char *function = __builtin_FUNCTION(), unsigned line = __builtin_LINE(),
         unsigned column = __builtin_COLUMN()) noexcept
     {
