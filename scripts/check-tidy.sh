@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs the checks of .clang-tidy over the sources of app/, host/ and demo/ and
-# fails, listing each finding once, when there is any. The *_win.cpp files are
-# left out: this build does not compile them. Needs a built tree (the moc
-# output must exist). Slow on few cores, hence not part of `make test`.
+# Runs the checks of .clang-tidy over the sources of app/, host/ and demo/ that
+# the build compiles (so not the Windows-only ones on Linux) and fails, listing
+# each finding once, when there is any. Needs a built tree (the moc output must
+# exist). Slow on few cores, hence not part of `make test`.
 # Usage: scripts/check-tidy.sh [build-dir] [jobs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +11,8 @@ jobs=${2:-2}
 command -v clang-tidy >/dev/null || { echo "check-tidy: clang-tidy is not installed (make deps)" >&2; exit 1; }
 [[ -f $build/compile_commands.json ]] || { echo "check-tidy: no $build/compile_commands.json, build first" >&2; exit 1; }
 
-mapfile -t files < <(git ls-files 'app/*.cpp' 'host/*.cpp' 'demo/*.cpp' | grep -v '_win\.cpp$')
+mapfile -t files < <(git ls-files 'app/*.cpp' 'host/*.cpp' 'demo/*.cpp' |
+  while read -r f; do grep -qF "\"$PWD/$f\"" "$build/compile_commands.json" && echo "$f"; done)
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 export build logs
