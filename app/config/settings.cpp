@@ -21,9 +21,10 @@ constexpr qsizetype kApiKeyLength = 18;
 class SettingsReader
 {
 public:
-    SettingsReader(QJsonObject file, QProcessEnvironment environment)
+    // QProcessEnvironment has no move constructor, so it is taken by reference.
+    SettingsReader(QJsonObject file, const QProcessEnvironment &environment)
         : m_file(std::move(file))
-        , m_environment(std::move(environment))
+        , m_environment(environment)
     {
     }
 

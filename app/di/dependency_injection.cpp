@@ -42,7 +42,7 @@ void DependencyInjection::init()
 
     // The one connectivity service of the process, for every data source and
     // the connectivity monitor.
-    ConnectivityService &connectivity = services.find<ConnectivityService>();
+    auto &connectivity = services.find<ConnectivityService>();
 
     // 2. The request headers.
     services.put(std::make_unique<HeadersProvider>(services.find<HiveServices>(), services.find<Settings>().apiKey));

@@ -23,9 +23,11 @@ template<class T> T *registrySingleton()
 } // namespace merdiva
 
 // Declares the create() that QML_SINGLETON needs, answering the registry's instance.
+// NOLINTBEGIN(bugprone-macro-parentheses): the argument is a type in a declaration, where parentheses cannot go
 #define MERDIVA_REGISTRY_SINGLETON(Type)                                                                               \
 public:                                                                                                                \
     static Type *create(QQmlEngine *, QJSEngine *)                                                                     \
     {                                                                                                                  \
         return merdiva::registrySingleton<Type>();                                                                     \
     }
+// NOLINTEND(bugprone-macro-parentheses)

@@ -32,7 +32,7 @@ public:
 
     // The registered instance (created now when lazy). A name that was never
     // exposed, or whose type has no registration, is a programming error.
-    Q_INVOKABLE QObject *find(const QString &name) const;
+    Q_INVOKABLE [[nodiscard]] QObject *find(const QString &name) const;
 
 private:
     static QHash<QString, std::function<QObject *()>> &lookups();

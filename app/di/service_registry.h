@@ -17,6 +17,14 @@ namespace merdiva {
 // Identifies a route on the navigator's stack; 0 is "no route".
 using RouteId = quint64;
 
+// How a registration is kept. At namespace scope, not nested in the registry,
+// because clang rejects a nested struct's member initializers in a default
+// argument of its enclosing class.
+struct ServiceOptions
+{
+    bool permanent = false;
+};
+
 // The one place where long-lived services and controllers are created: a table
 // from a type to an instance (eager) or a factory (lazy). Registrations made
 // while a route's binding runs belong to that route and are removed, with their
@@ -24,10 +32,7 @@ using RouteId = quint64;
 class ServiceRegistry
 {
 public:
-    struct Options
-    {
-        bool permanent = false;
-    };
+    using Options = ServiceOptions;
 
     // Runs a callback after the next frame has been drawn. Without one the
     // callback runs on the next turn of the event loop.

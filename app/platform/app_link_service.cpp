@@ -10,7 +10,7 @@ namespace merdiva {
 namespace {
 
 constexpr int kConnectTimeoutMs = 500;
-constexpr qint64 kMaximumMessageBytes = 64 * 1024;
+constexpr qint64 kMaximumMessageBytes = qint64 { 64 } * 1024;
 
 } // namespace
 

@@ -36,7 +36,7 @@ void scheduleForceUpdatePage(const QString &message)
         ServiceRegistry &services = registry();
         if (!services.isRegistered<Navigator>())
             return;
-        Navigator &navigator = services.find<Navigator>();
+        auto &navigator = services.find<Navigator>();
         if (navigator.depth() == 0)
             return;
         navigator.replaceAllWithScreen(QStringLiteral("ForceUpdatePage"), RouteKind::Page, message);

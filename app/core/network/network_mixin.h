@@ -24,15 +24,15 @@ public:
     }
 
     // True when the current list of link kinds does not contain "none".
-    QCoro::Task<bool> isConnected() const;
+    [[nodiscard]] QCoro::Task<bool> isConnected() const;
 
 protected:
-    ConnectivityService &connectivity() const { return m_connectivity; }
+    [[nodiscard]] ConnectivityService &connectivity() const { return m_connectivity; }
 
     // The records at jsonPath of GET path: offline it fails at once, and a
     // reply the records cannot be read from becomes an unknown failure.
     template<class T>
-    QCoro::Task<FailureOr<std::vector<T>>> getList(
+    [[nodiscard]] QCoro::Task<FailureOr<std::vector<T>>> getList(
         QString path, ApiResponseHandler::FromJson<T> fromJson, QString jsonPath) const
     {
         try {

@@ -303,7 +303,7 @@ QCoro::Task<RestResponse> RestApiService::post(
     QString path, std::optional<nlohmann::ordered_json> body, std::source_location caller)
 {
     return run(withJsonBody(Method::Post, QStringLiteral("POST"), composeUrl(path),
-        body.value_or(nlohmann::ordered_json(nullptr)), caller));
+        std::move(body).value_or(nlohmann::ordered_json(nullptr)), caller));
 }
 
 QCoro::Task<RestResponse> RestApiService::put(QString path, nlohmann::ordered_json body, std::source_location caller)

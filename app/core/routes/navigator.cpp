@@ -75,8 +75,9 @@ void Navigator::leave(const Route &route)
 
 void Navigator::replaceAllWith(const QString &name, const QVariant &argument)
 {
-    // The old routes go first, so a route replaced by itself binds afresh.
-    definition(name);
+    // The old routes go first, so a route replaced by itself binds afresh. An
+    // unknown name dies here, before the stack is touched.
+    static_cast<void>(definition(name));
     while (!m_stack.isEmpty())
         leave(m_stack.takeLast());
     m_stack.append(enter(name, argument));

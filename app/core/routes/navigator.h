@@ -68,7 +68,7 @@ Q_SIGNALS:
 private:
     Route enter(const QString &name, const QVariant &argument);
     void leave(const Route &route);
-    const RouteDefinition &definition(const QString &name) const;
+    [[nodiscard]] const RouteDefinition &definition(const QString &name) const;
     [[nodiscard]] QString sourceOf(const QString &screen) const;
 
     ServiceRegistry &m_registry;

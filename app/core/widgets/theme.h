@@ -61,7 +61,8 @@ public:
     // The style of a label before text scaling: {size, weight, color, family};
     // a member is absent when the role leaves it to the platform.
     // `textThemeStyle` names a TextThemeStyleEnum value ("" for none).
-    Q_INVOKABLE QVariantMap textStyle(bool hasFontSize, const QString &textThemeStyle, bool isTablet) const;
+    Q_INVOKABLE [[nodiscard]] QVariantMap textStyle(
+        bool hasFontSize, const QString &textThemeStyle, bool isTablet) const;
     [[nodiscard]] QVariantMap textStyle(bool hasFontSize, TextThemeStyleEnum style, bool isTablet) const;
 
 private:

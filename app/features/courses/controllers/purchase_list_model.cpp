@@ -48,7 +48,7 @@ void PurchaseListModel::openCourse(int row) const
     if (row < 0 || row >= count())
         qFatal("PurchaseListModel: no card at row %d", row);
     const PurchaseCourseModel &purchase = m_purchases[std::size_t(row)];
-    Navigator &navigator = registry().find<Navigator>();
+    auto &navigator = registry().find<Navigator>();
     // The content screen comes with the course player; until its route
     // exists a click is only noted.
     if (!navigator.hasRoute(kCourseRoute)) {

@@ -103,7 +103,7 @@ QCoro::Task<> UserStateController::checkUserState()
 QCoro::Task<> UserStateController::fetchData()
 {
     QPointer<UserStateController> self(this);
-    Navigator &navigator = registry().find<Navigator>();
+    auto &navigator = registry().find<Navigator>();
     try {
         if (!registry().find<HiveServices>().getToken()) {
             navigator.replaceAllWith(QStringLiteral("/dektop-login"));
