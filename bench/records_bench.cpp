@@ -7,7 +7,7 @@
 #include "features/shared/models/notification_model.h"
 #include "features/single_course/models/content_model.h"
 
-#include <QFile>
+#include "test_data.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,18 +17,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json testReply(const char *name)
-{
-    QFile file(QStringLiteral(MERDIVA_TEST_DATA_DIR "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", name);
-    return Json::parse(file.readAll().toStdString());
-}
-
 // The courses reply with its courses repeated to `count`, each with its own id.
 RestResponse courseListReply(std::int64_t count)
 {
-    Json reply = testReply("courses_reply.json");
+    Json reply = Json::parse(bench::testDataText("courses_reply.json"));
     const Json samples = reply.at("data");
     Json courses = Json::array();
     for (std::int64_t i = 0; i < count; ++i) {

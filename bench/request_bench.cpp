@@ -10,7 +10,7 @@
 #include "support/fake_platform.h"
 #include "support/run_task.h"
 
-#include <QFile>
+#include "test_data.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,18 +19,10 @@ using namespace merdiva::test;
 
 namespace {
 
-std::string testReplyText(const char *name)
-{
-    QFile file(QStringLiteral(MERDIVA_TEST_DATA_DIR "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", name);
-    return file.readAll().toStdString();
-}
-
 void BM_GetCoursesOnLoopback(benchmark::State &state)
 {
     FakePlatform platform;
-    platform.scriptApi("GET", "courses", FakePlatform::Reply { .body = testReplyText("courses_reply.json") });
+    platform.scriptApi("GET", "courses", FakePlatform::Reply { .body = bench::testDataText("courses_reply.json") });
     BackendFixture backend(QString::fromStdString(platform.origin()));
     backend.hive().setToken(QStringLiteral("7|benchmark"));
     const QueryParameters query { { QStringLiteral("offset"), QStringLiteral("0") },

@@ -52,6 +52,13 @@ const RouteDefinition &Navigator::definition(const QString &name) const
     return *it;
 }
 
+Route Navigator::screenRoute(const QString &screen, RouteKind kind, const QVariant &argument)
+{
+    return {
+        .id = m_nextId++, .name = {}, .screen = screen, .source = sourceOf(screen), .kind = kind, .argument = argument
+    };
+}
+
 Route Navigator::enter(const QString &name, const QVariant &argument)
 {
     const RouteDefinition &route = definition(name);
@@ -89,12 +96,7 @@ void Navigator::replaceAllWithScreen(const QString &screen, RouteKind kind, cons
 {
     while (!m_stack.isEmpty())
         leave(m_stack.takeLast());
-    m_stack.append(Route { .id = m_nextId++,
-        .name = {},
-        .screen = screen,
-        .source = sourceOf(screen),
-        .kind = kind,
-        .argument = argument });
+    m_stack.append(screenRoute(screen, kind, argument));
     Q_EMIT routesReplaced(m_stack.last());
     Q_EMIT stackChanged();
 }
@@ -108,12 +110,7 @@ void Navigator::push(const QString &name, const QVariant &argument)
 
 void Navigator::pushScreen(const QString &screen, RouteKind kind, const QVariant &argument)
 {
-    m_stack.append(Route { .id = m_nextId++,
-        .name = {},
-        .screen = screen,
-        .source = sourceOf(screen),
-        .kind = kind,
-        .argument = argument });
+    m_stack.append(screenRoute(screen, kind, argument));
     Q_EMIT routePushed(m_stack.last());
     Q_EMIT stackChanged();
 }

@@ -67,6 +67,8 @@ Q_SIGNALS:
 
 private:
     Route enter(const QString &name, const QVariant &argument);
+    // A route that shows a screen without a named route's binding.
+    Route screenRoute(const QString &screen, RouteKind kind, const QVariant &argument);
     void leave(const Route &route);
     [[nodiscard]] const RouteDefinition &definition(const QString &name) const;
     [[nodiscard]] QString sourceOf(const QString &screen) const;
