@@ -2,6 +2,7 @@
 
 #include "api_routes.h"
 #include "fixtures.h"
+#include "large_course.h"
 #include "media_routes.h"
 #include "platform_parts.h"
 
@@ -151,6 +152,8 @@ void DemoPlatform::start()
     const auto webOrigin = origin(web->port);
 
     auto data = loadFixtures(d.options.fixturesDir, webOrigin);
+    if (d.options.largeCourse)
+        addLargeCourse(data, webOrigin);
     d.accounts = std::make_unique<Accounts>(std::move(data.students), d.options.tokenLifetime);
     d.catalogue = std::make_unique<Catalogue>(std::move(data));
     d.parts = std::make_unique<PlatformParts>(

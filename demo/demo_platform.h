@@ -42,6 +42,9 @@ struct DemoOptions
     std::chrono::milliseconds delay { 0 };
     std::vector<EndpointFailure> failures;
     bool isReviewing = false;
+    // Adds a free course of 10,000 items nested 6 deep (course 190), for
+    // measuring the content screen.
+    bool largeCourse = false;
 
     // Receives every console line (requests, media headers, one-time codes).
     // Empty: standard error.

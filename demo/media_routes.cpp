@@ -4,9 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 namespace merdiva::demo {
 
@@ -45,7 +49,19 @@ void addMediaRoutes(
                 return;
             }
         }
-        const auto file = resolveMediaPath(mediaRoot, request.path);
+        // "/files/partial/x.pdf" announces all of "/files/x.pdf" and sends half of
+        // it before closing the connection: a transfer that breaks off.
+        // "/files/slow/x.pdf" sends it whole in ten parts over three seconds.
+        static const std::string partialPrefix = "/files/partial/";
+        static const std::string slowPrefix = "/files/slow/";
+        const bool partial = request.path.starts_with(partialPrefix);
+        const bool slow = request.path.starts_with(slowPrefix);
+        std::string mediaPath = request.path;
+        if (partial)
+            mediaPath = "/files/" + request.path.substr(partialPrefix.size());
+        else if (slow)
+            mediaPath = "/files/" + request.path.substr(slowPrefix.size());
+        const auto file = resolveMediaPath(mediaRoot, mediaPath);
         const auto type = file ? kContentTypes.find(file->extension().string()) : kContentTypes.end();
         if (type == kContentTypes.end()) {
             refuse(response, 404, "Not found.");
@@ -59,6 +75,29 @@ void addMediaRoutes(
         }
         std::stringstream bytes;
         bytes << in.rdbuf();
+        if (slow) {
+            auto content = std::make_shared<std::string>(bytes.str());
+            const std::size_t part = content->size() / 10 + 1;
+            response.set_content_provider(content->size(), type->second,
+                [content, part](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    sink.write(content->data() + offset, std::min({ length, part, content->size() - offset }));
+                    return true;
+                });
+            return;
+        }
+        if (partial) {
+            auto content = std::make_shared<std::string>(bytes.str());
+            const std::size_t half = content->size() / 2;
+            response.set_content_provider(content->size(), type->second,
+                [content, half](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                    if (offset >= half)
+                        return false;
+                    sink.write(content->data() + offset, std::min(length, half - offset));
+                    return true;
+                });
+            return;
+        }
         if (type->first == ".m3u8")
             response.set_header("Cache-Control", "no-cache");
         response.set_content(bytes.str(), type->second);

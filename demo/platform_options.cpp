@@ -71,6 +71,8 @@ ProgramOptions parseProgramOptions(const std::vector<std::string> &arguments)
             platform.failures.push_back(failure(value()));
         } else if (flag == "--in-review") {
             platform.isReviewing = true;
+        } else if (flag == "--large-course") {
+            platform.largeCourse = true;
         } else {
             throw std::invalid_argument("unknown option \"" + flag + "\" (see --help)");
         }
@@ -94,6 +96,7 @@ Everything else (requests, media headers, one-time codes) goes to standard error
   --media DIR               generated media folder (default: the build's demo_media)
   --fixtures DIR            fixture folder (default: demo/fixtures of the sources)
   --log FILE                also append the console lines to FILE
+  --large-course            add course 190: free, 10,000 content items, groups 6 deep
 
 Switches (also at POST /admin/switches while running):
   --min-app-version V       minimum version published by min-app-version (default 1.0.0)

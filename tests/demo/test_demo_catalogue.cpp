@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using merdiva::test::DemoReply;
 using merdiva::test::DemoSession;
 using Json = nlohmann::json;
@@ -242,6 +244,38 @@ private Q_SLOTS:
         // A course without any video.
         const auto english = demo.api("GET", "courses/104/content", {}, token).at("data");
         QVERIFY(!hasVideo(english.at(0).at("items")));
+    }
+
+    void theLargeCourseHoldsTenThousandItemsSixDeep()
+    {
+        demo::DemoOptions options;
+        options.largeCourse = true;
+        DemoSession demo(std::move(options));
+        const auto token = demo.signIn("971", "509876543");
+        const auto content = demo.api("GET", "courses/190/content", {}, token);
+        QCOMPARE(content.status, 200);
+        int items = 0;
+        int deepestGroup = 0;
+        // Walked with a stack of (items, group level).
+        std::vector<std::pair<const Json *, int>> pending;
+        for (const auto &chapter : content.at("data"))
+            pending.emplace_back(&chapter.at("items"), 0);
+        while (!pending.empty()) {
+            const auto [list, level] = pending.back();
+            pending.pop_back();
+            for (const auto &item : *list) {
+                ++items;
+                if (item.at("type") == "text_lesson") {
+                    deepestGroup = std::max(deepestGroup, level + 1);
+                    pending.emplace_back(&item.at("sub_items"), level + 1);
+                }
+            }
+        }
+        QCOMPARE(items, 10000);
+        QCOMPARE(deepestGroup, 6);
+        // Free: on the free list, and every student may open it.
+        const auto free = demo.api("GET", "courses?free=1&limit=20").at("data");
+        QVERIFY(std::any_of(free.begin(), free.end(), [](const Json &course) { return course.at("id") == 190; }));
     }
 
     void readToggleIsRememberedPerStudentAndItem()

@@ -15,7 +15,6 @@
 #include "features/shared/controllers/current_user_controller.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
-#include "support/log_capture.h"
 #include "support/qml_fixture.h"
 #include "support/run_task.h"
 
@@ -164,29 +163,15 @@ private Q_SLOTS:
         QCOMPARE(m_platform->apiRequests("GET", "courses").size(), size_t(1)); // the list was there
     }
 
-    void cardClickOpensTheCourseWhenItsRouteExists_data()
+    void cardClickOpensTheCourseWithItsPurchase()
     {
-        QTest::addColumn<bool>("routeExists");
-        QTest::newRow("route present") << true;
-        QTest::newRow("route not yet there") << false;
-    }
-
-    void cardClickOpensTheCourseWhenItsRouteExists()
-    {
-        QFETCH(bool, routeExists);
         runTask(registry().find<SharedCoursesController>().fetchFreeCoursesClasses());
-        showHome(routeExists);
+        showHome(true);
         click(find("freeCoursesCard"));
         QTRY_VERIFY(find("courseCard0") != nullptr && find("courseCard0")->width() > 0);
         settle();
-        const LogCapture log;
         click(find("courseCard0"));
         Navigator &navigator = m_backend->navigator();
-        if (!routeExists) {
-            QCOMPARE(navigator.depth(), 2);
-            QVERIFY(log.text().contains(QStringLiteral("Course card clicked (course 301)")));
-            return;
-        }
         QCOMPARE(navigator.currentRouteName(), kCourseRoute);
         const auto purchase = navigator.currentArgument().value<PurchaseCourseModel>();
         QCOMPARE(purchase.webinar->id, std::optional<std::int64_t>(301));
@@ -306,7 +291,7 @@ private Q_SLOTS:
     {
         runTask(registry().find<DHomeController>().fetchNotifications());
         runTask(registry().find<SharedCoursesController>().fetchFreeCoursesClasses());
-        showHome();
+        showHome(true);
         QWindow *window = m_view->window.get();
 
         tabTo("navItem1");
@@ -325,10 +310,11 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY(find("desktopFreeCoursesScreen") != nullptr);
         settle();
-        const LogCapture log;
         tabTo("courseCard0");
         QTest::keyClick(window, Qt::Key_Return);
-        QVERIFY(log.text().contains(QStringLiteral("Course card clicked (course 301)")));
+        QCOMPARE(m_backend->navigator().currentRouteName(), kCourseRoute);
+        QCOMPARE(m_backend->navigator().currentArgument().value<PurchaseCourseModel>().webinar->id,
+            std::optional<std::int64_t>(301));
     }
 
 private:

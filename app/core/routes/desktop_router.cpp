@@ -1,6 +1,7 @@
 #include "desktop_router.h"
 
 #include "desktop/features/auth/auth_binding_d.h"
+#include "features/player/d_course_bindings.h"
 
 namespace merdiva {
 
@@ -10,6 +11,8 @@ const QList<RouteDefinition> &DesktopRouter::routes()
         { QStringLiteral("/"), QStringLiteral("UserState"), {} },
         { QStringLiteral("/dektop-login"), QStringLiteral("AuthScreenD"), &AuthBindingD::dependencies },
         { QStringLiteral("/dektop-nav"), QStringLiteral("DHomeScreen"), {} },
+        { QStringLiteral("/dektop-course-videos"), QStringLiteral("DCourseVideosListScreen"),
+            &DCourseBindings::dependencies },
     };
     return table;
 }
@@ -36,6 +39,8 @@ const QHash<QString, QString> &DesktopRouter::screenSources()
             QStringLiteral("qrc:/Merdiva/desktop/features/course/DesktopCourseScreen.qml") },
         { QStringLiteral("DesktopFreeCoursesScreen"),
             QStringLiteral("qrc:/Merdiva/desktop/features/course/DesktopFreeCoursesScreen.qml") },
+        { QStringLiteral("DCourseVideosListScreen"),
+            QStringLiteral("qrc:/Merdiva/features/player/DCourseVideosListScreen.qml") },
     };
     return sources;
 }

@@ -1,7 +1,6 @@
 #include "purchase_list_model.h"
 
 #include "core/routes/navigator.h"
-#include "core/utils/logger.h"
 #include "di/service_registry.h"
 
 namespace merdiva {
@@ -48,17 +47,7 @@ void PurchaseListModel::openCourse(int row) const
     if (row < 0 || row >= count())
         qFatal("PurchaseListModel: no card at row %d", row);
     const PurchaseCourseModel &purchase = m_purchases[std::size_t(row)];
-    auto &navigator = registry().find<Navigator>();
-    // The content screen comes with the course player; until its route
-    // exists a click is only noted.
-    if (!navigator.hasRoute(kCourseRoute)) {
-        devLog(QStringLiteral("Course card clicked (course %1); the route %2 is not available yet")
-                   .arg(purchase.webinar && purchase.webinar->id ? QString::number(*purchase.webinar->id)
-                                                                 : QStringLiteral("none"),
-                       kCourseRoute));
-        return;
-    }
-    navigator.push(kCourseRoute, QVariant::fromValue(purchase));
+    registry().find<Navigator>().push(kCourseRoute, QVariant::fromValue(purchase));
 }
 
 } // namespace merdiva

@@ -1,0 +1,190 @@
+import QtQuick
+import Merdiva
+import Merdiva.Design
+
+// One row of the course tree: a chapter heading, a group, a lesson, or the gap
+// that an empty group leaves. The rows of a chapter together draw its white
+// card: the heading rounds the top, the chapter's last row the bottom.
+Item {
+    id: row
+
+    required property int index
+    required property string kind
+    required property string title
+    required property int depth
+    required property bool expanded
+    required property bool isPdf
+    required property bool hasBadge
+    required property bool isRead
+    required property bool isSelected
+    required property bool lastInChapter
+
+    // The row that the keyboard is on, while the list has the focus.
+    property bool isCurrent: false
+    property bool listHasFocus: false
+    signal activated()
+    signal readToggled()
+
+    readonly property bool isChapter: kind === "chapter"
+    readonly property real cardMargin: 8
+    readonly property real cardPadding: 12
+    readonly property real entryGap: 8
+    readonly property real cardGap: 16
+    readonly property real bottomSpace: lastInChapter ? (isChapter ? 0 : cardPadding) + cardGap : 0
+    readonly property string readLabel: isRead ? "مقروء" : "غير مقروء"
+
+    width: ListView.view ? ListView.view.width : 0
+    height: kind === "emptyGroup" ? entryGap
+          : isChapter ? heading.height + bottomSpace
+          : entryGap + tile.height + bottomSpace
+
+    Accessible.role: isChapter || kind === "group" ? Accessible.ButtonMenu : Accessible.ListItem
+    Accessible.name: kind === "lesson" && hasBadge ? title + " — " + readLabel : title
+    Accessible.ignored: kind === "emptyGroup"
+
+    // The card's slice behind this row.
+    Rectangle {
+        visible: row.kind !== "emptyGroup" || !row.lastInChapter
+        x: row.cardMargin
+        width: parent.width - 2 * row.cardMargin
+        y: 0
+        height: parent.height - (row.lastInChapter ? row.cardGap : 0)
+        color: "white"
+        radius: 12
+        // Square corners where the card goes on above or below this row.
+        Rectangle {
+            visible: !row.isChapter
+            width: parent.width
+            height: Math.min(parent.height, parent.radius)
+            color: "white"
+        }
+        Rectangle {
+            visible: !row.lastInChapter
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: Math.min(parent.height, parent.radius)
+            color: "white"
+        }
+    }
+
+    // Chapter heading.
+    Item {
+        id: heading
+        visible: row.isChapter
+        x: row.cardMargin
+        width: parent.width - 2 * row.cardMargin
+        height: row.isChapter ? Math.max(chapterTitle.implicitHeight, 24) + 2 * row.cardPadding : 0
+
+        CustomTextWidget {
+            id: chapterTitle
+            objectName: "chapterTitle"
+            anchors.left: parent.left
+            anchors.right: chapterChevron.left
+            anchors.leftMargin: row.cardPadding
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            label: row.title
+            translate: true
+            fontSize: 8
+            fontWeight: 500
+            color: Theme.primary
+        }
+        AppIcon {
+            id: chapterChevron
+            anchors.right: parent.right
+            anchors.rightMargin: row.cardPadding
+            anchors.verticalCenter: parent.verticalCenter
+            name: row.expanded ? "expand_less" : "expand_more"
+            color: Theme.primary
+            size: 24
+        }
+    }
+
+    // Group or lesson tile, indented by its depth from the start side.
+    Rectangle {
+        id: tile
+        visible: row.kind === "group" || row.kind === "lesson"
+        y: row.entryGap
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: row.cardMargin + row.cardPadding + row.depth * 32
+        anchors.rightMargin: row.cardMargin + row.cardPadding
+        height: visible ? Math.max(tileContent.implicitHeight, 28) + 2 * 10 : 0
+        radius: 10
+        color: "white"
+        border.width: row.kind !== "lesson" ? 0 : row.isSelected ? 3 : 1.5
+        border.color: row.isSelected ? Theme.primary
+                                     : Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08)
+
+        Row {
+            id: tileContent
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+
+            AppIcon {
+                id: leadingIcon
+                visible: row.kind === "group"
+                anchors.verticalCenter: parent.verticalCenter
+                name: "menu_book"
+                color: Theme.primary
+                size: 20
+            }
+            CustomTextWidget {
+                id: itemTitle
+                objectName: "itemTitle"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - (leadingIcon.visible ? leadingIcon.width + parent.spacing : 0)
+                       - (badge.visible ? badge.width + parent.spacing : 0) - trailingIcon.width - parent.spacing
+                label: row.title
+                translate: true
+                maxLines: 2
+                fontSize: 4
+                fontWeight: row.kind === "lesson" ? 600 : 500
+                color: row.kind === "lesson" ? Theme.primary : "#DD000000"
+            }
+            ReadBadge {
+                id: badge
+                objectName: "readBadge"
+                visible: row.kind === "lesson" && row.hasBadge
+                anchors.verticalCenter: parent.verticalCenter
+                isRead: row.isRead
+                lessonTitle: row.title
+                // Its own Tab stop, on the row that the keyboard is on.
+                activeFocusOnTab: visible && row.isCurrent
+                onToggled: row.readToggled()
+            }
+            AppIcon {
+                id: trailingIcon
+                anchors.verticalCenter: parent.verticalCenter
+                name: row.kind === "group" ? (row.expanded ? "expand_less" : "expand_more")
+                    : row.isPdf ? "picture_as_pdf" : "play_arrow"
+                color: Theme.primary
+                size: 22
+            }
+        }
+    }
+
+    // Where the keyboard is.
+    Rectangle {
+        visible: row.isCurrent && row.listHasFocus && row.kind !== "emptyGroup"
+        anchors.fill: row.isChapter ? heading : tile
+        anchors.margins: -2
+        radius: 12
+        color: "transparent"
+        border.width: 2
+        border.color: "#424242"
+    }
+
+    MouseArea {
+        visible: row.kind !== "emptyGroup"
+        anchors.fill: row.isChapter ? heading : tile
+        cursorShape: Qt.PointingHandCursor
+        onClicked: row.activated()
+        // The badge takes its own clicks; it sits above this area.
+        z: -1
+    }
+}

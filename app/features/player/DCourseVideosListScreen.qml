@@ -1,0 +1,241 @@
+import QtQuick
+import Merdiva
+import Merdiva.Design
+
+// One course: its chapters and lessons as a tree in the side pane, the
+// selected video in the main pane (1 : 3, in reading order). PDF lessons are
+// downloaded into the documents folder from here.
+AppScreen {
+    id: screen
+    objectName: "dCourseVideosListScreen"
+
+    readonly property DPurchasedCourseVideosController controller:
+        Registry.find("DPurchasedCourseVideosController") as DPurchasedCourseVideosController
+    readonly property CourseTreeModel tree: controller.tree
+
+    function activate(rowIndex) {
+        if (downloader.isDownloading)
+            return
+        if (controller.isPdfLessonAt(rowIndex))
+            downloader.start(controller.linkAt(rowIndex), controller.titleAt(rowIndex))
+        else
+            controller.activateRow(rowIndex)
+    }
+
+    function formatBytes(bytes) {
+        if (bytes >= 1024 * 1024)
+            return (bytes / (1024 * 1024)).toFixed(1) + " MB"
+        return Math.round(bytes / 1024) + " KB"
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.scaffoldBackground
+    }
+
+    CustomAppBar {
+        id: bar
+        anchors.top: parent.top
+        width: parent.width
+        title: screen.controller.courseTitle
+        centerTitle: true
+    }
+
+    PdfDownloader {
+        id: downloader
+        onDownloaded: filePath => dialog.show(filePath)
+        onFailed: error => failureBar.show("Failed to download PDF: " + error)
+    }
+
+    // While a PDF downloads (and its dialog is open) the body is only this.
+    Column {
+        objectName: "pdfDownloading"
+        visible: downloader.isDownloading
+        anchors.centerIn: body
+        spacing: 12
+
+        LoadingAnimation {
+            anchors.horizontalCenter: parent.horizontalCenter
+        }
+        CustomTextWidget {
+            objectName: "pdfProgress"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: downloader.bytesReceived > 0
+            label: screen.formatBytes(downloader.bytesReceived)
+                   + (downloader.bytesTotal > 0 ? " / " + screen.formatBytes(downloader.bytesTotal) : "")
+            fontSize: 4
+            color: "#DD000000"
+        }
+    }
+
+    Row {
+        id: body
+        anchors.top: bar.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        visible: !downloader.isDownloading
+
+        Item {
+            id: sidePane
+            objectName: "sidePane"
+            width: body.width / 4
+            height: body.height
+
+            LoadingAnimation {
+                objectName: "contentLoading"
+                anchors.centerIn: parent
+                visible: screen.controller.isLoading
+            }
+
+            Text {
+                objectName: "noContent"
+                anchors.centerIn: parent
+                visible: !screen.controller.isLoading && screen.tree.count === 0
+                text: "No content available"
+                font.pixelSize: 16
+                color: "#DD000000"
+            }
+
+            ListView {
+                id: list
+                objectName: "courseTree"
+                anchors.fill: parent
+                anchors.topMargin: 8
+                visible: !screen.controller.isLoading && screen.tree.count > 0
+                clip: true
+                model: screen.tree
+                reuseItems: true
+                boundsBehavior: Flickable.StopAtBounds
+                keyNavigationEnabled: false
+                highlightFollowsCurrentItem: false
+                activeFocusOnTab: true
+                focus: true
+                Accessible.role: Accessible.Tree
+                Accessible.name: screen.controller.courseTitle
+
+                delegate: CourseTreeRow {
+                    isCurrent: ListView.isCurrentItem
+                    listHasFocus: list.activeFocus
+                    onActivated: {
+                        list.currentIndex = index
+                        screen.activate(index)
+                    }
+                    onReadToggled: screen.controller.toggleReadAt(index)
+                }
+
+                Keys.onUpPressed: moveTo(screen.tree.nextFocusableRow(currentIndex, -1))
+                Keys.onDownPressed: moveTo(screen.tree.nextFocusableRow(currentIndex, 1))
+                Keys.onReturnPressed: screen.activate(currentIndex)
+                Keys.onEnterPressed: screen.activate(currentIndex)
+                Keys.onSpacePressed: screen.activate(currentIndex)
+
+                function moveTo(rowIndex) {
+                    currentIndex = rowIndex
+                    positionViewAtIndex(rowIndex, ListView.Contain)
+                }
+            }
+
+            // The keyboard starts on the selected lesson, else on the first chapter.
+            Connections {
+                target: screen.controller
+                function onSelectedLessonIdChanged() {
+                    const selected = screen.tree.selectedRow()
+                    if (selected >= 0)
+                        list.currentIndex = selected
+                }
+            }
+        }
+
+        Item {
+            id: videoPane
+            objectName: "videoPane"
+            width: body.width - sidePane.width
+            height: body.height
+
+            readonly property string url: screen.controller.currentVideoUrl
+
+            CustomTextWidget {
+                objectName: "selectAVideo"
+                anchors.centerIn: parent
+                visible: videoPane.url === ""
+                label: "selectAVideoToPlay"
+                translate: true
+                fontSize: 5
+                color: "#DD000000"
+            }
+
+            // A new URL gets a new player: the old one is disposed of first.
+            Loader {
+                id: player
+                objectName: "playerLoader"
+                anchors.fill: parent
+                active: false
+                sourceComponent: Component {
+                    HlsVideoPlayer {
+                        objectName: "hlsVideoPlayer"
+                        videoUrl: player.shownUrl
+                    }
+                }
+                property string shownUrl
+            }
+
+            onUrlChanged: {
+                player.active = false
+                player.shownUrl = url
+                player.active = url !== ""
+            }
+        }
+    }
+
+    PdfDownloadedDialog {
+        id: dialog
+        onOpenRequested: downloader.openFile(dialog.filePath)
+        onClosed: {
+            downloader.finish()
+            list.forceActiveFocus()
+        }
+    }
+
+    // A transient bar at the bottom of the page for a failed download.
+    Rectangle {
+        id: failureBar
+        objectName: "pdfFailureBar"
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 12
+        height: failureText.implicitHeight + 28
+        radius: 6
+        color: "#323232"
+        visible: false
+        z: 5
+
+        function show(message) {
+            failureText.text = message
+            visible = true
+            hideTimer.restart()
+        }
+
+        Text {
+            id: failureText
+            objectName: "pdfFailureText"
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.margins: 16
+            color: "white"
+            font.pixelSize: 14
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+        Timer {
+            id: hideTimer
+            interval: 4000
+            onTriggered: failureBar.visible = false
+        }
+    }
+
+    Component.onCompleted: controller.openCourse(routeArgument)
+}

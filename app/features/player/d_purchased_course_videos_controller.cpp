@@ -1,0 +1,242 @@
+#include "d_purchased_course_videos_controller.h"
+
+#include "core/utils/fire_and_forget.h"
+#include "core/utils/logger.h"
+#include "core/utils/toast_utils.h"
+#include "d_course_remote_datasource.h"
+#include "features/courses/models/purchase_course_model.h"
+
+#include <QPointer>
+
+#include <qcoro/qcorotimer.h>
+
+namespace merdiva {
+
+namespace {
+
+// Depth first, each item before its sub-items; `path` holds the indices down
+// to the item being looked at.
+bool findVideoIn(const std::vector<ContentItem> &items, std::vector<std::size_t> &path)
+{
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const ContentItem &item = items[index];
+        path.push_back(index);
+        if (item.file_type == "video" && !item.video_link.empty())
+            return true;
+        if (findVideoIn(item.sub_items, path))
+            return true;
+        path.pop_back();
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<VideoLocation> findFirstVideo(const std::vector<ContentModel> &chapters)
+{
+    for (std::size_t chapter = 0; chapter < chapters.size(); ++chapter) {
+        if (!chapters[chapter].items)
+            continue;
+        VideoLocation found { .chapter = chapter, .path = {} };
+        if (findVideoIn(*chapters[chapter].items, found.path))
+            return found;
+    }
+    return std::nullopt;
+}
+
+DPurchasedCourseVideosController::DPurchasedCourseVideosController(DCourseRemoteDatasource &datasource, QObject *parent)
+    : Controller(parent)
+    , m_datasource(datasource)
+    , m_tree(m_courseContent, this)
+{
+}
+
+void DPurchasedCourseVideosController::onClose()
+{
+    replaceContent({});
+    setLoading(false);
+    setSelecting(false);
+    setCurrentVideoUrl({});
+    setSelectedLessonId(std::nullopt);
+}
+
+QVariant DPurchasedCourseVideosController::selectedLessonIdValue() const
+{
+    return m_selectedLessonId ? QVariant::fromValue(qint64(*m_selectedLessonId)) : QVariant();
+}
+
+QString DPurchasedCourseVideosController::courseId() const
+{
+    return m_courseIdValue ? QString::number(*m_courseIdValue) : QString();
+}
+
+void DPurchasedCourseVideosController::openCourse(const QVariant &purchase)
+{
+    // Anything but a purchase counts as no purchase: no id, the general title.
+    if (purchase.metaType() == QMetaType::fromType<PurchaseCourseModel>()) {
+        const auto &course = purchase.value<PurchaseCourseModel>().webinar;
+        m_courseIdValue = course ? course->id : std::nullopt;
+        if (course && course->title)
+            m_courseTitle = QString::fromStdString(*course->title);
+    }
+    Q_EMIT courseChanged();
+    fireAndForget(fetchCourseContent(courseId()));
+}
+
+void DPurchasedCourseVideosController::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void DPurchasedCourseVideosController::setSelecting(bool selecting)
+{
+    if (m_isSelecting == selecting)
+        return;
+    m_isSelecting = selecting;
+    Q_EMIT isSelectingChanged();
+}
+
+void DPurchasedCourseVideosController::setCurrentVideoUrl(const QString &url)
+{
+    if (m_currentVideoUrl == url)
+        return;
+    m_currentVideoUrl = url;
+    logInfo(QStringLiteral("videoUrl: ") + url);
+    Q_EMIT currentVideoUrlChanged();
+}
+
+void DPurchasedCourseVideosController::setSelectedLessonId(std::optional<std::int64_t> id)
+{
+    if (m_selectedLessonId == id)
+        return;
+    m_selectedLessonId = id;
+    m_tree.setSelectedId(id);
+    Q_EMIT selectedLessonIdChanged();
+}
+
+QCoro::Task<> DPurchasedCourseVideosController::fetchCourseContent(QString courseId)
+{
+    const QPointer<DPurchasedCourseVideosController> self(this);
+    setLoading(true);
+    FailureOr<std::vector<ContentModel>> result = co_await m_datasource.fetchCourseContent(std::move(courseId));
+    if (!self)
+        co_return;
+    if (result.isFailure())
+        ToastUtils::showError(result.failure().message);
+    else
+        replaceContent(result.takeValue());
+    setLoading(false);
+}
+
+void DPurchasedCourseVideosController::replaceContent(std::vector<ContentModel> chapters)
+{
+    ++m_contentGeneration;
+    const std::optional<VideoLocation> video = findFirstVideo(chapters);
+    std::optional<ContentItem> selected;
+    if (video) {
+        // The chapter is expanded and every group above the video opened; the
+        // video itself is left as it is.
+        ContentModel &chapter = chapters[video->chapter];
+        chapter.isExpanded = true;
+        ContentItem *current = &(*chapter.items)[video->path.front()];
+        for (std::size_t step = 1; step < video->path.size(); ++step) {
+            if (current->sub_items.empty())
+                break;
+            current->isOpen = true;
+            current = &current->sub_items[video->path[step]];
+        }
+        selected = *current;
+    }
+    m_courseContent = std::move(chapters);
+    m_tree.rebuild();
+    if (selected)
+        fireAndForget(selectLesson(std::move(*selected)));
+}
+
+QCoro::Task<> DPurchasedCourseVideosController::selectLesson(ContentItem item)
+{
+    devLog(QStringLiteral("Setting lesson: ") + QString::fromStdString(item.video_link));
+    if (m_isSelecting)
+        co_return;
+    const QPointer<DPurchasedCourseVideosController> self(this);
+    setSelecting(true);
+    co_await QCoro::sleepFor(kSelectionDelay);
+    if (!self)
+        co_return;
+    setSelectedLessonId(item.id);
+    setCurrentVideoUrl(QString::fromStdString(item.video_link));
+    setSelecting(false);
+}
+
+void DPurchasedCourseVideosController::activateRow(int row)
+{
+    switch (m_tree.kindAt(row)) {
+    case CourseTreeModel::Kind::Chapter:
+    case CourseTreeModel::Kind::Group:
+        m_tree.toggleExpanded(row);
+        return;
+    case CourseTreeModel::Kind::Lesson:
+        if (m_tree.itemAt(row)->file_type != "pdf")
+            fireAndForget(selectLesson(*m_tree.itemAt(row)));
+        return;
+    case CourseTreeModel::Kind::EmptyGroup:
+        return;
+    }
+}
+
+QCoro::Task<> DPurchasedCourseVideosController::toggleRead(int row)
+{
+    if (m_tree.kindAt(row) != CourseTreeModel::Kind::Lesson)
+        qFatal("DPurchasedCourseVideosController: row %d has no read badge", row);
+    ContentItem *item = m_tree.itemAt(row);
+    const bool previous = item->auth_has_read;
+    item->auth_has_read = !previous;
+    m_tree.itemChanged(row);
+    if (!m_courseIdValue || !item->id)
+        co_return;
+
+    const nlohmann::ordered_json body {
+        { "item", toggleKindKey(*item) },
+        { "item_id", std::to_string(*item->id) },
+        { "status", !previous },
+    };
+    const QPointer<DPurchasedCourseVideosController> self(this);
+    const quint64 generation = m_contentGeneration;
+    const FailureOr<void> result = co_await m_datasource.toggleRead(courseId(), body);
+    if (!self || result.hasValue())
+        co_return;
+    // The records are the same ones only while the list has not been replaced.
+    if (generation == m_contentGeneration) {
+        item->auth_has_read = previous;
+        if (const std::optional<int> now = m_tree.rowOf(item))
+            m_tree.itemChanged(*now);
+    }
+    ToastUtils::showError(result.failure().message);
+}
+
+void DPurchasedCourseVideosController::toggleReadAt(int row)
+{
+    fireAndForget(toggleRead(row));
+}
+
+bool DPurchasedCourseVideosController::isPdfLessonAt(int row) const
+{
+    return m_tree.kindAt(row) == CourseTreeModel::Kind::Lesson && m_tree.itemAt(row)->file_type == "pdf";
+}
+
+QString DPurchasedCourseVideosController::linkAt(int row) const
+{
+    const ContentItem *item = m_tree.itemAt(row);
+    return item != nullptr ? QString::fromStdString(item->video_link) : QString();
+}
+
+QVariant DPurchasedCourseVideosController::titleAt(int row) const
+{
+    const ContentItem *item = m_tree.itemAt(row);
+    return item != nullptr && item->title ? QVariant(QString::fromStdString(*item->title)) : QVariant();
+}
+
+} // namespace merdiva

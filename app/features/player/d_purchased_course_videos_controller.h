@@ -1,0 +1,113 @@
+#pragma once
+
+#include "course_tree_model.h"
+#include "di/controller.h"
+#include "features/single_course/models/content_model.h"
+
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <vector>
+
+namespace merdiva {
+
+class DCourseRemoteDatasource;
+
+// What the course content screen shows of one course: its chapters as a tree,
+// whether they are loading, the selected lesson and the video to play. Lives
+// as long as the content route; every visit starts empty.
+class DPurchasedCourseVideosController : public Controller
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Found through Registry.find")
+    Q_PROPERTY(merdiva::CourseTreeModel *tree READ tree CONSTANT)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isSelecting READ isSelecting NOTIFY isSelectingChanged)
+    Q_PROPERTY(QString currentVideoUrl READ currentVideoUrl NOTIFY currentVideoUrlChanged)
+    // Null while nothing is selected.
+    Q_PROPERTY(QVariant selectedLessonId READ selectedLessonIdValue NOTIFY selectedLessonIdChanged)
+    Q_PROPERTY(QString courseTitle READ courseTitle NOTIFY courseChanged)
+
+public:
+    static constexpr std::chrono::milliseconds kSelectionDelay { 200 };
+
+    explicit DPurchasedCourseVideosController(DCourseRemoteDatasource &datasource, QObject *parent = nullptr);
+
+    void onClose() override;
+
+    [[nodiscard]] CourseTreeModel *tree() { return &m_tree; }
+    [[nodiscard]] const std::vector<ContentModel> &courseContent() const { return m_courseContent; }
+    [[nodiscard]] bool isLoading() const { return m_isLoading; }
+    [[nodiscard]] bool isSelecting() const { return m_isSelecting; }
+    [[nodiscard]] QString currentVideoUrl() const { return m_currentVideoUrl; }
+    [[nodiscard]] std::optional<std::int64_t> selectedLessonId() const { return m_selectedLessonId; }
+    [[nodiscard]] QVariant selectedLessonIdValue() const;
+    [[nodiscard]] QString courseTitle() const { return m_courseTitle; }
+    // The text form of the course's id; empty without one.
+    [[nodiscard]] QString courseId() const;
+
+    // The screen's start: the route's purchase (or nothing) names the course,
+    // whose content is then fetched without waiting.
+    Q_INVOKABLE void openCourse(const QVariant &purchase);
+
+    // A failure keeps the list and is shown as an error toast; a success
+    // replaces the list in one change and selects its first video.
+    QCoro::Task<> fetchCourseContent(QString courseId);
+    // After 200 ms the item is selected and its link becomes the video to
+    // play; a selection arriving meanwhile is dropped.
+    QCoro::Task<> selectLesson(ContentItem item);
+    // The badge flips at once; when the platform does not record it, the
+    // previous state comes back with an error toast.
+    QCoro::Task<> toggleRead(int row);
+
+    // A click (or Return) on a row: a chapter or group opens or closes, a
+    // lesson that is no PDF is selected. PDFs are the screen's to download.
+    Q_INVOKABLE void activateRow(int row);
+    Q_INVOKABLE void toggleReadAt(int row);
+    Q_INVOKABLE [[nodiscard]] bool isPdfLessonAt(int row) const;
+    // A PDF lesson's web path ("video_link") and title (null without one).
+    Q_INVOKABLE [[nodiscard]] QString linkAt(int row) const;
+    Q_INVOKABLE [[nodiscard]] QVariant titleAt(int row) const;
+
+Q_SIGNALS:
+    void isLoadingChanged();
+    void isSelectingChanged();
+    void currentVideoUrlChanged();
+    void selectedLessonIdChanged();
+    void courseChanged();
+
+private:
+    void setLoading(bool loading);
+    void setSelecting(bool selecting);
+    void setCurrentVideoUrl(const QString &url);
+    void setSelectedLessonId(std::optional<std::int64_t> id);
+    // The new chapters, with the first video's chapter and groups opened.
+    void replaceContent(std::vector<ContentModel> chapters);
+
+    DCourseRemoteDatasource &m_datasource;
+    std::vector<ContentModel> m_courseContent;
+    CourseTreeModel m_tree;
+    // Counts replacements of the list, so a late reply does not touch records that have gone.
+    quint64 m_contentGeneration = 0;
+    bool m_isLoading = false;
+    bool m_isSelecting = false;
+    QString m_currentVideoUrl;
+    std::optional<std::int64_t> m_selectedLessonId;
+    std::optional<std::int64_t> m_courseIdValue;
+    QString m_courseTitle = QStringLiteral("Course Content");
+};
+
+// Where the automatic selection lands: the first video with a link, depth
+// first, as its chapter and the path of indices from the chapter's items.
+struct VideoLocation
+{
+    std::size_t chapter = 0;
+    std::vector<std::size_t> path;
+};
+[[nodiscard]] std::optional<VideoLocation> findFirstVideo(const std::vector<ContentModel> &chapters);
+
+} // namespace merdiva

@@ -1,0 +1,182 @@
+#include "pdf_download.h"
+
+#include "config/settings.h"
+#include "core/services/launch_url_service.h"
+#include "core/utils/logger.h"
+#include "di/service_registry.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStandardPaths>
+
+namespace merdiva {
+
+QString pdfFileName(const QString &title)
+{
+    static const QString forbidden = QStringLiteral(" /\\:*?<>|\"");
+    QString name = title;
+    for (QChar &character : name) {
+        if (character.unicode() < 0x20 || character.unicode() == 0x7F || forbidden.contains(character))
+            character = QLatin1Char('_');
+    }
+    return name + QStringLiteral(".pdf");
+}
+
+std::optional<QUrl> pdfUrl(const QString &webOrigin, const QString &path)
+{
+    const QUrl origin(webOrigin, QUrl::StrictMode);
+    const QUrl joined(webOrigin + path, QUrl::StrictMode);
+    if (!origin.isValid() || !joined.isValid() || joined.isRelative())
+        return std::nullopt;
+    if (joined.scheme() != origin.scheme() || joined.host() != origin.host() || joined.port() != origin.port()
+        || !joined.userInfo().isEmpty())
+        return std::nullopt;
+    return joined;
+}
+
+PdfDownloader::PdfDownloader(QObject *parent)
+    : QObject(parent)
+{
+}
+
+PdfDownloader::~PdfDownloader()
+{
+    abortTransfer();
+}
+
+QString PdfDownloader::documentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void PdfDownloader::setDownloading(bool downloading)
+{
+    if (m_isDownloading == downloading)
+        return;
+    m_isDownloading = downloading;
+    Q_EMIT isDownloadingChanged();
+}
+
+void PdfDownloader::abortTransfer()
+{
+    if (m_reply) {
+        // No signal of a transfer that nobody waits for any more.
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+    m_reply.clear();
+    if (m_file)
+        m_file->cancelWriting();
+    m_file.reset();
+}
+
+void PdfDownloader::start(const QString &path, const QVariant &title)
+{
+    if (m_isDownloading)
+        return;
+    const QString webOrigin = registry().find<Settings>().webOrigin;
+    devLog(QStringLiteral("PDF: ") + webOrigin + path);
+    if (title.isNull() || !title.canConvert<QString>())
+        return;
+    m_bytesReceived = 0;
+    m_bytesTotal = -1;
+    Q_EMIT progressChanged();
+    setDownloading(true);
+
+    const QString folder = documentsFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        fail(QStringLiteral("the documents folder is not available"));
+        return;
+    }
+    const std::optional<QUrl> url = pdfUrl(webOrigin, path);
+    if (!url) {
+        fail(QStringLiteral("the file's address is not on the platform's web site"));
+        return;
+    }
+    m_file = std::make_unique<QSaveFile>(QDir(folder).filePath(pdfFileName(title.toString())));
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        fail(m_file->errorString());
+        return;
+    }
+    if (!m_network)
+        m_network = std::make_unique<QNetworkAccessManager>();
+    QNetworkRequest request(*url);
+    // A redirect may not take the download to another site.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    m_reply = m_network->get(request);
+    connect(m_reply, &QNetworkReply::readyRead, this, &PdfDownloader::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &PdfDownloader::onFinished);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        m_bytesReceived = received;
+        m_bytesTotal = total > 0 ? total : -1;
+        Q_EMIT progressChanged();
+    });
+}
+
+void PdfDownloader::onReadyRead()
+{
+    // An error status has a body too; it never goes into the file.
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 400)
+        return;
+    const QByteArray bytes = m_reply->readAll();
+    if (m_file->write(bytes) != bytes.size()) {
+        const QString error = m_file->errorString();
+        abortTransfer();
+        fail(error);
+    }
+}
+
+void PdfDownloader::onFinished()
+{
+    QNetworkReply *reply = m_reply;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QString error;
+    if (reply->error() != QNetworkReply::NoError)
+        error = reply->errorString();
+    else if (status < 200 || status > 299)
+        error = QStringLiteral("the web site answered with status %1").arg(status);
+    if (error.isEmpty()) {
+        onReadyRead();
+        if (!m_file)
+            return; // the write failed and was reported
+    }
+    reply->deleteLater();
+    m_reply.clear();
+    if (!error.isEmpty()) {
+        m_file->cancelWriting();
+        m_file.reset();
+        fail(error);
+        return;
+    }
+    const QString filePath = m_file->fileName();
+    const bool committed = m_file->commit();
+    const QString commitError = m_file->errorString();
+    m_file.reset();
+    if (!committed) {
+        fail(commitError);
+        return;
+    }
+    Q_EMIT downloaded(QDir::toNativeSeparators(filePath));
+}
+
+void PdfDownloader::fail(const QString &error)
+{
+    logError(QStringLiteral("Failed to download PDF: ") + error);
+    setDownloading(false);
+    Q_EMIT failed(error);
+}
+
+void PdfDownloader::finish()
+{
+    setDownloading(false);
+}
+
+bool PdfDownloader::openFile(const QString &filePath)
+{
+    return LaunchUrlService::launch(QUrl::fromLocalFile(QDir::fromNativeSeparators(filePath)));
+}
+
+} // namespace merdiva

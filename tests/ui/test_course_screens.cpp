@@ -1,0 +1,379 @@
+// The course content screen as a student meets it, against the fake platform:
+// loading and empty states, the panes in reading order, the selection, the
+// read badge, PDF downloads with their dialog and failure bar, and the
+// keyboard from the home to a playing lesson.
+
+#include "config/settings.h"
+#include "core/routes/desktop_router.h"
+#include "core/routes/navigator.h"
+#include "core/services/hive_services.h"
+#include "core/services/launch_url_service.h"
+#include "core/services/localization.h"
+#include "core/utils/toast_utils.h"
+#include "di/service_registry.h"
+#include "features/player/d_purchased_course_videos_controller.h"
+#include "features/player/pdf_download.h"
+#include "support/backend_fixture.h"
+#include "support/fake_platform.h"
+#include "support/qml_fixture.h"
+
+#include <QAccessible>
+#include <QtTest>
+
+using namespace merdiva;
+using namespace merdiva::test;
+
+using Reply = FakePlatform::Reply;
+
+namespace {
+
+// (Single-line literals: moc loses its way in raw strings across lines.)
+const char *const kPurchases = R"({"data":{"purchases":[{"id":51,"webinar":{"id":105,"title":"Physics"}}]}})";
+// A PDF and a session in the first chapter; the video two groups deep in the second.
+const char *const kContent
+    = R"({"data":[{"id":1,"title":"Intro","items":[)"
+      R"({"id":11,"type":"file","title":"Formula sheet","file_type":"pdf","video_link":"/files/sheet.pdf","can":{"view":true}},)"
+      R"({"id":12,"type":"file","title":"Broken sheet","file_type":"pdf","video_link":"/files/broken.pdf"},)"
+      R"({"id":13,"type":"session","title":"Live","can":{"view":true},"auth_has_read":true}]},)"
+      R"({"id":2,"title":"Motion","items":[{"id":20,"type":"text_lesson","sub_items":[{"id":21,"type":"text_lesson","title":"Speed",)"
+      R"("sub_items":[{"id":22,"type":"file","title":"Straight line","file_type":"video","video_link":"http://v/22.m3u8"},)"
+      R"({"id":23,"type":"file","title":"Newton","file_type":"video","video_link":"http://v/23.m3u8"}]}]}]}]})";
+const QString kCourseRoute = QStringLiteral("/dektop-course-videos");
+
+} // namespace
+
+class TestCourseScreens : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+    }
+
+    void init()
+    {
+        m_platform = std::make_unique<FakePlatform>();
+        m_platform->scriptApi("GET", "panel/webinars/purchases", Reply { .body = kPurchases });
+        m_platform->scriptApi("GET", "panel/notifications", Reply { .body = R"({"data":{"notifications":[]}})" });
+        m_platform->scriptApi("GET", "courses/105/content", Reply { .body = kContent });
+        m_platform->scriptApi("POST", "courses/105/toggle", Reply { .body = R"({"success":true})" });
+        m_platform->script("GET", "/files/sheet.pdf",
+            Reply {
+                .body = "%PDF-1.4 sheet", .contentType = "application/pdf", .delay = std::chrono::milliseconds(400) });
+        m_platform->script("GET", "/files/broken.pdf", Reply { .status = 404, .body = "missing" });
+        m_backend = std::make_unique<BackendFixture>(QString::fromStdString(m_platform->origin()));
+        m_backend->hive().setToken(QStringLiteral("4|student"));
+        registry().find<Settings>().webOrigin = QString::fromStdString(m_platform->origin());
+        QDir(documents()).removeRecursively();
+        LaunchUrlService::setOpener([this](const QUrl &url) {
+            m_opened.append(url);
+            return true;
+        });
+    }
+
+    void cleanup()
+    {
+        LaunchUrlService::setOpener({});
+        m_opened.clear();
+        m_view.reset();
+        m_backend.reset();
+        m_platform.reset();
+        delete &ToastUtils::instance();
+    }
+
+    void loadingThenTheTreeWithTheNestedVideoSelected()
+    {
+        m_platform->scriptApi(
+            "GET", "courses/105/content", Reply { .body = kContent, .delay = std::chrono::milliseconds(400) });
+        showCourse(QStringLiteral("ar"));
+        QVERIFY(find("contentLoading")->isVisible());
+        QVERIFY(!find("noContent")->isVisible());
+        QTRY_VERIFY(find("courseTree")->isVisible());
+        QCOMPARE(controller().courseTitle(), QStringLiteral("Physics"));
+        QTRY_COMPARE(controller().currentVideoUrl(), QStringLiteral("http://v/22.m3u8"));
+        QTRY_VERIFY(find("hlsVideoPlayer") != nullptr);
+        QCOMPARE(find("hlsVideoPlayer")->property("videoUrl").toString(), QStringLiteral("http://v/22.m3u8"));
+        QVERIFY(!find("selectAVideo")->isVisible());
+
+        // Chapter 2 open, the untitled group and "Speed" open, the video selected.
+        QStringList titles;
+        for (int row = 0; row < controller().tree()->count(); ++row)
+            titles.append(treeRow(row)->property("title").toString());
+        QCOMPARE(titles,
+            (QStringList { "Intro", "Motion", QStringLiteral("تفاصيل الدرس"), "Speed", "Straight line", "Newton" }));
+        QVERIFY(treeRow(4)->property("isSelected").toBool());
+        QVERIFY(!treeRow(5)->property("isSelected").toBool());
+        QCOMPARE(treeRow(3)->property("depth").toInt(), 1);
+        QCOMPARE(treeRow(4)->property("depth").toInt(), 2);
+
+        // Side pane on the right in Arabic, one part to the video's three.
+        const QQuickItem *side = find("sidePane");
+        const QQuickItem *video = find("videoPane");
+        QVERIFY(side->mapToScene({}).x() > video->mapToScene({}).x());
+        QCOMPARE(qRound(video->width()), qRound(3 * side->width()));
+    }
+
+    void englishPutsTheSidePaneOnTheLeft()
+    {
+        showCourse(QStringLiteral("en"));
+        QTRY_VERIFY(find("courseTree")->isVisible());
+        QVERIFY(find("sidePane")->mapToScene({}).x() < find("videoPane")->mapToScene({}).x());
+    }
+
+    void emptyContentAndNoPurchase()
+    {
+        m_platform->script("GET", "/api/development/courses//content", Reply { .body = R"({"data":[]})" });
+        showCourse(QStringLiteral("ar"), QVariant());
+        QCOMPARE(controller().courseTitle(), QStringLiteral("Course Content"));
+        QTRY_VERIFY(find("noContent")->isVisible());
+        QCOMPARE(find("noContent")->property("text").toString(), QStringLiteral("No content available"));
+        QVERIFY(find("selectAVideo")->isVisible());
+        QCOMPARE(find("selectAVideo")->property("text").toString(), translate(QStringLiteral("selectAVideoToPlay")));
+    }
+
+    void theBadgeFlipsAndTellsThePlatform()
+    {
+        showCourse(QStringLiteral("ar"));
+        QTRY_VERIFY(find("courseTree")->isVisible());
+        click(treeRow(0)); // opens "Intro"
+        QTRY_VERIFY(
+            treeRow(1) != nullptr && treeRow(1)->property("title").toString() == QStringLiteral("Formula sheet"));
+        QQuickItem *badge = findIn(treeRow(1), "readBadge");
+        QVERIFY(badge->isVisible());
+        QCOMPARE(findIn(badge, "readBadgeLabel")->property("text").toString(), QStringLiteral("غير مقروء"));
+        QCOMPARE(accessibleName(badge), QStringLiteral("Formula sheet — غير مقروء"));
+        QCOMPARE(accessibleName(treeRow(1)), QStringLiteral("Formula sheet — غير مقروء"));
+        QCOMPARE(accessibleName(treeRow(2)), QStringLiteral("Broken sheet"));
+        QVERIFY(!findIn(treeRow(2), "readBadge")->isVisible()); // no "can"
+        QCOMPARE(findIn(findIn(treeRow(3), "readBadge"), "readBadgeLabel")->property("text").toString(),
+            QStringLiteral("مقروء"));
+
+        click(badge);
+        QCOMPARE(findIn(badge, "readBadgeLabel")->property("text").toString(), QStringLiteral("مقروء"));
+        QTRY_COMPARE(m_platform->apiRequests("POST", "courses/105/toggle").size(), std::size_t(1));
+        QCOMPARE(Json::parse(m_platform->apiRequests("POST", "courses/105/toggle")[0].body),
+            Json::parse(R"({"item":"file_id","item_id":"11","status":true})"));
+        // The badge's click is not the lesson's: no download started.
+        QVERIFY(!find("pdfDownloading")->isVisible());
+    }
+
+    void aPdfDownloadShowsProgressThenTheDialog()
+    {
+        showCourse(QStringLiteral("ar"));
+        QTRY_VERIFY(find("courseTree")->isVisible());
+        click(treeRow(0));
+        QTRY_VERIFY(treeRow(1) != nullptr);
+        click(findIn(treeRow(1), "itemTitle"));
+        QVERIFY(find("pdfDownloading")->isVisible());
+        QVERIFY(!find("courseTree")->isVisible());
+
+        QTRY_VERIFY(find("pdfDialog")->isVisible());
+        const QString saved = QDir::toNativeSeparators(QDir(documents()).filePath(QStringLiteral("Formula_sheet.pdf")));
+        QCOMPARE(
+            find("pdfDialogPath")->property("text").toString(), translate(QStringLiteral("pdfDownloadedTo")) + saved);
+        // The page behind stays busy while the dialog is open.
+        QVERIFY(find("pdfDownloading")->isVisible());
+        QCOMPARE(m_platform->requests("GET", "/files/sheet.pdf").size(), std::size_t(1));
+        QCOMPARE(m_platform->requests("GET", "/files/sheet.pdf")[0].header("x-api-key"), std::string());
+
+        click(find("pdfOpenButton"));
+        QTRY_VERIFY(!find("pdfDialog")->isVisible());
+        QCOMPARE(m_opened, QList<QUrl> { QUrl::fromLocalFile(QDir::fromNativeSeparators(saved)) });
+        QVERIFY(find("courseTree")->isVisible());
+        QVERIFY(!find("pdfDownloading")->isVisible());
+    }
+
+    void aFailedDownloadShowsTheBar()
+    {
+        showCourse(QStringLiteral("ar"));
+        QTRY_VERIFY(find("courseTree")->isVisible());
+        click(treeRow(0));
+        QTRY_VERIFY(treeRow(2) != nullptr);
+        click(findIn(treeRow(2), "itemTitle"));
+        QTRY_VERIFY(find("pdfFailureBar")->isVisible());
+        QVERIFY(
+            find("pdfFailureText")->property("text").toString().startsWith(QStringLiteral("Failed to download PDF: ")));
+        QVERIFY(!find("pdfDialog")->isVisible());
+        QVERIFY(find("courseTree")->isVisible());
+        QVERIFY(!QFile::exists(QDir(documents()).filePath(QStringLiteral("Broken_sheet.pdf"))));
+    }
+
+    void goingBackDuringADownloadShowsNothing()
+    {
+        m_platform->script("GET", "/files/sheet.pdf",
+            Reply {
+                .body = "%PDF-1.4 sheet", .contentType = "application/pdf", .delay = std::chrono::milliseconds(800) });
+        showCourse(QStringLiteral("ar"));
+        QTRY_VERIFY(find("courseTree")->isVisible());
+        click(treeRow(0));
+        QTRY_VERIFY(treeRow(1) != nullptr);
+        click(findIn(treeRow(1), "itemTitle"));
+        QVERIFY(find("pdfDownloading")->isVisible());
+        QTRY_COMPARE(m_platform->requests("GET", "/files/sheet.pdf").size(), std::size_t(1));
+        click(find("backButton"));
+        QTRY_VERIFY(find("dCourseVideosListScreen") == nullptr);
+        // Past the moment the reply would have come.
+        QTest::qWait(1200);
+        QCOMPARE(find("pdfDialog"), nullptr);
+        QCOMPARE(find("pdfFailureBar"), nullptr);
+        QVERIFY(!ToastUtils::instance().isVisible());
+        QVERIFY(!QFile::exists(QDir(documents()).filePath(QStringLiteral("Formula_sheet.pdf"))));
+    }
+
+    void fromTheHomeToAPlayingLessonByKeyboard()
+    {
+        showHome();
+        QWindow *window = m_view->window.get();
+        tabTo("continueButton");
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(find("courseCard0") != nullptr && find("courseCard0")->width() > 0);
+        settle();
+        tabTo("courseCard0");
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(m_backend->navigator().currentRouteName(), kCourseRoute);
+        QCOMPARE(m_backend->navigator().currentArgument().value<PurchaseCourseModel>().webinar->id,
+            std::optional<std::int64_t>(105));
+        QTRY_VERIFY(find("dCourseVideosListScreen") != nullptr);
+        settle();
+        QTRY_COMPARE(controller().currentVideoUrl(), QStringLiteral("http://v/22.m3u8"));
+
+        // The keyboard starts on the playing lesson; Return on the next one plays it.
+        tabTo("courseTree");
+        QTRY_COMPARE(find("courseTree")->property("currentIndex").toInt(), 4);
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(controller().currentVideoUrl(), QStringLiteral("http://v/23.m3u8"));
+        QTRY_COMPARE(find("hlsVideoPlayer")->property("videoUrl").toString(), QStringLiteral("http://v/23.m3u8"));
+
+        // Up to the chapter "Intro", which Space opens; its session's badge has its own Tab stop.
+        for (int step = 0; step < 5; ++step)
+            QTest::keyClick(window, Qt::Key_Up);
+        QCOMPARE(find("courseTree")->property("currentIndex").toInt(), 0);
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_COMPARE(controller().tree()->count(), 9);
+        for (int step = 0; step < 3; ++step)
+            QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(treeRow(3)->property("title").toString(), QStringLiteral("Live"));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTRY_VERIFY(findIn(treeRow(3), "readBadge")->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Space);
+        QCOMPARE(findIn(findIn(treeRow(3), "readBadge"), "readBadgeLabel")->property("text").toString(),
+            QStringLiteral("غير مقروء"));
+        QTRY_COMPARE(m_platform->apiRequests("POST", "courses/105/toggle").size(), std::size_t(1));
+        QCOMPARE(
+            Json::parse(m_platform->apiRequests("POST", "courses/105/toggle")[0].body).at("item"), Json("session_id"));
+    }
+
+private:
+    static QString accessibleName(QQuickItem *item)
+    {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+        return accessible != nullptr ? accessible->text(QAccessible::Name) : QStringLiteral("<none>");
+    }
+
+    [[nodiscard]] QString documents() const { return m_home.filePath(QStringLiteral("Documents")); }
+
+    DPurchasedCourseVideosController &controller() { return registry().find<DPurchasedCourseVideosController>(); }
+
+    void showView(const QString &locale)
+    {
+        QList<RouteDefinition> routes = DesktopRouter::routes();
+        registry().put(
+            std::make_unique<Navigator>(registry(), routes, DesktopRouter::screenSources()), { .permanent = true });
+        m_backend->localization().setLocale(locale);
+        m_view = std::make_unique<QmlFixture>(QmlFixture::OnRegistry {});
+        App::attach(*m_view->engine, *m_view->window);
+        m_view->window->show();
+        m_view->window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_view->window.get()));
+    }
+
+    void showHome()
+    {
+        showView(QStringLiteral("ar"));
+        m_backend->navigator().replaceAllWith(QStringLiteral("/dektop-nav"));
+        QTRY_VERIFY(find("dHomeScreen") != nullptr);
+        settle();
+    }
+
+    void showCourse(const QString &locale,
+        const QVariant &purchase = QVariant::fromValue(
+            PurchaseCourseModel::fromJson(Json::parse(R"({"id":51,"webinar":{"id":105,"title":"Physics"}})"))))
+    {
+        showView(locale);
+        m_backend->navigator().replaceAllWith(QStringLiteral("/dektop-nav"));
+        QTRY_VERIFY(find("dHomeScreen") != nullptr);
+        m_backend->navigator().push(kCourseRoute, purchase);
+        QTRY_VERIFY(find("dCourseVideosListScreen") != nullptr);
+        settle();
+    }
+
+    // The row delegate showing `row`, once it exists.
+    QQuickItem *treeRow(int row)
+    {
+        auto *list = find("courseTree");
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
+        return item;
+    }
+
+    [[nodiscard]] QQuickItem *find(const char *name) const { return findIn(m_view->window->contentItem(), name); }
+
+    static QQuickItem *findIn(QQuickItem *item, const char *name)
+    {
+        if (item == nullptr)
+            return nullptr;
+        if (item->objectName() == QLatin1String(name))
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = findIn(child, name))
+                return found;
+        return nullptr;
+    }
+
+    void tabTo(const char *name)
+    {
+        for (int step = 0; step < 40; ++step) {
+            QQuickItem *item = find(name);
+            if (item != nullptr && item->hasActiveFocus())
+                return;
+            QTest::keyClick(m_view->window.get(), Qt::Key_Tab);
+        }
+        QFAIL(qPrintable(QStringLiteral("Tab never reaches %1").arg(QLatin1String(name))));
+    }
+
+    void settle()
+    {
+        auto *pages = m_view->find("pages");
+        QTRY_VERIFY(!pages->property("busy").toBool());
+    }
+
+    static QPoint centreOf(QQuickItem *item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item != nullptr);
+        settle();
+        const QRect window(QPoint(0, 0), m_view->window->size());
+        QTRY_VERIFY(item->isVisible() && item->width() > 0 && window.contains(centreOf(item)));
+        QTest::mouseMove(m_view->window.get(), centreOf(item));
+        QTest::mousePress(m_view->window.get(), Qt::LeftButton, {}, centreOf(item));
+        QTest::mouseRelease(m_view->window.get(), Qt::LeftButton, {}, centreOf(item));
+    }
+
+    QTemporaryDir m_home;
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<BackendFixture> m_backend;
+    std::unique_ptr<QmlFixture> m_view;
+    QList<QUrl> m_opened;
+};
+
+QTEST_MAIN(TestCourseScreens)
+#include "test_course_screens.moc"

@@ -1,0 +1,460 @@
+// The course content controller and its data source against the fake
+// platform: the automatic selection, the selection delay, the read toggle and
+// its rollback, the flattened tree, and a visit that starts afresh.
+
+#include "core/routes/desktop_router.h"
+#include "core/routes/navigator.h"
+#include "core/services/translations.h"
+#include "core/utils/toast_utils.h"
+#include "di/service_registry.h"
+#include "features/player/course_tree_model.h"
+#include "features/player/d_course_remote_datasource.h"
+#include "features/player/d_purchased_course_videos_controller.h"
+#include "support/backend_fixture.h"
+#include "support/fake_platform.h"
+#include "support/run_task.h"
+
+#include <QtTest>
+
+using namespace merdiva;
+using namespace merdiva::test;
+
+using Reply = FakePlatform::Reply;
+
+namespace {
+
+// (Single-line literals: moc loses its way in raw strings across lines.)
+const char *const kCan = R"("can":{"view":true})";
+
+std::string lesson(int id, const std::string &fileType, const std::string &link, const std::string &extra = kCan)
+{
+    return R"({"id":)" + std::to_string(id) + R"(,"type":"file","title":"L)" + std::to_string(id) + R"(","file_type":")"
+        + fileType + R"(","video_link":")" + link + "\"" + (extra.empty() ? "" : "," + extra) + "}";
+}
+
+std::string group(int id, const std::string &entries)
+{
+    return R"({"id":)" + std::to_string(id) + R"(,"type":"text_lesson","title":"G)" + std::to_string(id)
+        + R"(","sub_items":[)" + entries + "]}";
+}
+
+std::string chapter(int id, const std::string &items)
+{
+    return R"({"id":)" + std::to_string(id) + R"(,"title":"C)" + std::to_string(id) + R"(","items":[)" + items + "]}";
+}
+
+std::string reply(const std::string &chapters)
+{
+    return R"({"success":true,"data":[)" + chapters + "]}";
+}
+
+// No video in the first chapter, none in the (empty) second, one two groups
+// deep in the third, behind an empty group.
+const std::string kNestedCourse = reply(chapter(1, lesson(11, "pdf", "/files/a.pdf")) + "," + chapter(2, "") + ","
+    + chapter(3,
+        group(30, "") + ","
+            + group(
+                31, group(32, lesson(33, "video", "http://v/33.m3u8") + "," + lesson(34, "video", "http://v/34.m3u8")))
+            + "," + lesson(35, "video", "http://v/35.m3u8")));
+
+PurchaseCourseModel purchaseOf(std::int64_t courseId, const char *title = "Physics")
+{
+    return PurchaseCourseModel::fromJson(
+        Json { { "id", 9 }, { "webinar", { { "id", courseId }, { "title", title } } } });
+}
+
+// The visible rows as "kind:title:depth".
+QStringList rowsOf(const CourseTreeModel &tree)
+{
+    QStringList rows;
+    for (int row = 0; row < tree.count(); ++row) {
+        const QModelIndex index = tree.index(row);
+        rows.append(index.data(CourseTreeModel::KindRole).toString() + QLatin1Char(':')
+            + index.data(CourseTreeModel::TitleRole).toString() + QLatin1Char(':')
+            + QString::number(index.data(CourseTreeModel::DepthRole).toInt()));
+    }
+    return rows;
+}
+
+int rowTitled(const CourseTreeModel &tree, const QString &title)
+{
+    for (int row = 0; row < tree.count(); ++row)
+        if (tree.index(row).data(CourseTreeModel::TitleRole).toString() == title)
+            return row;
+    qFatal("no row titled %s", qUtf8Printable(title));
+}
+
+} // namespace
+
+class TestDPurchasedCourseVideosController : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = std::make_unique<FakePlatform>();
+        m_backend = std::make_unique<BackendFixture>(QString::fromStdString(m_platform->origin()));
+        m_navigator
+            = &registry().put(std::make_unique<Navigator>(registry(), DesktopRouter::routes()), { .permanent = true });
+        m_navigator->replaceAllWith(QStringLiteral("/dektop-nav"));
+        ToastUtils::instance().dismiss();
+    }
+
+    void cleanup()
+    {
+        m_backend.reset();
+        m_platform.reset();
+        delete &ToastUtils::instance();
+    }
+
+    void firstVideoTwoGroupsDeepIsSelectedWithEverythingAboveItOpened()
+    {
+        m_platform->scriptApi("GET", "courses/105/content", Reply { .body = kNestedCourse });
+        auto &controller = open(purchaseOf(105));
+        QCOMPARE(controller.courseTitle(), QStringLiteral("Physics"));
+        QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(33));
+        QCOMPARE(controller.currentVideoUrl(), QStringLiteral("http://v/33.m3u8"));
+
+        const auto &chapters = controller.courseContent();
+        QCOMPARE(chapters.size(), std::size_t(3));
+        QVERIFY(!chapters[0].isExpanded);
+        QVERIFY(!chapters[1].isExpanded);
+        QVERIFY(chapters[2].isExpanded);
+        const auto &items = *chapters[2].items;
+        QVERIFY(!items[0].isOpen); // the empty group before it
+        QVERIFY(items[1].isOpen);
+        QVERIFY(items[1].sub_items[0].isOpen);
+        QVERIFY(!items[1].sub_items[0].sub_items[0].isOpen); // the video itself
+        QCOMPARE(rowsOf(*controller.tree()),
+            (QStringList { "chapter:C1:-1", "chapter:C2:-1", "chapter:C3:-1", "emptyGroup:تفاصيل الدرس:0",
+                "group:G31:0", "group:G32:1", "lesson:L33:2", "lesson:L34:2", "lesson:L35:0" }));
+        QCOMPARE(controller.tree()->selectedRow(), 6);
+        QVERIFY(controller.tree()->index(6).data(CourseTreeModel::IsSelectedRole).toBool());
+        QVERIFY(!controller.tree()->index(7).data(CourseTreeModel::IsSelectedRole).toBool());
+    }
+
+    void aCourseWithoutVideosSelectsNothing()
+    {
+        m_platform->scriptApi("GET", "courses/104/content",
+            Reply { .body = reply(chapter(1, lesson(11, "pdf", "/files/a.pdf") + "," + lesson(12, "video", "")) + ","
+                        + chapter(2, group(20, lesson(21, "pdf", "/files/b.pdf")))) });
+        auto &controller = open(purchaseOf(104));
+        QTRY_VERIFY(!controller.isLoading());
+        QCOMPARE(controller.courseContent().size(), std::size_t(2));
+        // No selection was started, so none can arrive later.
+        QVERIFY(!controller.isSelecting());
+        QCOMPARE(controller.selectedLessonId(), std::nullopt);
+        QCOMPARE(controller.currentVideoUrl(), QString());
+        QCOMPARE(rowsOf(*controller.tree()), (QStringList { "chapter:C1:-1", "chapter:C2:-1" }));
+        for (const ContentModel &chapter : controller.courseContent())
+            QVERIFY(!chapter.isExpanded);
+    }
+
+    void anEmptyLinkIsSkippedAndEmptiesThePaneWhenClicked()
+    {
+        m_platform->scriptApi("GET", "courses/102/content",
+            Reply {
+                .body = reply(chapter(1, lesson(11, "video", "") + "," + lesson(12, "video", "http://v/12.m3u8"))) });
+        auto &controller = open(purchaseOf(102));
+        QTRY_COMPARE(controller.currentVideoUrl(), QStringLiteral("http://v/12.m3u8"));
+        QCOMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(12));
+
+        QSignalSpy urls(&controller, &DPurchasedCourseVideosController::currentVideoUrlChanged);
+        controller.activateRow(rowTitled(*controller.tree(), QStringLiteral("L11")));
+        QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(11));
+        QCOMPARE(controller.currentVideoUrl(), QString());
+        QCOMPARE(urls.size(), 1);
+    }
+
+    void aSecondSelectionWithinTheDelayIsDropped()
+    {
+        m_platform->scriptApi("GET", "courses/102/content",
+            Reply { .body = reply(chapter(
+                        1, lesson(11, "video", "http://v/11.m3u8") + "," + lesson(12, "video", "http://v/12.m3u8"))) });
+        auto &controller = open(purchaseOf(102));
+        QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(11));
+
+        const int second = rowTitled(*controller.tree(), QStringLiteral("L12"));
+        const int first = rowTitled(*controller.tree(), QStringLiteral("L11"));
+        controller.activateRow(second);
+        QVERIFY(controller.isSelecting());
+        controller.activateRow(first);
+        QTRY_VERIFY(!controller.isSelecting());
+        QCOMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(12));
+        QCOMPARE(controller.currentVideoUrl(), QStringLiteral("http://v/12.m3u8"));
+    }
+
+    void leavingAndReopeningFetchesAnewAndStartsEmpty()
+    {
+        m_platform->scriptApi("GET", "courses/105/content",
+            std::vector<Reply> { Reply { .body = kNestedCourse },
+                Reply { .body = kNestedCourse, .delay = std::chrono::milliseconds(500) } });
+        auto *first = &open(purchaseOf(105));
+        QTRY_COMPARE(first->selectedLessonId(), std::optional<std::int64_t>(33));
+        QSignalSpy closed(first, &QObject::destroyed);
+        QVERIFY(m_navigator->back());
+        QCOMPARE(closed.size(), 1);
+
+        auto &second = open(purchaseOf(105));
+        QVERIFY(second.isLoading());
+        QVERIFY(second.courseContent().empty());
+        QCOMPARE(second.tree()->count(), 0);
+        QCOMPARE(second.selectedLessonId(), std::nullopt);
+        QCOMPARE(second.currentVideoUrl(), QString());
+        QTRY_COMPARE(second.selectedLessonId(), std::optional<std::int64_t>(33));
+        QCOMPARE(m_platform->apiRequests("GET", "courses/105/content").size(), std::size_t(2));
+    }
+
+    void onCloseEmptiesEverything()
+    {
+        m_platform->scriptApi("GET", "courses/105/content", Reply { .body = kNestedCourse });
+        auto &controller = open(purchaseOf(105));
+        QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(33));
+        controller.onClose();
+        QVERIFY(controller.courseContent().empty());
+        QCOMPARE(controller.tree()->count(), 0);
+        QCOMPARE(controller.selectedLessonId(), std::nullopt);
+        QCOMPARE(controller.currentVideoUrl(), QString());
+        QVERIFY(!controller.isLoading());
+    }
+
+    void offlineNothingIsSentAndTheNoInternetTextIsShown()
+    {
+        m_backend->connectivity().links = { ConnectivityResult::None };
+        auto &controller = open(purchaseOf(105));
+        QTRY_VERIFY(!controller.isLoading());
+        QVERIFY(m_platform->requests().empty());
+        QVERIFY(ToastUtils::instance().isVisible());
+        QCOMPARE(ToastUtils::instance().kind(), ToastUtils::Kind::Error);
+        QCOMPARE(ToastUtils::instance().message(), translate(QStringLiteral("noInternet")));
+        QVERIFY(controller.courseContent().empty());
+    }
+
+    void dataThatIsNotAListGivesTheParsingFailure_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("an object") << QByteArray(R"({"data":{"id":1}})");
+        QTest::newRow("a text") << QByteArray(R"({"data":"chapters"})");
+        QTest::newRow("missing") << QByteArray(R"({"success":true})");
+    }
+
+    void dataThatIsNotAListGivesTheParsingFailure()
+    {
+        QFETCH(QByteArray, body);
+        m_platform->scriptApi("GET", "courses/105/content", Reply { .body = body.toStdString() });
+        auto &controller = open(purchaseOf(105));
+        QTRY_VERIFY(!controller.isLoading());
+        QCOMPARE(ToastUtils::instance().message(), QStringLiteral("Expected a list but received something else"));
+        QCOMPARE(controller.tree()->count(), 0);
+    }
+
+    void withoutAPurchaseTheIdIsEmptyAndTogglesSendNothing()
+    {
+        m_platform->script("GET", "/api/development/courses//content",
+            Reply { .body = reply(chapter(1, lesson(11, "pdf", "/files/a.pdf"))) });
+        auto &controller = open(QVariant());
+        QCOMPARE(controller.courseTitle(), QStringLiteral("Course Content"));
+        QTRY_COMPARE(controller.courseContent().size(), std::size_t(1));
+        QCOMPARE(m_platform->requests().size(), std::size_t(1));
+        QCOMPARE(m_platform->requests()[0].path, std::string("/api/development/courses//content"));
+
+        controller.tree()->toggleExpanded(0);
+        runTask(controller.toggleRead(1));
+        QVERIFY(controller.courseContent()[0].items->at(0).auth_has_read);
+        QCOMPARE(m_platform->requests().size(), std::size_t(1));
+    }
+
+    void toggleKindKeys_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("text lesson") << "text_lesson"
+                                     << "text_lesson_id";
+        QTest::newRow("file") << "file"
+                              << "file_id";
+        QTest::newRow("session") << "session"
+                                 << "session_id";
+        QTest::newRow("quiz") << "quiz"
+                              << "session_id";
+        QTest::newRow("no type") << QString() << "session_id";
+    }
+
+    void toggleKindKeys()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, key);
+        ContentItem item;
+        if (!type.isNull())
+            item.type = type.toStdString();
+        QCOMPARE(QString::fromLatin1(toggleKindKey(item)), key);
+    }
+
+    void togglingTwiceSendsTrueThenFalse_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("file") << "file"
+                              << "file_id";
+        QTest::newRow("session") << "session"
+                                 << "session_id";
+    }
+
+    void togglingTwiceSendsTrueThenFalse()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, key);
+        const std::string item = R"({"id":77,"type":")" + type.toStdString() + R"(","title":"Item",)" + kCan + "}";
+        m_platform->scriptApi("GET", "courses/105/content", Reply { .body = reply(chapter(1, item)) });
+        m_platform->scriptApi("POST", "courses/105/toggle", Reply { .body = R"({"success":true})" });
+        auto &controller = open(purchaseOf(105));
+        QTRY_COMPARE(controller.tree()->count(), 1);
+        controller.tree()->toggleExpanded(0);
+        QVERIFY(controller.tree()->index(1).data(CourseTreeModel::HasBadgeRole).toBool());
+
+        runTask(controller.toggleRead(1));
+        QVERIFY(controller.tree()->index(1).data(CourseTreeModel::IsReadRole).toBool());
+        runTask(controller.toggleRead(1));
+        QVERIFY(!controller.tree()->index(1).data(CourseTreeModel::IsReadRole).toBool());
+
+        const auto sent = m_platform->apiRequests("POST", "courses/105/toggle");
+        QCOMPARE(sent.size(), std::size_t(2));
+        const Json expectedKey = key.toStdString();
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            const Json body = Json::parse(sent[i].body);
+            QCOMPARE(body.at("item"), expectedKey);
+            QCOMPARE(body.at("item_id"), Json("77"));
+            QCOMPARE(body.at("status"), Json(i == 0));
+        }
+        QVERIFY(!ToastUtils::instance().isVisible());
+    }
+
+    void aFailedToggleComesBackWithAToast_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("server error") << 500 << false << false << "Toggle refused";
+        QTest::newRow("not found") << 404 << false << false << "Toggle refused";
+        QTest::newRow("no reply after the retries") << 200 << true << false << QString();
+        QTest::newRow("offline") << 200 << false << true << translate(QStringLiteral("noInternet"));
+    }
+
+    void aFailedToggleComesBackWithAToast()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, drop);
+        QFETCH(bool, offline);
+        QFETCH(QString, message);
+        m_platform->scriptApi(
+            "GET", "courses/105/content", Reply { .body = reply(chapter(1, lesson(11, "pdf", "/files/a.pdf"))) });
+        m_platform->scriptApi("POST", "courses/105/toggle",
+            Reply { .status = status, .body = R"({"message":"Toggle refused"})", .drop = drop });
+        auto &controller = open(purchaseOf(105));
+        QTRY_COMPARE(controller.tree()->count(), 1);
+        controller.tree()->toggleExpanded(0);
+        m_backend->connectivity().links = { offline ? ConnectivityResult::None : ConnectivityResult::Wired };
+
+        QSignalSpy changes(controller.tree(), &CourseTreeModel::dataChanged);
+        auto task = controller.toggleRead(1);
+        // The badge changes at once, before any reply.
+        QVERIFY(controller.tree()->index(1).data(CourseTreeModel::IsReadRole).toBool());
+        runTask(std::move(task));
+        QVERIFY(!controller.tree()->index(1).data(CourseTreeModel::IsReadRole).toBool());
+        QVERIFY(!controller.courseContent()[0].items->at(0).auth_has_read);
+        QCOMPARE(changes.size(), 2);
+        QVERIFY(ToastUtils::instance().isVisible());
+        QCOMPARE(ToastUtils::instance().kind(), ToastUtils::Kind::Error);
+        if (!message.isEmpty())
+            QCOMPARE(ToastUtils::instance().message(), message);
+        else
+            QVERIFY(!ToastUtils::instance().message().isEmpty());
+        QCOMPARE(m_platform->apiRequests("POST", "courses/105/toggle").empty(), offline);
+    }
+
+    void theBadgeNeedsCanWithViewTrue_data()
+    {
+        QTest::addColumn<QString>("can");
+        QTest::addColumn<bool>("badge");
+        QTest::newRow("view true") << R"("can":{"view":true})" << true;
+        QTest::newRow("view false") << R"("can":{"view":false})" << false;
+        QTest::newRow("view missing") << R"("can":{"pin":true})" << false;
+        QTest::newRow("no can") << QString() << false;
+    }
+
+    void theBadgeNeedsCanWithViewTrue()
+    {
+        QFETCH(QString, can);
+        QFETCH(bool, badge);
+        m_platform->scriptApi("GET", "courses/105/content",
+            Reply { .body = reply(chapter(1, lesson(11, "pdf", "/files/a.pdf", can.toStdString()))) });
+        auto &controller = open(purchaseOf(105));
+        QTRY_COMPARE(controller.tree()->count(), 1);
+        controller.tree()->toggleExpanded(0);
+        QCOMPARE(controller.tree()->index(1).data(CourseTreeModel::HasBadgeRole).toBool(), badge);
+    }
+
+    void expandingAndCollapsingIsOneModelChangeEach()
+    {
+        m_platform->scriptApi("GET", "courses/105/content", Reply { .body = kNestedCourse });
+        auto &controller = open(purchaseOf(105));
+        QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(33));
+        CourseTreeModel &tree = *controller.tree();
+        QSignalSpy inserted(&tree, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&tree, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy resets(&tree, &QAbstractItemModel::modelReset);
+
+        // The third chapter closes with its two open groups: six rows in one go.
+        tree.toggleExpanded(2);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed[0][1].toInt(), 3);
+        QCOMPARE(removed[0][2].toInt(), 8);
+        QCOMPARE(tree.count(), 3);
+        QVERIFY(tree.index(2).data(CourseTreeModel::LastInChapterRole).toBool());
+
+        // Opened again, the groups are still open: the same rows come back at once.
+        tree.toggleExpanded(2);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(tree.count(), 9);
+        QVERIFY(!tree.index(2).data(CourseTreeModel::LastInChapterRole).toBool());
+        QVERIFY(tree.index(8).data(CourseTreeModel::LastInChapterRole).toBool());
+
+        // A group closes its own rows only.
+        tree.toggleExpanded(4);
+        QCOMPARE(removed.size(), 2);
+        QCOMPARE(rowsOf(tree),
+            (QStringList { "chapter:C1:-1", "chapter:C2:-1", "chapter:C3:-1", "emptyGroup:تفاصيل الدرس:0",
+                "group:G31:0", "lesson:L35:0" }));
+        QVERIFY(!controller.courseContent()[2].items->at(1).isOpen);
+        QVERIFY(controller.courseContent()[2].items->at(1).sub_items[0].isOpen);
+        QCOMPARE(resets.size(), 0);
+
+        // The keyboard passes over the empty group.
+        QCOMPARE(tree.nextFocusableRow(2, 1), 4);
+        QCOMPARE(tree.nextFocusableRow(4, -1), 2);
+        QCOMPARE(tree.nextFocusableRow(5, 1), 5);
+    }
+
+private:
+    // The content route entered with `purchase`, as a card click does, and the
+    // screen's first step.
+    DPurchasedCourseVideosController &open(const QVariant &purchase)
+    {
+        m_navigator->push(QStringLiteral("/dektop-course-videos"), purchase);
+        auto &controller = registry().find<DPurchasedCourseVideosController>();
+        controller.openCourse(m_navigator->currentArgument());
+        return controller;
+    }
+    DPurchasedCourseVideosController &open(const PurchaseCourseModel &purchase)
+    {
+        return open(QVariant::fromValue(purchase));
+    }
+
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<BackendFixture> m_backend;
+    Navigator *m_navigator = nullptr;
+};
+
+QTEST_MAIN(TestDPurchasedCourseVideosController)
+#include "test_d_purchased_course_videos_controller.moc"
