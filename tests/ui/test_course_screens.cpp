@@ -11,6 +11,7 @@
 #include "core/services/localization.h"
 #include "core/utils/toast_utils.h"
 #include "di/service_registry.h"
+#include "features/courses/controllers/purchase_list_model.h"
 #include "features/player/d_purchased_course_videos_controller.h"
 #include "features/player/pdf_download.h"
 #include "support/backend_fixture.h"

@@ -7,6 +7,7 @@
 #include "core/services/translations.h"
 #include "core/utils/toast_utils.h"
 #include "di/service_registry.h"
+#include "features/courses/controllers/purchase_list_model.h"
 #include "features/player/course_tree_model.h"
 #include "features/player/d_course_remote_datasource.h"
 #include "features/player/d_purchased_course_videos_controller.h"
@@ -23,39 +24,57 @@ using Reply = FakePlatform::Reply;
 
 namespace {
 
-// (Single-line literals: moc loses its way in raw strings across lines.)
-const char *const kCan = R"("can":{"view":true})";
+const Json kCan = { { "view", true } };
 
-std::string lesson(int id, const std::string &fileType, const std::string &link, const std::string &extra = kCan)
+Json lesson(int id, const std::string &fileType, const std::string &link, const Json &can = kCan)
 {
-    return R"({"id":)" + std::to_string(id) + R"(,"type":"file","title":"L)" + std::to_string(id) + R"(","file_type":")"
-        + fileType + R"(","video_link":")" + link + "\"" + (extra.empty() ? "" : "," + extra) + "}";
+    Json item = { { "id", id }, { "type", "file" }, { "title", "L" + std::to_string(id) }, { "file_type", fileType },
+        { "video_link", link } };
+    if (!can.is_null())
+        item["can"] = can;
+    return item;
 }
 
-std::string group(int id, const std::string &entries)
+// Untitled with `titled` false.
+Json group(int id, Json entries, bool titled = true)
 {
-    return R"({"id":)" + std::to_string(id) + R"(,"type":"text_lesson","title":"G)" + std::to_string(id)
-        + R"(","sub_items":[)" + entries + "]}";
+    Json made = { { "id", id }, { "type", "text_lesson" }, { "sub_items", std::move(entries) } };
+    if (titled)
+        made["title"] = "G" + std::to_string(id);
+    return made;
 }
 
-std::string chapter(int id, const std::string &items)
+Json chapter(int id, Json items)
 {
-    return R"({"id":)" + std::to_string(id) + R"(,"title":"C)" + std::to_string(id) + R"(","items":[)" + items + "]}";
+    return { { "id", id }, { "title", "C" + std::to_string(id) }, { "items", std::move(items) } };
 }
 
-std::string reply(const std::string &chapters)
+std::string reply(Json chapters)
 {
-    return R"({"success":true,"data":[)" + chapters + "]}";
+    return Json { { "success", true }, { "data", std::move(chapters) } }.dump();
+}
+
+std::string oneChapter(const std::vector<Json> &items)
+{
+    Json list = Json::array();
+    for (const Json &item : items)
+        list.push_back(item);
+    return reply(Json::array({ chapter(1, std::move(list)) }));
 }
 
 // No video in the first chapter, none in the (empty) second, one two groups
 // deep in the third, behind an empty group.
-const std::string kNestedCourse = reply(chapter(1, lesson(11, "pdf", "/files/a.pdf")) + "," + chapter(2, "") + ","
-    + chapter(3,
-        group(30, "") + ","
-            + group(
-                31, group(32, lesson(33, "video", "http://v/33.m3u8") + "," + lesson(34, "video", "http://v/34.m3u8")))
-            + "," + lesson(35, "video", "http://v/35.m3u8")));
+const std::string kNestedCourse = reply(Json::array({
+    chapter(1, Json::array({ lesson(11, "pdf", "/files/a.pdf") })),
+    chapter(2, Json::array()),
+    chapter(3,
+        Json::array({ group(30, Json::array()),
+            group(31,
+                Json::array({ group(32,
+                    Json::array({ lesson(33, "video", "http://v/33.m3u8"), lesson(34, "video", "http://v/34.m3u8") }),
+                    false) })),
+            lesson(35, "video", "http://v/35.m3u8") })),
+}));
 
 PurchaseCourseModel purchaseOf(std::int64_t courseId, const char *title = "Physics")
 {
@@ -127,8 +146,8 @@ private Q_SLOTS:
         QVERIFY(items[1].sub_items[0].isOpen);
         QVERIFY(!items[1].sub_items[0].sub_items[0].isOpen); // the video itself
         QCOMPARE(rowsOf(*controller.tree()),
-            (QStringList { "chapter:C1:-1", "chapter:C2:-1", "chapter:C3:-1", "emptyGroup:تفاصيل الدرس:0",
-                "group:G31:0", "group:G32:1", "lesson:L33:2", "lesson:L34:2", "lesson:L35:0" }));
+            (QStringList { "chapter:C1:-1", "chapter:C2:-1", "chapter:C3:-1", "emptyGroup:G30:0", "group:G31:0",
+                "group:تفاصيل الدرس:1", "lesson:L33:2", "lesson:L34:2", "lesson:L35:0" }));
         QCOMPARE(controller.tree()->selectedRow(), 6);
         QVERIFY(controller.tree()->index(6).data(CourseTreeModel::IsSelectedRole).toBool());
         QVERIFY(!controller.tree()->index(7).data(CourseTreeModel::IsSelectedRole).toBool());
@@ -137,8 +156,10 @@ private Q_SLOTS:
     void aCourseWithoutVideosSelectsNothing()
     {
         m_platform->scriptApi("GET", "courses/104/content",
-            Reply { .body = reply(chapter(1, lesson(11, "pdf", "/files/a.pdf") + "," + lesson(12, "video", "")) + ","
-                        + chapter(2, group(20, lesson(21, "pdf", "/files/b.pdf")))) });
+            Reply { .body
+                = reply(Json::array({ chapter(1,
+                                          Json::array({ lesson(11, "pdf", "/files/a.pdf"), lesson(12, "video", "") })),
+                    chapter(2, Json::array({ group(20, Json::array({ lesson(21, "pdf", "/files/b.pdf") })) })) })) });
         auto &controller = open(purchaseOf(104));
         QTRY_VERIFY(!controller.isLoading());
         QCOMPARE(controller.courseContent().size(), std::size_t(2));
@@ -154,8 +175,7 @@ private Q_SLOTS:
     void anEmptyLinkIsSkippedAndEmptiesThePaneWhenClicked()
     {
         m_platform->scriptApi("GET", "courses/102/content",
-            Reply {
-                .body = reply(chapter(1, lesson(11, "video", "") + "," + lesson(12, "video", "http://v/12.m3u8"))) });
+            Reply { .body = oneChapter({ lesson(11, "video", ""), lesson(12, "video", "http://v/12.m3u8") }) });
         auto &controller = open(purchaseOf(102));
         QTRY_COMPARE(controller.currentVideoUrl(), QStringLiteral("http://v/12.m3u8"));
         QCOMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(12));
@@ -170,8 +190,8 @@ private Q_SLOTS:
     void aSecondSelectionWithinTheDelayIsDropped()
     {
         m_platform->scriptApi("GET", "courses/102/content",
-            Reply { .body = reply(chapter(
-                        1, lesson(11, "video", "http://v/11.m3u8") + "," + lesson(12, "video", "http://v/12.m3u8"))) });
+            Reply { .body
+                = oneChapter({ lesson(11, "video", "http://v/11.m3u8"), lesson(12, "video", "http://v/12.m3u8") }) });
         auto &controller = open(purchaseOf(102));
         QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(11));
 
@@ -234,9 +254,9 @@ private Q_SLOTS:
     void dataThatIsNotAListGivesTheParsingFailure_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("an object") << QByteArray(R"({"data":{"id":1}})");
-        QTest::newRow("a text") << QByteArray(R"({"data":"chapters"})");
-        QTest::newRow("missing") << QByteArray(R"({"success":true})");
+        QTest::newRow("an object") << QByteArray("{\"data\":{\"id\":1}}");
+        QTest::newRow("a text") << QByteArray("{\"data\":\"chapters\"}");
+        QTest::newRow("missing") << QByteArray("{\"success\":true}");
     }
 
     void dataThatIsNotAListGivesTheParsingFailure()
@@ -252,7 +272,7 @@ private Q_SLOTS:
     void withoutAPurchaseTheIdIsEmptyAndTogglesSendNothing()
     {
         m_platform->script("GET", "/api/development/courses//content",
-            Reply { .body = reply(chapter(1, lesson(11, "pdf", "/files/a.pdf"))) });
+            Reply { .body = oneChapter({ lesson(11, "pdf", "/files/a.pdf") }) });
         auto &controller = open(QVariant());
         QCOMPARE(controller.courseTitle(), QStringLiteral("Course Content"));
         QTRY_COMPARE(controller.courseContent().size(), std::size_t(1));
@@ -304,9 +324,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, type);
         QFETCH(QString, key);
-        const std::string item = R"({"id":77,"type":")" + type.toStdString() + R"(","title":"Item",)" + kCan + "}";
-        m_platform->scriptApi("GET", "courses/105/content", Reply { .body = reply(chapter(1, item)) });
-        m_platform->scriptApi("POST", "courses/105/toggle", Reply { .body = R"({"success":true})" });
+        const Json item = { { "id", 77 }, { "type", type.toStdString() }, { "title", "Item" }, { "can", kCan } };
+        m_platform->scriptApi("GET", "courses/105/content", Reply { .body = oneChapter({ item }) });
+        m_platform->scriptApi("POST", "courses/105/toggle", Reply { .body = Json { { "success", true } }.dump() });
         auto &controller = open(purchaseOf(105));
         QTRY_COMPARE(controller.tree()->count(), 1);
         controller.tree()->toggleExpanded(0);
@@ -348,26 +368,25 @@ private Q_SLOTS:
         QFETCH(bool, offline);
         QFETCH(QString, message);
         m_platform->scriptApi(
-            "GET", "courses/105/content", Reply { .body = reply(chapter(1, lesson(11, "pdf", "/files/a.pdf"))) });
+            "GET", "courses/105/content", Reply { .body = oneChapter({ lesson(11, "pdf", "/files/a.pdf") }) });
         m_platform->scriptApi("POST", "courses/105/toggle",
-            Reply { .status = status, .body = R"({"message":"Toggle refused"})", .drop = drop });
+            Reply { .status = status, .body = Json { { "message", "Toggle refused" } }.dump(), .drop = drop });
         auto &controller = open(purchaseOf(105));
         QTRY_COMPARE(controller.tree()->count(), 1);
         controller.tree()->toggleExpanded(0);
         m_backend->connectivity().links = { offline ? ConnectivityResult::None : ConnectivityResult::Wired };
 
-        QSignalSpy changes(controller.tree(), &CourseTreeModel::dataChanged);
-        auto task = controller.toggleRead(1);
-        // The badge changes at once, before any reply.
-        QVERIFY(controller.tree()->index(1).data(CourseTreeModel::IsReadRole).toBool());
-        runTask(std::move(task));
-        QVERIFY(!controller.tree()->index(1).data(CourseTreeModel::IsReadRole).toBool());
+        // What the badge showed at each change: read at once, then unread again.
+        QList<bool> shown;
+        connect(controller.tree(), &CourseTreeModel::dataChanged, this,
+            [&](const QModelIndex &index) { shown.append(index.data(CourseTreeModel::IsReadRole).toBool()); });
+        runTask(controller.toggleRead(1));
+        QCOMPARE(shown, (QList<bool> { true, false }));
         QVERIFY(!controller.courseContent()[0].items->at(0).auth_has_read);
-        QCOMPARE(changes.size(), 2);
         QVERIFY(ToastUtils::instance().isVisible());
         QCOMPARE(ToastUtils::instance().kind(), ToastUtils::Kind::Error);
         if (!message.isEmpty())
-            QCOMPARE(ToastUtils::instance().message(), message);
+            QCOMPARE(ToastUtils::instance().message(), translate(message));
         else
             QVERIFY(!ToastUtils::instance().message().isEmpty());
         QCOMPARE(m_platform->apiRequests("POST", "courses/105/toggle").empty(), offline);
@@ -377,9 +396,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("can");
         QTest::addColumn<bool>("badge");
-        QTest::newRow("view true") << R"("can":{"view":true})" << true;
-        QTest::newRow("view false") << R"("can":{"view":false})" << false;
-        QTest::newRow("view missing") << R"("can":{"pin":true})" << false;
+        QTest::newRow("view true") << QStringLiteral("{\"view\":true}") << true;
+        QTest::newRow("view false") << QStringLiteral("{\"view\":false}") << false;
+        QTest::newRow("view missing") << QStringLiteral("{\"pin\":true}") << false;
         QTest::newRow("no can") << QString() << false;
     }
 
@@ -388,7 +407,8 @@ private Q_SLOTS:
         QFETCH(QString, can);
         QFETCH(bool, badge);
         m_platform->scriptApi("GET", "courses/105/content",
-            Reply { .body = reply(chapter(1, lesson(11, "pdf", "/files/a.pdf", can.toStdString()))) });
+            Reply { .body = oneChapter({ lesson(
+                        11, "pdf", "/files/a.pdf", can.isNull() ? Json() : Json::parse(can.toStdString())) }) });
         auto &controller = open(purchaseOf(105));
         QTRY_COMPARE(controller.tree()->count(), 1);
         controller.tree()->toggleExpanded(0);
@@ -424,8 +444,8 @@ private Q_SLOTS:
         tree.toggleExpanded(4);
         QCOMPARE(removed.size(), 2);
         QCOMPARE(rowsOf(tree),
-            (QStringList { "chapter:C1:-1", "chapter:C2:-1", "chapter:C3:-1", "emptyGroup:تفاصيل الدرس:0",
-                "group:G31:0", "lesson:L35:0" }));
+            (QStringList { "chapter:C1:-1", "chapter:C2:-1", "chapter:C3:-1", "emptyGroup:G30:0", "group:G31:0",
+                "lesson:L35:0" }));
         QVERIFY(!controller.courseContent()[2].items->at(1).isOpen);
         QVERIFY(controller.courseContent()[2].items->at(1).sub_items[0].isOpen);
         QCOMPARE(resets.size(), 0);

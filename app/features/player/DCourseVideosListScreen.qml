@@ -9,8 +9,7 @@ AppScreen {
     id: screen
     objectName: "dCourseVideosListScreen"
 
-    readonly property DPurchasedCourseVideosController controller:
-        Registry.find("DPurchasedCourseVideosController") as DPurchasedCourseVideosController
+    readonly property DPurchasedCourseVideosController controller: Registry.find("DPurchasedCourseVideosController")
     readonly property CourseTreeModel tree: controller.tree
 
     function activate(rowIndex) {

@@ -1,0 +1,60 @@
+# The course content screen: loading, the empty state, the automatic
+# selection two groups deep, read and unread badges, a PDF download in
+# progress, its dialog and the failure bar. Window coordinates are those of
+# the 1280 x 720 window; the side pane is on the right in Arabic.
+start_platform
+
+# عمر المنصوري opens the physics course from "my courses" while replies are
+# slow, then sees it loaded: the video two groups deep in the third chapter
+# is selected, its chapter and both groups open.
+open_client ar 501234567
+sleep 2.5
+click 990 226
+sleep 2
+admin switches '{"delay_ms":2500}'
+click 907 270
+shot course-loading-ar 1
+admin switches '{"delay_ms":0}'
+shot course-nested-ar 3
+# The selected video's badge marked read, next to an unread one.
+click "$COURSE_BADGE_AR_X" "$COURSE_BADGE_AR_Y"
+shot course-badges-ar 1
+open_client en 501234567
+sleep 2.5
+click 290 226
+sleep 2
+click 373 270
+shot course-nested-en 3
+click "$COURSE_BADGE_EN_X" "$COURSE_BADGE_EN_Y"
+shot course-badges-en 1
+
+# The route opened without a course (a link): nothing to show.
+open_client ar 501234567
+sleep 2.5
+link "merdiva://open#/dektop-course-videos"
+shot course-empty-ar 2.5
+open_client en 501234567
+sleep 2.5
+link "merdiva://open#/dektop-course-videos"
+shot course-empty-en 2.5
+
+# PDF lessons of the free grammar course: a slow download with its progress,
+# the dialog, then a missing file and its failure bar.
+for locale in ar en; do
+  open_client "$locale" 509876543
+  sleep 2.5
+  if [[ $locale == ar ]]; then click 998 490; else click 282 490; fi
+  sleep 2
+  if [[ $locale == ar ]]; then click 373 270; else click 907 270; fi
+  sleep 2
+  pane_x=$([[ $locale == ar ]] && echo 1120 || echo 160)
+  click "$pane_x" "$PDF_CHAPTER_Y"
+  sleep 0.5
+  click "$pane_x" "$PDF_SLOW_Y"
+  shot "pdf-progress-$locale" 1.4
+  shot "pdf-dialog-$locale" 3
+  click "$PDF_CANCEL_X" "$PDF_CANCEL_Y"
+  sleep 0.5
+  click "$pane_x" "$PDF_MISSING_Y"
+  shot "pdf-failure-$locale" 1
+done
