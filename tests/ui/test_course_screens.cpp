@@ -12,11 +12,13 @@
 #include "core/utils/toast_utils.h"
 #include "di/service_registry.h"
 #include "features/courses/controllers/purchase_list_model.h"
+#include "features/courses/controllers/shared_courses_controller.h"
 #include "features/player/d_purchased_course_videos_controller.h"
 #include "features/player/pdf_download.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/qml_fixture.h"
+#include "support/run_task.h"
 
 #include <QAccessible>
 #include <QtTest>
@@ -39,6 +41,7 @@ const char *const kContent
       R"({"id":2,"title":"Motion","items":[{"id":20,"type":"text_lesson","sub_items":[{"id":21,"type":"text_lesson","title":"Speed",)"
       R"("sub_items":[{"id":22,"type":"file","title":"Straight line","file_type":"video","video_link":"http://v/22.m3u8"},)"
       R"({"id":23,"type":"file","title":"Newton","file_type":"video","video_link":"http://v/23.m3u8"}]}]}]}]})";
+const char *const kFreeCourses = R"({"data":[{"id":105,"title":"Physics"}]})";
 const QString kCourseRoute = QStringLiteral("/dektop-course-videos");
 
 } // namespace
@@ -227,9 +230,11 @@ private Q_SLOTS:
 
     void fromTheHomeToAPlayingLessonByKeyboard()
     {
+        m_platform->scriptApi("GET", "courses", Reply { .body = kFreeCourses });
+        runTask(registry().find<SharedCoursesController>().fetchFreeCoursesClasses());
         showHome();
         QWindow *window = m_view->window.get();
-        tabTo("continueButton");
+        tabTo("freeCoursesCard");
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY(find("courseCard0") != nullptr && find("courseCard0")->width() > 0);
         settle();

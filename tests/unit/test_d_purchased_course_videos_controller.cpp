@@ -358,7 +358,7 @@ private Q_SLOTS:
         QTest::newRow("server error") << 500 << false << false << "Toggle refused";
         QTest::newRow("not found") << 404 << false << false << "Toggle refused";
         QTest::newRow("no reply after the retries") << 200 << true << false << QString();
-        QTest::newRow("offline") << 200 << false << true << translate(QStringLiteral("noInternet"));
+        QTest::newRow("offline") << 200 << false << true << QStringLiteral("noInternet");
     }
 
     void aFailedToggleComesBackWithAToast()

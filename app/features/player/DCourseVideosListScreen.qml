@@ -10,7 +10,7 @@ AppScreen {
     objectName: "dCourseVideosListScreen"
 
     readonly property DPurchasedCourseVideosController controller: Registry.find("DPurchasedCourseVideosController")
-    readonly property CourseTreeModel tree: controller.tree
+    readonly property CourseTreeModel tree: controller?.tree ?? null
 
     function activate(rowIndex) {
         if (downloader.isDownloading)
@@ -36,7 +36,7 @@ AppScreen {
         id: bar
         anchors.top: parent.top
         width: parent.width
-        title: screen.controller.courseTitle
+        title: screen.controller?.courseTitle ?? ""
         centerTitle: true
     }
 
@@ -84,13 +84,13 @@ AppScreen {
             LoadingAnimation {
                 objectName: "contentLoading"
                 anchors.centerIn: parent
-                visible: screen.controller.isLoading
+                visible: screen.controller?.isLoading ?? false
             }
 
             Text {
                 objectName: "noContent"
                 anchors.centerIn: parent
-                visible: !screen.controller.isLoading && screen.tree.count === 0
+                visible: !(screen.controller?.isLoading ?? true) && (screen.tree?.count ?? 0) === 0
                 text: "No content available"
                 font.pixelSize: 16
                 color: "#DD000000"
@@ -101,7 +101,7 @@ AppScreen {
                 objectName: "courseTree"
                 anchors.fill: parent
                 anchors.topMargin: 8
-                visible: !screen.controller.isLoading && screen.tree.count > 0
+                visible: !(screen.controller?.isLoading ?? true) && (screen.tree?.count ?? 0) > 0
                 clip: true
                 model: screen.tree
                 reuseItems: true
@@ -111,7 +111,7 @@ AppScreen {
                 activeFocusOnTab: true
                 focus: true
                 Accessible.role: Accessible.Tree
-                Accessible.name: screen.controller.courseTitle
+                Accessible.name: screen.controller?.courseTitle ?? ""
 
                 delegate: CourseTreeRow {
                     isCurrent: ListView.isCurrentItem
@@ -152,7 +152,7 @@ AppScreen {
             width: body.width - sidePane.width
             height: body.height
 
-            readonly property string url: screen.controller.currentVideoUrl
+            readonly property string url: screen.controller?.currentVideoUrl ?? ""
 
             CustomTextWidget {
                 objectName: "selectAVideo"
