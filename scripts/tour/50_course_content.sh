@@ -17,15 +17,18 @@ shot course-loading-ar 1
 admin switches '{"delay_ms":0}'
 shot course-nested-ar 3
 # The selected video's badge marked read, next to an unread one.
-click "$COURSE_BADGE_AR_X" "$COURSE_BADGE_AR_Y"
+click 1060 498
 shot course-badges-ar 1
 open_client en 501234567
 sleep 2.5
 click 290 226
 sleep 2
+admin switches '{"delay_ms":2500}'
 click 373 270
+shot course-loading-en 1
+admin switches '{"delay_ms":0}'
 shot course-nested-en 3
-click "$COURSE_BADGE_EN_X" "$COURSE_BADGE_EN_Y"
+click 218 498
 shot course-badges-en 1
 
 # The route opened without a course (a link): nothing to show.
@@ -48,13 +51,13 @@ for locale in ar en; do
   if [[ $locale == ar ]]; then click 373 270; else click 907 270; fi
   sleep 2
   pane_x=$([[ $locale == ar ]] && echo 1120 || echo 160)
-  click "$pane_x" "$PDF_CHAPTER_Y"
+  click "$pane_x" 225
   sleep 0.5
-  click "$pane_x" "$PDF_SLOW_Y"
+  click "$pane_x" 475
   shot "pdf-progress-$locale" 1.4
   shot "pdf-dialog-$locale" 3
-  click "$PDF_CANCEL_X" "$PDF_CANCEL_Y"
+  xdotool key --window "$window" Escape
   sleep 0.5
-  click "$pane_x" "$PDF_MISSING_Y"
+  click "$pane_x" 363
   shot "pdf-failure-$locale" 1
 done

@@ -177,8 +177,8 @@ private Q_SLOTS:
 
         QTRY_VERIFY(find("pdfDialog")->isVisible());
         const QString saved = QDir::toNativeSeparators(QDir(documents()).filePath(QStringLiteral("Formula_sheet.pdf")));
-        QCOMPARE(
-            find("pdfDialogPath")->property("text").toString(), translate(QStringLiteral("pdfDownloadedTo")) + saved);
+        QCOMPARE(find("pdfDialogPath")->property("text").toString(),
+            translate(QStringLiteral("pdfDownloadedTo")) + QChar(0x2066) + saved + QChar(0x2069));
         // The page behind stays busy while the dialog is open.
         QVERIFY(find("pdfDownloading")->isVisible());
         QCOMPARE(m_platform->requests("GET", "/files/sheet.pdf").size(), std::size_t(1));

@@ -42,28 +42,24 @@ Item {
     Accessible.name: kind === "lesson" && hasBadge ? title + " — " + readLabel : title
     Accessible.ignored: kind === "emptyGroup"
 
-    // The card's slice behind this row.
-    Rectangle {
+    // The card's slice behind this row: a white card with a light outline,
+    // cut so that only the card's ends are rounded and outlined.
+    Item {
         visible: row.kind !== "emptyGroup" || !row.lastInChapter
         x: row.cardMargin
         width: parent.width - 2 * row.cardMargin
-        y: 0
         height: parent.height - (row.lastInChapter ? row.cardGap : 0)
-        color: "white"
-        radius: 12
-        // Square corners where the card goes on above or below this row.
+        clip: true
+
         Rectangle {
-            visible: !row.isChapter
+            readonly property real overhang: radius + 2
+            y: row.isChapter ? 0 : -overhang
             width: parent.width
-            height: Math.min(parent.height, parent.radius)
+            height: parent.height - y + (row.lastInChapter ? 0 : overhang)
             color: "white"
-        }
-        Rectangle {
-            visible: !row.lastInChapter
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: Math.min(parent.height, parent.radius)
-            color: "white"
+            radius: 12
+            border.width: 1
+            border.color: "#E3E6EB"
         }
     }
 

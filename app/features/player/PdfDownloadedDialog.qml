@@ -64,9 +64,10 @@ FocusScope {
             CustomTextWidget {
                 objectName: "pdfDialogPath"
                 width: parent.width
-                label: Tr.t("pdfDownloadedTo") + dialog.filePath
+                // The path is isolated left to right inside an Arabic sentence.
+                label: Tr.t("pdfDownloadedTo") + "\u2066" + dialog.filePath + "\u2069"
                 maxLines: 4
-                wrapMode: Text.WrapAnywhere
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                 font.pixelSize: 15
                 font.weight: Font.Normal
                 color: "#DD000000"
@@ -78,11 +79,20 @@ FocusScope {
                 CustomButton {
                     id: cancelButton
                     objectName: "pdfCancelButton"
-                    text: "الغاء"
                     buttonHeight: 44
+                    content: Component {
+                        CustomTextWidget {
+                            label: "الغاء"
+                            translate: true
+                            font.pixelSize: 15
+                            color: Theme.primary
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                    }
+                    Accessible.name: "الغاء"
                     backgroundColor: "white"
                     borderColor: Theme.primary
-                    textColor: Theme.primary
                     KeyNavigation.tab: openButton
                     Keys.onReturnPressed: clicked()
                     onClicked: dialog.close(false)
@@ -90,8 +100,18 @@ FocusScope {
                 CustomButton {
                     id: openButton
                     objectName: "pdfOpenButton"
-                    text: "فتح"
                     buttonHeight: 44
+                    content: Component {
+                        CustomTextWidget {
+                            label: "فتح"
+                            translate: true
+                            font.pixelSize: 15
+                            color: Theme.onPrimary
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                    }
+                    Accessible.name: "فتح"
                     KeyNavigation.tab: cancelButton
                     Keys.onReturnPressed: clicked()
                     onClicked: dialog.close(true)
