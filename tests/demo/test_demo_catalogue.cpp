@@ -248,7 +248,7 @@ private Q_SLOTS:
 
     void theLargeCourseHoldsTenThousandItemsSixDeep()
     {
-        demo::DemoOptions options;
+        merdiva::demo::DemoOptions options;
         options.largeCourse = true;
         DemoSession demo(std::move(options));
         const auto token = demo.signIn("971", "509876543");
