@@ -4,15 +4,15 @@
 // keyboard from the home to a playing lesson.
 
 #include "config/settings.h"
-#include "core/routes/desktop_router.h"
 #include "core/routes/navigator.h"
 #include "core/services/hive_services.h"
 #include "core/services/launch_url_service.h"
 #include "core/services/localization.h"
 #include "core/utils/toast_utils.h"
+#include "desktop_router.h"
 #include "di/service_registry.h"
-#include "features/courses/controllers/purchase_list_model.h"
-#include "features/courses/controllers/shared_courses_controller.h"
+#include "features/courses/purchase_list_model.h"
+#include "features/courses/shared_courses_controller.h"
 #include "features/player/d_purchased_course_videos_controller.h"
 #include "features/player/pdf_download.h"
 #include "support/backend_fixture.h"

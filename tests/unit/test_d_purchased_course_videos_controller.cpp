@@ -2,12 +2,12 @@
 // platform: the automatic selection, the selection delay, the read toggle and
 // its rollback, the flattened tree, and a visit that starts afresh.
 
-#include "core/routes/desktop_router.h"
 #include "core/routes/navigator.h"
 #include "core/services/translations.h"
 #include "core/utils/toast_utils.h"
+#include "desktop_router.h"
 #include "di/service_registry.h"
-#include "features/courses/controllers/purchase_list_model.h"
+#include "features/courses/purchase_list_model.h"
 #include "features/player/course_tree_model.h"
 #include "features/player/d_course_remote_datasource.h"
 #include "features/player/d_purchased_course_videos_controller.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/single_course/models/content_model.h"
+#include "records/content_model.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>

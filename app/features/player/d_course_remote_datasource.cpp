@@ -13,17 +13,13 @@ QCoro::Task<FailureOr<std::vector<ContentModel>>> DCourseRemoteDatasource::fetch
 
 QCoro::Task<FailureOr<void>> DCourseRemoteDatasource::toggleRead(QString courseId, nlohmann::ordered_json body)
 {
-    try {
-        if (!co_await isConnected())
-            co_return NetworkFailure(noInternetConnection());
-        const RestResponse reply = co_await RestApiService::post(
-            QStringLiteral("courses/") + courseId + QStringLiteral("/toggle"), std::move(body));
+    return guarded<void>([courseId = std::move(courseId), body = std::move(body)]() -> QCoro::Task<FailureOr<void>> {
+        const RestResponse reply
+            = co_await RestApiService::post(QStringLiteral("courses/") + courseId + QStringLiteral("/toggle"), body);
         if (reply.statusCode >= 200 && reply.statusCode <= 299)
             co_return FailureOr<void>();
         co_return ApiResponseHandler::handleSingleResponse<void>(reply);
-    } catch (const std::exception &error) {
-        co_return UnknownFailure(QString::fromUtf8(error.what()));
-    }
+    });
 }
 
 const char *toggleKindKey(const ContentItem &item)

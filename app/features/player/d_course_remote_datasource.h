@@ -2,7 +2,7 @@
 
 #include "core/errors/failure.h"
 #include "core/network/network_mixin.h"
-#include "features/single_course/models/content_model.h"
+#include "records/content_model.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -4,7 +4,7 @@
 #include "core/utils/logger.h"
 #include "core/utils/toast_utils.h"
 #include "d_course_remote_datasource.h"
-#include "features/courses/models/purchase_course_model.h"
+#include "records/purchase_course_model.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 
 #include "course_tree_model.h"
 #include "di/controller.h"
-#include "features/single_course/models/content_model.h"
+#include "records/content_model.h"
 
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
