@@ -258,7 +258,9 @@ private Q_SLOTS:
         int deepestGroup = 0;
         // Walked with a stack of (items, group level).
         std::vector<std::pair<const Json *, int>> pending;
-        for (const auto &chapter : content.at("data"))
+        const Json chapters = content.at("data");
+        QVERIFY(chapters.is_array());
+        for (const auto &chapter : chapters)
             pending.emplace_back(&chapter.at("items"), 0);
         while (!pending.empty()) {
             const auto [list, level] = pending.back();
