@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mpv_player.h"
+
 #include <QPointer>
 #include <QQuickFramebufferObject>
 #include <QtQml/qqmlregistration.h>
@@ -8,7 +10,6 @@
 
 namespace merdiva {
 
-class MpvPlayer;
 class UpdateRelay;
 
 // Draws an MpvPlayer's picture with mpv's OpenGL renderer into a framebuffer

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mpv_player.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QQuickItem>
@@ -9,7 +11,6 @@
 
 namespace merdiva {
 
-class MpvPlayer;
 class SoftwareRenderThread;
 class UpdateRelay;
 

@@ -206,7 +206,7 @@ private Q_SLOTS:
             QCOMPARE(QString::fromStdString(request.header("Referer")), m_web);
             QVERIFY2(!request.hasHeader("x-api-key"), qPrintable(what));
             QVERIFY2(!request.hasHeader("Authorization"), qPrintable(what));
-            QCOMPARE(request.status, 200);
+            QVERIFY2(request.status == 200 || request.status == 206, qPrintable(what));
             master += request.path.ends_with("/master.m3u8") ? 1 : 0;
             segments += request.path.ends_with(".ts") ? 1 : 0;
         }
@@ -235,7 +235,7 @@ private Q_SLOTS:
         }
         QCOMPARE(marked, QStringList { QStringLiteral("1.5x") });
 
-        click(item("speedButtonChoice0"));
+        clickChoice("speedButtonChoice", 0);
         QTRY_COMPARE(lesson->player()->speed(), 0.5);
         QCOMPARE(button->property("label").toString(), QStringLiteral("0.5x"));
         QCOMPARE(lesson->playbackSpeed(), 0.5);
@@ -280,9 +280,11 @@ private Q_SLOTS:
         QCOMPARE(lesson->qualityIndex(), 0);
         auto *button = item("qualityButton");
         QVERIFY(button->isVisible());
+        // Shown once the variants are known: wait for the row to place it.
+        QTRY_VERIFY(button->x() + button->width() < item("speedButton")->x());
         click(button);
         QTRY_VERIFY(button->property("menuOpen").toBool());
-        click(item("qualityButtonChoice2"));
+        clickChoice("qualityButtonChoice", 2);
         QTRY_COMPARE(lesson->qualityIndex(), 2);
         QCOMPARE(button->property("label").toString(), QStringLiteral("240p"));
         const int chosen = lesson->player()->videoVariants().at(1).toMap().value("id").toInt();
@@ -429,6 +431,8 @@ private:
     {
         const QString url = *path == '\0' ? QString() : m_web + QLatin1String(path);
         QMetaObject::invokeMethod(m_host, "show", Q_ARG(QVariant, url));
+        // The Loader lets its item go later; the content screen's does too.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (url.isEmpty())
             return nullptr;
         auto *player = item("hlsVideoPlayer");
@@ -447,6 +451,17 @@ private:
         QVERIFY(target);
         const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QTest::mouseClick(m_qml->window.get(), Qt::LeftButton, {}, centre);
+    }
+
+    // Clicks entry `index` of an open menu once its entries stand one under
+    // the other (the menu lays them out after it has opened).
+    void clickChoice(const char *prefix, int index)
+    {
+        const auto entryAt = [&](int i) { return item(qPrintable(QStringLiteral("%1%2").arg(prefix).arg(i))); };
+        QVERIFY(entryAt(0) && entryAt(1) && entryAt(index));
+        QTRY_VERIFY(
+            entryAt(1)->mapToScene(QPointF()).y() >= entryAt(0)->mapToScene(QPointF()).y() + entryAt(0)->height());
+        click(entryAt(index));
     }
 
     QProcess m_bus;

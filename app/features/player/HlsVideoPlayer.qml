@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import Merdiva
+import Merdiva.Design
 
 // One lesson video from its HLS URL: the picture fitted on black, 16:9 of the
 // pane's width; our controls with the watermark over them; the speed and
@@ -12,8 +13,10 @@ Item {
     property string videoUrl
     readonly property alias lesson: playerState
 
+    // As wide as the pane, 16:9; a pane that sizes the player itself wins,
+    // and the picture fits inside whatever box it gets.
     implicitWidth: parent ? parent.width : 640
-    implicitHeight: Math.min(width * 9 / 16, parent ? parent.height : width * 9 / 16)
+    implicitHeight: width * 9 / 16
     width: implicitWidth
     height: implicitHeight
 
@@ -31,25 +34,32 @@ Item {
             const window = root.Window.window
             if (!window)
                 return
+            // Moved by hand, not bound: a binding on the window would move it
+            // again while the window is being destroyed.
             if (playerState.fullScreen) {
                 root.visibilityBeforeFullScreen = window.visibility === Window.FullScreen ? Window.Windowed : window.visibility
+                stage.parent = window.contentItem
                 window.showFullScreen()
             } else {
+                stage.parent = root
                 window.visibility = root.visibilityBeforeFullScreen
             }
             stage.forceActiveFocus()
         }
     }
+    // A new lesson takes the keyboard, so its shortcuts work at once.
+    Component.onCompleted: stage.forceActiveFocus()
     Component.onDestruction: {
-        if (playerState.fullScreen && root.Window.window)
+        if (playerState.fullScreen && root.Window.window) {
+            stage.parent = root
             root.Window.window.visibility = root.visibilityBeforeFullScreen
+        }
     }
 
     // In the pane, or over the whole window in full screen.
     Rectangle {
         id: stage
         objectName: "playerStage"
-        parent: playerState.fullScreen && root.Window.window ? root.Window.window.contentItem : root
         anchors.fill: parent
         z: playerState.fullScreen ? 1000 : 0
         color: "black"

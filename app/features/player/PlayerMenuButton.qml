@@ -1,4 +1,5 @@
 import QtQuick
+import QtQml.Models
 import QtQuick.Controls.Basic
 import Merdiva
 
@@ -72,14 +73,16 @@ Item {
             color: "#212121"
             radius: 6
         }
-        Repeater {
+        Instantiator {
             model: control.choices
-            MenuItem {
+            onObjectAdded: (index, object) => menu.insertItem(index, object)
+            onObjectRemoved: (index, object) => menu.removeItem(object)
+            delegate: MenuItem {
                 id: entry
                 required property int index
                 required property var modelData
                 objectName: control.objectName + "Choice" + index
-                readonly property bool checked: index === control.currentIndex
+                readonly property bool isCurrent: index === control.currentIndex
                 height: 36
                 onTriggered: control.chosen(index)
                 background: Rectangle {
@@ -94,7 +97,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         AppIcon {
                             objectName: "checkMark"
-                            visible: entry.checked
+                            visible: entry.isCurrent
                             name: "check"
                             color: "#2196F3"
                             size: 20

@@ -137,6 +137,7 @@ void HlsVideoPlayerState::rememberPosition(bool force)
     const double position = m_player->position();
     if (!force && std::abs(position - m_savedPosition) < kPositionSaveStep)
         return;
+    // Nobody signed in (any more): nothing to remember for anyone.
     const QString student = studentKey();
     if (student.isEmpty())
         return;

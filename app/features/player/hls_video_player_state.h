@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/mpv_player.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -12,11 +15,8 @@
 
 #include <memory>
 
-class QQuickWindow;
-
 namespace merdiva {
 
-class MpvPlayer;
 class WakeLock;
 
 // One lesson video: the engine player, the speed and its button, the quality
