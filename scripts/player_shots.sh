@@ -8,7 +8,7 @@
 set -euo pipefail
 build_dir=$(realpath "${1:-build}")
 out="$build_dir/tour"
-harness="$build_dir/tests/ui/player_harness"
+harness="$build_dir/player_harness"
 mkdir -p "$out"
 work=$(mktemp -d)
 pids=()

@@ -98,8 +98,6 @@ MpvOpenGlVideoItem::MpvOpenGlVideoItem(QQuickItem *parent)
     : QQuickFramebufferObject(parent)
     , m_relay(std::make_shared<UpdateRelay>(this))
 {
-    // mpv draws upright into the framebuffer object.
-    setMirrorVertically(true);
 }
 
 MpvOpenGlVideoItem::~MpvOpenGlVideoItem()

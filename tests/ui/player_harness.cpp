@@ -125,7 +125,7 @@ int main(int argc, char **argv)
         return 1;
     const QString show = options.value("show");
     const auto clickCentre = [&](const char *name) {
-        QQuickItem *target = findItem(qml.window->contentItem()->parentItem(), name);
+        QQuickItem *target = findItem(qml.window->contentItem(), name);
         QTest::mouseClick(qml.window.get(), Qt::LeftButton, {},
             target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     };
