@@ -108,6 +108,19 @@ double litShare(const QImage &image, QRect area)
     return all == 0 ? 0 : double(lit) / all;
 }
 
+// Pixels of the stream's yellow clock (top left of the picture when upright).
+int yellowPixels(const QImage &image, QRect area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2) {
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            const QColor pixel = image.pixelColor(x, y);
+            count += pixel.red() > 180 && pixel.green() > 180 && pixel.blue() < 90 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 int countReferers(const demo::ReceivedRequest &request)
 {
     return int(std::count_if(request.headers.begin(), request.headers.end(), [](const auto &header) {
@@ -195,6 +208,12 @@ private Q_SLOTS:
         const QImage image = m_qml->window->grabWindow();
         const QRect picture(0, 60, image.width(), image.height() - 160);
         QVERIFY2(litShare(image, picture) > 0.3, qPrintable(QString::number(litShare(image, picture))));
+        // Upright: the clock is at the top left, not the bottom left.
+        const int width = image.width() * 3 / 10;
+        const int band = image.height() / 5;
+        const int top = yellowPixels(image, QRect(0, 0, width, band));
+        const int bottom = yellowPixels(image, QRect(0, image.height() - band, width, band));
+        QVERIFY2(top > 50 && top > 4 * bottom, qPrintable(QStringLiteral("%1 / %2").arg(top).arg(bottom)));
 
         int master = 0;
         int segments = 0;
@@ -397,6 +416,19 @@ private Q_SLOTS:
         show("");
         QVERIFY(!registry().find<WakeLock>().held());
         QTRY_COMPARE(m_screenSaver.calls, QStringList({ inhibit, "UnInhibit 1", inhibit, "UnInhibit 2" }));
+    }
+
+    void playbackPausesInTheBackgroundAndStaysPaused()
+    {
+        auto *lesson = show(kLongLesson);
+        QTRY_VERIFY_WITH_TIMEOUT(lesson->player()->playing(), kLoadTimeout);
+        m_qml->window->showMinimized();
+        QTRY_VERIFY(lesson->player()->pause());
+        m_qml->window->showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(m_qml->window.get()));
+        QCoreApplication::processEvents();
+        QVERIFY(lesson->player()->pause());
+        QVERIFY(!registry().find<WakeLock>().held());
     }
 
     void theWatermarkMovesSixTimesAMinutePlayingOrPaused()
