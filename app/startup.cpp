@@ -4,7 +4,6 @@
 #include "app_state.h"
 #include "config/settings.h"
 #include "core/network/my_http_overrides.h"
-#include "core/routes/desktop_router.h"
 #include "core/routes/navigator.h"
 #include "core/services/key_value_box.h"
 #include "core/services/localization.h"
@@ -12,7 +11,9 @@
 #include "core/utils/logger.h"
 #include "core/widgets/screen_adapter.h"
 #include "core/widgets/theme.h"
-#include "di/dependency_injection.h"
+#include "dependency_injection.h"
+#include "desktop_router.h"
+#include "di/frame_scheduler.h"
 #include "di/service_registry.h"
 #include "platform/app_link_service.h"
 #include "platform/connectivity_service.h"
@@ -33,19 +34,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Runs registry hooks "after the next frame" on the main window's frames.
-void scheduleOnFrames(QQuickWindow *window)
-{
-    registry().setFrameScheduler([window](std::function<void()> callback) {
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(
-            window, &QQuickWindow::frameSwapped, window, [connection, callback = std::move(callback)] {
-                QObject::disconnect(*connection);
-                callback();
-            });
-    });
-}
-
 QString documentsFolder()
 {
     const StorePaths paths = StorePaths::forCurrentUser();
@@ -59,23 +47,23 @@ QString documentsFolder()
 
 QCoro::Task<> main(host::HostContext &host)
 {
-    // 1. The window stays hidden until the root is attached (step 17).
-    scheduleOnFrames(host.window);
+    // Controllers' after-first-frame hooks follow the main window's frames.
+    registry().setFrameScheduler(afterFramesOf(host.window));
 
-    // 2. Every HTTP connection of the module comes from here, verified.
+    // Every HTTP connection of the module comes from here, verified.
     registry().put(std::make_unique<MyHttpOverrides>(), { .permanent = true });
 
-    // 3. Localisation, reading back the stored locale.
+    // Localisation, reading back the stored locale.
     auto &localization
         = registry().put(std::make_unique<Localization>(Localization::defaultStoragePath()), { .permanent = true });
     localization.initialize();
     registry().put(std::make_unique<TranslationService>(localization), { .permanent = true });
 
-    // 4, 5. Title and minimum size, through the host's window service.
+    // Title and minimum size, through the host's window service.
     host.windowService->setTitle(QStringLiteral("Merdiva Academy"));
     host.windowService->setMinimumSize(QSize(850, 750));
 
-    // 6. The video engine: without it no lesson plays, so the start stops here.
+    // The video engine: without it no lesson plays, so the start stops here.
     try {
         initializeVideoEngine();
     } catch (const VideoEngineError &error) {
@@ -83,7 +71,7 @@ QCoro::Task<> main(host::HostContext &host)
     }
     registry().put(createWakeLock(), { .permanent = true });
 
-    // 8. The screen adapter needs a view with a size.
+    // The screen adapter needs a view with a size.
     while (host.window->width() == 0 || host.window->height() == 0)
         co_await QCoro::sleepFor(10ms);
     auto &screen = registry().put(std::make_unique<ScreenAdapter>(host.window->size()), { .permanent = true });
@@ -92,7 +80,7 @@ QCoro::Task<> main(host::HostContext &host)
     QObject::connect(host.window, &QWindow::heightChanged, &screen, followWindow);
     followWindow();
 
-    // 9. The settings store lives in the documents folder.
+    // The settings store lives in the documents folder.
     StorePaths paths = StorePaths::forCurrentUser();
     paths.boxFolder = documentsFolder();
     registry().put(std::make_unique<StorePaths>(std::move(paths)), { .permanent = true });
@@ -104,7 +92,7 @@ QCoro::Task<> main(host::HostContext &host)
     // Created once per process, before the registry rows that receive it.
     registry().put(createConnectivityService(), { .permanent = true });
 
-    // 10. Every long-lived service and controller.
+    // Every long-lived service and controller.
     try {
         DependencyInjection::init();
     } catch (const StoreError &error) {
@@ -113,7 +101,7 @@ QCoro::Task<> main(host::HostContext &host)
         throw StartupError(error.what());
     }
 
-    // 16. The root view, in the locale's direction, with the light theme.
+    // The root view, in the locale's direction, with the light theme.
     registry().put(std::make_unique<Theme>(AppThemes::lightTheme()), { .permanent = true });
     App::prepareEngine(*host.engine);
     auto &navigator = registry().find<Navigator>();
@@ -124,7 +112,7 @@ QCoro::Task<> main(host::HostContext &host)
         navigator.replaceAllWith(QStringLiteral("/"));
     appState.initDeepLinks();
 
-    // 17. The window shows with its first frame.
+    // The window shows with its first frame.
     host.windowService->releaseFirstFrame();
     logInfo(QStringLiteral("Start-up complete"));
 }

@@ -3,9 +3,9 @@
 
 #include "core/network/api_response_handler.h"
 #include "core/utils/redaction.h"
-#include "features/courses/models/course_model.h"
-#include "features/shared/models/notification_model.h"
-#include "features/single_course/models/content_model.h"
+#include "records/content_model.h"
+#include "records/course_model.h"
+#include "records/notification_model.h"
 
 #include "test_data.h"
 

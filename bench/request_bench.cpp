@@ -5,7 +5,7 @@
 #include "core/network/api_response_handler.h"
 #include "core/network/rest_api_service.h"
 #include "core/services/hive_services.h"
-#include "features/courses/models/course_model.h"
+#include "records/course_model.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/run_task.h"

@@ -1,6 +1,6 @@
 // Work the screens ask for while the user types.
 
-#include "desktop/features/auth/d_country_screen_state.h"
+#include "features/auth/d_country_screen_state.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 #include "records_round_trip.h"
 
-#include "core/utils/json_read_rules.h"
-#include "features/auth/models/user_model.h"
-#include "features/courses/models/course_model.h"
-#include "features/courses/models/purchase_course_model.h"
-#include "features/shared/models/notification_model.h"
-#include "features/single_course/models/content_model.h"
+#include "records/content_model.h"
+#include "records/course_model.h"
+#include "records/json_read_rules.h"
+#include "records/notification_model.h"
+#include "records/purchase_course_model.h"
+#include "records/user_model.h"
 
 #include <algorithm>
 #include <optional>

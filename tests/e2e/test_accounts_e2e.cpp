@@ -2,17 +2,17 @@
 // the home's data: the client's controllers and data source against the demo
 // platform started in-process.
 
-#include "config/countries_list.h"
-#include "core/routes/desktop_router.h"
 #include "core/routes/navigator.h"
 #include "core/services/hive_services.h"
 #include "core/services/translations.h"
 #include "core/utils/toast_utils.h"
 #include "demo_platform.h"
-#include "desktop/features/auth/d_auth_controller.h"
-#include "desktop/features/auth/d_reset_password_controller.h"
+#include "desktop_router.h"
 #include "di/service_registry.h"
-#include "features/shared/controllers/current_user_controller.h"
+#include "features/auth/d_auth_controller.h"
+#include "features/auth/d_reset_password_controller.h"
+#include "features/session/current_user_controller.h"
+#include "records/countries_list.h"
 #include "support/backend_fixture.h"
 #include "support/run_task.h"
 

@@ -8,7 +8,7 @@
 #include "core/services/localization.h"
 #include "core/services/translations.h"
 #include "core/utils/toast_utils.h"
-#include "di/dependency_injection.h"
+#include "dependency_injection.h"
 #include "di/service_registry.h"
 #include "fake_wake_lock.h"
 

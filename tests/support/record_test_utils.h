@@ -3,7 +3,7 @@
 // Helpers for the tests of the JSON records: JSON written inline or kept as a
 // reply fixture in tests/data, compared as text so that key order counts.
 
-#include "core/utils/json_read_rules.h"
+#include "records/json_read_rules.h"
 
 #include <QByteArray>
 #include <QFile>

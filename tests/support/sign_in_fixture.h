@@ -1,15 +1,15 @@
 #pragma once
 
 #include "backend_fixture.h"
-#include "core/routes/desktop_router.h"
 #include "core/routes/navigator.h"
 #include "core/services/hive_services.h"
-#include "desktop/features/auth/d_auth_controller.h"
-#include "desktop/features/auth/d_auth_remote_datasource.h"
-#include "desktop/features/auth/d_reset_password_controller.h"
+#include "desktop_router.h"
 #include "di/service_registry.h"
 #include "fake_platform.h"
-#include "features/shared/controllers/current_user_controller.h"
+#include "features/auth/d_auth_controller.h"
+#include "features/auth/d_auth_remote_datasource.h"
+#include "features/auth/d_reset_password_controller.h"
+#include "features/session/current_user_controller.h"
 
 #include <memory>
 

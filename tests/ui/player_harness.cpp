@@ -12,7 +12,7 @@
 #include "demo_session.h"
 #include "di/service_registry.h"
 #include "features/player/hls_video_player_state.h"
-#include "features/shared/controllers/current_user_controller.h"
+#include "features/session/current_user_controller.h"
 #include "platform/mpv_player.h"
 #include "platform/wake_lock.h"
 #include "support/backend_fixture.h"

@@ -2,8 +2,8 @@
 // as C++, updated through their change signals.
 
 #include "core/utils/toast_utils.h"
-#include "features/shared/controllers/current_user_controller.h"
-#include "features/shared/data/shared_remote_datasources.h"
+#include "features/session/current_user_controller.h"
+#include "features/session/shared_remote_datasources.h"
 #include "support/fake_connectivity.h"
 #include "support/qml_fixture.h"
 

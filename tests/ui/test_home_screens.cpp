@@ -2,17 +2,17 @@
 // and account menu, the course grids, the notification page and its sheet,
 // and the contact sheet.
 
-#include "core/routes/desktop_router.h"
 #include "core/routes/navigator.h"
 #include "core/services/hive_services.h"
 #include "core/utils/date_format.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/toast_utils.h"
-#include "desktop/features/home/d_home_controller.h"
-#include "desktop/features/home/d_nav_controller.h"
+#include "desktop_router.h"
 #include "di/service_registry.h"
-#include "features/courses/controllers/shared_courses_controller.h"
-#include "features/shared/controllers/current_user_controller.h"
+#include "features/courses/shared_courses_controller.h"
+#include "features/home/d_home_controller.h"
+#include "features/home/d_nav_controller.h"
+#include "features/session/current_user_controller.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/log_capture.h"
@@ -114,6 +114,15 @@ private Q_SLOTS:
                 UserModel::fromJson(Json::parse(user.toStdString())));
         showHome();
         QCOMPARE(find("accountName")->property("text").toString(), translate(shown));
+    }
+
+    void accountNameFollowsTheSignedInUser()
+    {
+        showHome();
+        QCOMPARE(find("accountName")->property("text").toString(), translate(QStringLiteral("username")));
+        registry().find<CurrentUserController>().setDesktopUser(
+            UserModel::fromJson(Json::parse(R"({"id":5,"full_name":"Sara Ali"})")));
+        QCOMPARE(find("accountName")->property("text").toString(), QStringLiteral("Sara Ali"));
     }
 
     void purchasedGridAsksNothingWhenFilled()

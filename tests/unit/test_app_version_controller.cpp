@@ -1,8 +1,8 @@
 // The version gate's comparison and its check against published versions.
 
 #include "di/service_registry.h"
-#include "features/shared/controllers/app_version_controller.h"
-#include "features/shared/data/shared_remote_datasources.h"
+#include "features/session/shared_remote_datasources.h"
+#include "features/start/app_version_controller.h"
 #include "platform/connectivity_service.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"

@@ -1,7 +1,7 @@
 // The course content tree: chapters, items, the lenient sub-item list and the
 // nesting limit.
 
-#include "features/single_course/models/content_model.h"
+#include "records/content_model.h"
 #include "support/record_test_utils.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The country catalogue of the sign-in and recovery screens.
 
-#include "config/countries_list.h"
+#include "records/countries_list.h"
 
 #include <QtTest>
 

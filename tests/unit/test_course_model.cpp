@@ -1,6 +1,6 @@
 // The course record and its seven nested records.
 
-#include "features/courses/models/course_model.h"
+#include "records/course_model.h"
 #include "support/record_test_utils.h"
 
 #include <QtTest>

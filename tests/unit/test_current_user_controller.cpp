@@ -3,7 +3,7 @@
 #include "core/routes/navigator.h"
 #include "core/services/hive_services.h"
 #include "di/service_registry.h"
-#include "features/shared/controllers/current_user_controller.h"
+#include "features/session/current_user_controller.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/log_capture.h"

@@ -1,9 +1,9 @@
 // Sign-in against the fake platform: what is sent, what a success starts, and
 // how every kind of failure reaches the student.
 
-#include "config/countries_list.h"
 #include "core/utils/toast_utils.h"
-#include "desktop/features/auth/auth_binding_d.h"
+#include "features/auth/auth_binding_d.h"
+#include "records/countries_list.h"
 #include "support/run_task.h"
 #include "support/sign_in_fixture.h"
 

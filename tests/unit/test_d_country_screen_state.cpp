@@ -1,7 +1,7 @@
 // The country picker's state: the search over both names, the pick, and the
 // confirmation that hands the country to sign-in.
 
-#include "desktop/features/auth/d_country_screen_state.h"
+#include "features/auth/d_country_screen_state.h"
 #include "support/sign_in_fixture.h"
 
 #include <QtTest>

@@ -4,9 +4,9 @@
 
 #include "core/services/hive_services.h"
 #include "core/utils/toast_utils.h"
-#include "desktop/features/home/d_home_controller.h"
-#include "desktop/features/home/d_home_datasource.h"
 #include "di/service_registry.h"
+#include "features/home/d_home_controller.h"
+#include "features/home/d_home_datasource.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/run_task.h"

@@ -2,9 +2,9 @@
 // countdown on a hand-driven timer, what each request carries, and that no
 // log line gives away the password or the code.
 
-#include "config/countries_list.h"
 #include "core/services/translations.h"
 #include "core/utils/toast_utils.h"
+#include "records/countries_list.h"
 #include "support/fake_timers.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"

@@ -2,7 +2,7 @@
 // a marker, month names and digits of the interface language.
 
 #include "core/utils/date_format.h"
-#include "desktop/features/home/notification_list_model.h"
+#include "features/home/notification_list_model.h"
 
 #include <QDateTime>
 #include <QtTest>

@@ -1,9 +1,9 @@
 // The read and write rules that every record uses, and the depth-limited parse.
 
-#include "core/utils/json_read_rules.h"
-#include "features/courses/models/purchase_course_model.h"
-#include "features/shared/models/notification_model.h"
-#include "features/single_course/models/content_model.h"
+#include "records/content_model.h"
+#include "records/json_read_rules.h"
+#include "records/notification_model.h"
+#include "records/purchase_course_model.h"
 #include "support/record_test_utils.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The notification record, its one change (the status) and the unread-first order.
 
-#include "features/shared/models/notification_model.h"
+#include "records/notification_model.h"
 #include "support/record_test_utils.h"
 
 #include <QtTest>

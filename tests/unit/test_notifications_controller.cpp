@@ -3,8 +3,8 @@
 
 #include "core/utils/toast_utils.h"
 #include "di/service_registry.h"
-#include "features/shared/controllers/notifications_controller.h"
-#include "features/shared/data/shared_remote_datasources.h"
+#include "features/session/notifications_controller.h"
+#include "features/session/shared_remote_datasources.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/run_task.h"

@@ -1,6 +1,6 @@
 // The purchase record: its own "int from text" rule and its two courses.
 
-#include "features/courses/models/purchase_course_model.h"
+#include "records/purchase_course_model.h"
 #include "support/record_test_utils.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The shared data source against the fake platform: the profile, sign-out on
 // the server and the two version-gate queries.
 
-#include "features/shared/data/shared_remote_datasources.h"
+#include "features/session/shared_remote_datasources.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/run_task.h"

@@ -3,7 +3,7 @@
 #include "config/app_themes.h"
 #include "core/services/hive_services.h"
 #include "core/widgets/theme.h"
-#include "features/shared/controllers/theme_controller.h"
+#include "features/session/theme_controller.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The user record and its group: what is read, what is written back, what fails.
 
-#include "features/auth/models/user_model.h"
+#include "records/user_model.h"
 #include "support/record_test_utils.h"
 
 #include <QtTest>

@@ -5,7 +5,7 @@
 #include "core/services/translations.h"
 #include "core/utils/toast_utils.h"
 #include "di/service_registry.h"
-#include "features/shared/controllers/user_state_controller.h"
+#include "features/start/user_state_controller.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 

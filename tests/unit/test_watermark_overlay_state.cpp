@@ -3,7 +3,7 @@
 
 #include "di/service_registry.h"
 #include "features/player/watermark_overlay_state.h"
-#include "features/shared/controllers/current_user_controller.h"
+#include "features/session/current_user_controller.h"
 #include "support/backend_fixture.h"
 #include "support/fake_timers.h"
 

@@ -1,10 +1,7 @@
 #include "api_response_handler.h"
 
-#include "core/routes/navigator.h"
+#include "core/network/session_events.h"
 #include "di/service_registry.h"
-#include "features/shared/controllers/current_user_controller.h"
-
-#include <QTimer>
 
 namespace merdiva {
 
@@ -16,31 +13,10 @@ std::optional<QString> textMember(const Json &body, std::initializer_list<const 
 {
     if (!body.is_object())
         return std::nullopt;
-    for (const char *name : names) {
-        const auto found = body.find(name);
-        if (found == body.end() || found->is_null())
-            continue;
-        if (!found->is_string())
-            throw ResponseError(
-                std::string("the reply's \"") + name + "\" is " + std::string(kindName(*found)) + ", not a text");
-        return QString::fromStdString(found->get<std::string>());
-    }
+    for (const char *name : names)
+        if (std::optional<std::string> text = readText(body, name))
+            return QString::fromStdString(*text);
     return std::nullopt;
-}
-
-// Replaces every route with the force-update page once the current step is
-// over; before the first route exists there is nothing to replace.
-void scheduleForceUpdatePage(const QString &message)
-{
-    QTimer::singleShot(0, QCoreApplication::instance(), [message] {
-        ServiceRegistry &services = registry();
-        if (!services.isRegistered<Navigator>())
-            return;
-        auto &navigator = services.find<Navigator>();
-        if (navigator.depth() == 0)
-            return;
-        navigator.replaceAllWithScreen(QStringLiteral("ForceUpdatePage"), RouteKind::Page, message);
-    });
 }
 
 } // namespace
@@ -66,15 +42,16 @@ Json ApiResponseHandler::_getNestedJsonValue(const Json &body, const QString &js
 
 void ApiResponseHandler::recordExpected(const QString &jsonPath)
 {
-    throw ResponseError(jsonPath.isEmpty() ? std::string("the reply holds no record")
-                                           : "the reply holds no record at \"" + jsonPath.toStdString() + "\"");
+    throw JsonReadError({},
+        jsonPath.isEmpty() ? std::string("the reply holds no record")
+                           : "the reply holds no record at \"" + jsonPath.toStdString() + "\"");
 }
 
 Failure ApiResponseHandler::failureOf(int status, const Json &decoded, bool single)
 {
     if (status == 426) {
         const QString message = textMember(decoded, { "message" }).value_or(QStringLiteral("App update required"));
-        scheduleForceUpdatePage(message);
+        registry().find<SessionEvents>().updateRequired(message);
         return UpgradeRequiredFailure(message);
     }
     if (status >= 400 && status <= 499) {
@@ -85,7 +62,7 @@ Failure ApiResponseHandler::failureOf(int status, const Json &decoded, bool sing
         devLog(QStringLiteral("Error Message: ") + message);
         const auto reported = textMember(decoded, { "message" });
         if (reported && reported->contains(QLatin1String("Unauthenticated"))) {
-            registry().find<CurrentUserController>().logUserOut();
+            registry().find<SessionEvents>().sessionEnded();
             return AuthFailure(message);
         }
         return ValidationFailure(message);

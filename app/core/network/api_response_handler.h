@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/errors/failure.h"
-#include "core/utils/json_read_rules.h"
 #include "core/utils/logger.h"
+#include "records/json_read_rules.h"
 #include "rest_api_service.h"
 
 #include <nlohmann/json.hpp>
@@ -12,15 +12,6 @@
 #include <vector>
 
 namespace merdiva {
-
-// A reply whose shape the handler cannot use: a member of the wrong kind, a
-// missing record, a list element that is no object. Data sources turn it (and
-// the JsonReadError of a body that is not JSON) into an UnknownFailure.
-class ResponseError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Reads the platform's reply envelope: maps statuses to failures, reacts to
 // the two replies that change the whole application (426 and an ended
@@ -96,7 +87,7 @@ FailureOr<std::vector<T>> ApiResponseHandler::handleListResponse(
     records.reserve(value.size());
     for (const Json &element : value) {
         if (!element.is_object())
-            throw ResponseError("a list element is " + std::string(kindName(element)) + ", not an object");
+            throw JsonReadError({}, "a list element is " + std::string(kindName(element)) + ", not an object");
         records.push_back(fromJson(element));
     }
     return records;

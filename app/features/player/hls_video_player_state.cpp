@@ -5,7 +5,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
 #include "di/service_registry.h"
-#include "features/shared/controllers/current_user_controller.h"
+#include "features/session/current_user_controller.h"
 #include "platform/capture_exclusion.h"
 #include "platform/mpv_player.h"
 #include "platform/wake_lock.h"

@@ -1,7 +1,7 @@
 #include "watermark_overlay_state.h"
 
 #include "di/service_registry.h"
-#include "features/shared/controllers/current_user_controller.h"
+#include "features/session/current_user_controller.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

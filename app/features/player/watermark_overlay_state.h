@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/periodic_timer.h"
-#include "features/auth/models/user_model.h"
+#include "records/user_model.h"
 
 #include <QDate>
 #include <QObject>

@@ -1,0 +1,49 @@
+#include "auth_binding_d.h"
+
+#include "core/services/hive_services.h"
+#include "core/utils/fire_and_forget.h"
+#include "d_auth_controller.h"
+#include "d_auth_remote_datasource.h"
+#include "d_reset_password_controller.h"
+#include "di/registry_lookup.h"
+#include "di/service_registry.h"
+#include "features/home/d_home_controller.h"
+#include "features/session/current_user_controller.h"
+#include "platform/connectivity_service.h"
+
+namespace merdiva {
+
+namespace {
+
+// The home controller's two fetches, started together without waiting once
+// the student has signed in. The home controller is permanent.
+DAuthController::StartHomeData startHomeData(DHomeController &home)
+{
+    return [&home] {
+        fireAndForget(home.fetchPurchasedCourses());
+        fireAndForget(home.fetchNotifications());
+    };
+}
+
+} // namespace
+
+void AuthBindingD::dependencies()
+{
+    ServiceRegistry &services = registry();
+    services.lazyPut<DAuthController>([] {
+        return std::make_unique<DAuthController>(registry().find<DAuthRemoteDatasource>(),
+            registry().find<CurrentUserController>(), startHomeData(registry().find<DHomeController>()));
+    });
+    services.lazyPut<DAuthRemoteDatasource>([] {
+        return std::make_unique<DAuthRemoteDatasource>(
+            registry().find<HiveServices>(), registry().find<ConnectivityService>());
+    });
+    services.lazyPut<DResetPasswordController>([] {
+        return std::make_unique<DResetPasswordController>(
+            registry().find<DAuthRemoteDatasource>(), registry().find<DAuthController>());
+    });
+    RegistryLookup::expose<DAuthController>(QStringLiteral("DAuthController"));
+    RegistryLookup::expose<DResetPasswordController>(QStringLiteral("DResetPasswordController"));
+}
+
+} // namespace merdiva

@@ -1,0 +1,200 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Qt5Compat.GraphicalEffects
+import Merdiva
+import Merdiva.Design
+
+// The home's top bar on the primary colour: the page items with their
+// animated underline at the start, the account menu at the end.
+Rectangle {
+    id: bar
+    objectName: "dNavbar"
+
+    readonly property var items: [
+        { icon: "home", label: "home" },
+        { icon: "notifications", label: "notifications" }
+    ]
+    // Read once, when the bar is built.
+    readonly property string accountName: DNavController.accountName
+
+    implicitHeight: Design.h(70)
+    color: Theme.primary
+
+    Row {
+        anchors.left: parent.left
+        anchors.leftMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: Design.w(8)
+
+        Repeater {
+            model: bar.items
+
+            Item {
+                id: navItem
+                required property var modelData
+                required property int index
+                readonly property bool selected: DNavController.selectedIndex === index
+                property color tint: selected ? Theme.onSurface : "#FF9E9E9E"
+
+                objectName: "navItem" + index
+                activeFocusOnTab: true
+                Accessible.role: Accessible.PageTab
+                Accessible.name: Tr.t(modelData.label)
+                Keys.onReturnPressed: DNavController.selectItem(index)
+                Keys.onEnterPressed: DNavController.selectItem(index)
+                Keys.onSpacePressed: DNavController.selectItem(index)
+                implicitWidth: content.implicitWidth
+                implicitHeight: content.implicitHeight + underline.height + 2
+
+                Behavior on tint { ColorAnimation { duration: 300 } }
+
+                // Where Tab has put the keyboard.
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: -4
+                    radius: 4
+                    visible: navItem.activeFocus
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Theme.onSurface
+                }
+
+                Row {
+                    id: content
+                    spacing: Design.w(4)
+
+                    AppIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: navItem.modelData.icon
+                        color: navItem.tint
+                        size: Design.sp(8)
+                    }
+                    CustomTextWidget {
+                        anchors.verticalCenter: parent.verticalCenter
+                        label: navItem.modelData.label
+                        translate: true
+                        textThemeStyle: "labelSmall"
+                        color: navItem.tint
+                    }
+                }
+
+                Rectangle {
+                    id: underline
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 2
+                    color: navItem.selected ? Theme.onSurface : "transparent"
+                    Behavior on color { ColorAnimation { duration: 300 } }
+                }
+
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                TapHandler { onTapped: DNavController.selectItem(navItem.index) }
+            }
+        }
+    }
+
+    AbstractButton {
+        id: accountButton
+        objectName: "accountButton"
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        padding: 8
+        focusPolicy: Qt.StrongFocus
+        Accessible.name: Tr.t(bar.accountName)
+
+        contentItem: Row {
+            spacing: Design.w(4)
+            AppIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "account_circle"
+                color: Theme.onSurface
+                size: Design.sp(8)
+            }
+            CustomTextWidget {
+                objectName: "accountName"
+                anchors.verticalCenter: parent.verticalCenter
+                label: bar.accountName
+                translate: true
+                textThemeStyle: "labelSmall"
+                color: Theme.onSurface
+            }
+        }
+        background: Rectangle {
+            radius: 8
+            color: accountButton.hovered || menu.visible ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+        }
+
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        onClicked: menu.open()
+
+        Menu {
+            id: menu
+            objectName: "accountMenu"
+            // Under the button, aligned with its end side.
+            y: accountButton.height + Design.h(18)
+            x: accountButton.LayoutMirroring.enabled ? 0 : accountButton.width - width
+            padding: 0
+            topPadding: 8
+            bottomPadding: 8
+            // The list inside a menu reports no width of its own: the widest
+            // entry sets it.
+            property real entryWidth: 0
+            contentWidth: entryWidth
+
+            background: Item {
+                implicitWidth: Math.max(Design.w(40), 160)
+                DropShadow {
+                    anchors.fill: card
+                    source: card
+                    radius: 20
+                    samples: 41
+                    verticalOffset: 8
+                    color: Qt.rgba(0, 0, 0, 0.45)
+                    transparentBorder: true
+                }
+                Rectangle {
+                    id: card
+                    anchors.fill: parent
+                    radius: 4
+                    color: "white"
+                }
+            }
+
+            Repeater {
+                model: DNavController.menuEntries
+
+                MenuItem {
+                    id: entry
+                    required property string modelData
+                    objectName: "menuEntry_" + modelData
+                    implicitHeight: 48
+                    implicitWidth: leftPadding + rightPadding + contentItem.implicitWidth
+                    leftPadding: 16
+                    rightPadding: 16
+                    onImplicitWidthChanged: menu.entryWidth = Math.max(menu.entryWidth, implicitWidth)
+                    contentItem: Row {
+                        spacing: Design.w(8)
+                        AppIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "logout"
+                            color: "red"
+                            size: Design.sp(8)
+                        }
+                        CustomTextWidget {
+                            anchors.verticalCenter: parent.verticalCenter
+                            label: entry.modelData
+                            translate: true
+                            textThemeStyle: "labelSmall"
+                        }
+                    }
+                    background: Rectangle {
+                        color: entry.highlighted ? "#FFF2F2F2" : "transparent"
+                    }
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    onTriggered: DNavController.chooseMenuEntry(modelData)
+                }
+            }
+        }
+    }
+}

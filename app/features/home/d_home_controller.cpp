@@ -1,0 +1,135 @@
+#include "d_home_controller.h"
+
+#include "core/routes/navigator.h"
+#include "core/services/hive_services.h"
+#include "core/utils/date_format.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/utils/logger.h"
+#include "core/utils/toast_utils.h"
+#include "d_home_datasource.h"
+#include "di/service_registry.h"
+#include "features/session/notifications_controller.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+#include <limits>
+
+namespace merdiva {
+
+DHomeController::DHomeController(HiveServices &hive, DHomeDatasource &datasource, QObject *parent)
+    : Controller(parent)
+    , m_hive(hive)
+    , m_datasource(datasource)
+    , m_purchasedCourses(this)
+    , m_notifications(this)
+{
+}
+
+void DHomeController::onInit()
+{
+    fireAndForget(initialLoad());
+}
+
+QCoro::Task<> DHomeController::initialLoad()
+{
+    const QPointer<DHomeController> self(this);
+    co_await fetchPurchasedCourses();
+    if (!self)
+        co_return;
+    co_await fetchNotifications();
+}
+
+bool DHomeController::hasToken() const
+{
+    return m_hive.getToken().has_value();
+}
+
+void DHomeController::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+QCoro::Task<> DHomeController::fetchPurchasedCourses()
+{
+    if (!hasToken())
+        co_return;
+    const QPointer<DHomeController> self(this);
+    setLoading(true);
+    FailureOr<std::vector<PurchaseCourseModel>> result = co_await m_datasource.fetchPurchasedCourses();
+    if (!self)
+        co_return;
+    if (result.isFailure())
+        ToastUtils::showError(result.failure().message);
+    else
+        m_purchasedCourses.replace(result.takeValue());
+    setLoading(false);
+}
+
+QCoro::Task<> DHomeController::fetchNotifications()
+{
+    if (!hasToken())
+        co_return;
+    const QPointer<DHomeController> self(this);
+    FailureOr<std::vector<NotificationModel>> result = co_await m_datasource.fetchNotifications();
+    if (!self)
+        co_return;
+    if (result.isFailure()) {
+        ToastUtils::showError(result.failure().message);
+        co_return;
+    }
+    std::vector<NotificationModel> received = result.takeValue();
+    sortUnreadFirst(received);
+    devLog(notificationIds(received));
+    m_notifications.replace(std::move(received));
+}
+
+QCoro::Task<> DHomeController::readNotification(int id)
+{
+    const std::optional<int> row = m_notifications.rowOf(id);
+    if (!row) {
+        ToastUtils::showError(QStringLiteral("Notification not found"));
+        co_return;
+    }
+    const NotificationModel found = m_notifications.notifications()[std::size_t(*row)];
+    m_notifications.replaceAt(*row, found.copyWith("read"));
+
+    const QPointer<DHomeController> self(this);
+    const bool confirmed = co_await m_datasource.readNotification(id);
+    if (!self || confirmed)
+        co_return;
+    // The list may have been replaced meanwhile: the notification is found
+    // again by its id, wherever it now stands.
+    if (const std::optional<int> now = m_notifications.rowOf(id))
+        m_notifications.replaceAt(*now, found.copyWith("unread"));
+    ToastUtils::showError(QStringLiteral("Failed to mark notification as read"));
+}
+
+void DHomeController::loadPurchasedCoursesIfEmpty()
+{
+    if (m_purchasedCourses.count() == 0)
+        fireAndForget(fetchPurchasedCourses());
+}
+
+void DHomeController::openNotification(int row)
+{
+    if (row < 0 || row >= m_notifications.count())
+        qFatal("DHomeController: no notification at row %d", row);
+    const NotificationModel notification = m_notifications.notifications()[std::size_t(row)];
+    // Without an id there is nothing to mark on the server; the sheet still opens.
+    const bool markable = notification.id && *notification.id >= std::numeric_limits<int>::min()
+        && *notification.id <= std::numeric_limits<int>::max();
+    if (notification.status != "read" && markable)
+        fireAndForget(readNotification(int(*notification.id)));
+    const QVariantMap shown {
+        { QStringLiteral("title"), QString::fromStdString(notification.title.value_or(std::string())) },
+        { QStringLiteral("message"), QString::fromStdString(notification.message.value_or(std::string())) },
+        { QStringLiteral("time"), timeStampToDateHour(notification.createdAt.value_or(0) * 1000) },
+    };
+    registry().find<Navigator>().pushScreen(kDetailsSheet, RouteKind::BottomSheet, shown);
+}
+
+} // namespace merdiva

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "di/controller.h"
+#include "di/qml_singleton.h"
+#include "features/courses/purchase_list_model.h"
+#include "notification_list_model.h"
+
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+class QQmlEngine;
+
+namespace merdiva {
+
+class DHomeDatasource;
+class HiveServices;
+
+// What the desktop home shows of the signed-in user: the purchased courses,
+// the notifications (unread first) and the busy flag of the purchases fetch.
+class DHomeController : public Controller
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    MERDIVA_REGISTRY_SINGLETON(DHomeController)
+    Q_PROPERTY(merdiva::PurchaseListModel *purchasedCourses READ purchasedCourses CONSTANT)
+    Q_PROPERTY(merdiva::NotificationListModel *notifications READ notifications CONSTANT)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+
+public:
+    static inline const QString kDetailsSheet = QStringLiteral("NotificationDetailsSheet");
+
+    DHomeController(HiveServices &hive, DHomeDatasource &datasource, QObject *parent = nullptr);
+
+    // With a stored token, the purchases and then the notifications.
+    void onInit() override;
+
+    [[nodiscard]] PurchaseListModel *purchasedCourses() { return &m_purchasedCourses; }
+    [[nodiscard]] NotificationListModel *notifications() { return &m_notifications; }
+    [[nodiscard]] bool isLoading() const { return m_isLoading; }
+
+    // Both do nothing without a stored token; a failure keeps the list.
+    QCoro::Task<> fetchPurchasedCourses();
+    QCoro::Task<> fetchNotifications();
+    // Read on screen at once, then on the server; back to unread when the
+    // server does not confirm.
+    QCoro::Task<> readNotification(int id);
+
+    // The purchased course screen fetches only when it finds nothing.
+    Q_INVOKABLE void loadPurchasedCoursesIfEmpty();
+    // A click on a row: an unread notification is marked read (not waited
+    // for), then the details sheet shows the notification as it was.
+    Q_INVOKABLE void openNotification(int row);
+
+Q_SIGNALS:
+    void isLoadingChanged();
+
+private:
+    QCoro::Task<> initialLoad();
+    [[nodiscard]] bool hasToken() const;
+    void setLoading(bool loading);
+
+    HiveServices &m_hive;
+    DHomeDatasource &m_datasource;
+    PurchaseListModel m_purchasedCourses;
+    NotificationListModel m_notifications;
+    bool m_isLoading = false;
+};
+
+} // namespace merdiva

@@ -1,0 +1,58 @@
+#include "d_nav_controller.h"
+
+#include "core/routes/navigator.h"
+#include "di/service_registry.h"
+#include "features/session/current_user_controller.h"
+
+namespace merdiva {
+
+DNavController::DNavController(int selectedIndex, QObject *parent)
+    : Controller(parent)
+    , m_selectedIndex(selectedIndex)
+{
+}
+
+void DNavController::onInit()
+{
+    connect(&registry().find<CurrentUserController>(), &CurrentUserController::desktopUserChanged, this,
+        &DNavController::accountNameChanged);
+}
+
+void DNavController::selectItem(int index)
+{
+    if (m_selectedIndex == index)
+        return;
+    m_selectedIndex = index;
+    Q_EMIT selectedIndexChanged();
+}
+
+QString DNavController::accountName() const
+{
+    const auto &user = registry().find<CurrentUserController>().desktopUser();
+    if (!user || !user->full_name || user->full_name->empty())
+        return QStringLiteral("username");
+    return QString::fromStdString(*user->full_name);
+}
+
+void DNavController::chooseMenuEntry(const QString &value)
+{
+    if (value == kLogout)
+        registry().find<CurrentUserController>().logUserOut();
+}
+
+void DNavController::openPurchasedCourses()
+{
+    registry().find<Navigator>().pushScreen(QStringLiteral("DesktopCourseScreen"));
+}
+
+void DNavController::openFreeCourses()
+{
+    registry().find<Navigator>().pushScreen(QStringLiteral("DesktopFreeCoursesScreen"));
+}
+
+void DNavController::openContactSheet()
+{
+    registry().find<Navigator>().pushScreen(QStringLiteral("ContactUsSheet"), RouteKind::BottomSheet);
+}
+
+} // namespace merdiva

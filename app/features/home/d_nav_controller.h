@@ -1,0 +1,56 @@
+#pragma once
+
+#include "di/controller.h"
+#include "di/qml_singleton.h"
+
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+
+namespace merdiva {
+
+// The desktop home's navigation: which page of the bar is selected (kept for
+// the whole run, across sign-out and sign-in), the account menu, and the
+// pages and sheet that the home page opens.
+class DNavController : public Controller
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    MERDIVA_REGISTRY_SINGLETON(DNavController)
+    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
+    // The signed-in user's full name, or the key "username" when no user or
+    // no name is known; follows the signed-in user.
+    Q_PROPERTY(QString accountName READ accountName NOTIFY accountNameChanged)
+    // The account menu's entries, by value.
+    Q_PROPERTY(QStringList menuEntries READ menuEntries CONSTANT)
+
+public:
+    static inline const QString kLogout = QStringLiteral("logout");
+
+    explicit DNavController(int selectedIndex, QObject *parent = nullptr);
+
+    void onInit() override;
+
+    [[nodiscard]] int selectedIndex() const { return m_selectedIndex; }
+    [[nodiscard]] QStringList menuEntries() const { return { kLogout }; }
+
+    Q_INVOKABLE void selectItem(int index);
+    [[nodiscard]] QString accountName() const;
+    // "logout" signs out at once, without asking.
+    Q_INVOKABLE void chooseMenuEntry(const QString &value);
+
+    Q_INVOKABLE void openPurchasedCourses();
+    Q_INVOKABLE void openFreeCourses();
+    Q_INVOKABLE void openContactSheet();
+
+Q_SIGNALS:
+    void selectedIndexChanged();
+    void accountNameChanged();
+
+private:
+    int m_selectedIndex;
+};
+
+} // namespace merdiva

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Helpers to run the real program against the demo platform in a virtual X
+# display with OpenGL (Mesa): sourced by the tour and by the tests that need a
+# real display. Set build_dir (absolute) before sourcing; everything started
+# here is ended, by its PID, when the sourcing script exits.
+client="$build_dir/merdiva_edu_app"
+server="$build_dir/merdiva_demo_platform"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display number nobody uses.
+display=90
+while [[ -e /tmp/.X$display-lock || -e /tmp/.X11-unix/X$display ]]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1440x900x24 +extension GLX +render -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=":$display"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null || sleep 1
+
+# start_platform [flags...]: a demo platform of its own for the next scenes.
+platform_pid=""
+start_platform() {
+  stop_platform
+  exec {platform_out}< <(exec "$server" --log "$work/platform.log" "$@")
+  platform_pid=$!
+  pids+=("$platform_pid")
+  declare -gA printed=()
+  for _ in 1 2 3; do
+    IFS= read -r -t 60 -u "$platform_out" line || { echo "tour: the demo platform did not start" >&2; exit 1; }
+    printed[${line%%=*}]=${line#*=}
+  done
+  export MERDIVA_SERVICE_ORIGIN=${printed[serviceOrigin]}
+  export MERDIVA_WEB_ORIGIN=${printed[webOrigin]}
+  export MERDIVA_API_KEY=${printed[apiKey]}
+}
+stop_platform() {
+  if [[ -n $platform_pid ]]; then kill "$platform_pid" 2>/dev/null || true; wait "$platform_pid" 2>/dev/null || true; fi
+  platform_pid=""
+}
+# admin SWITCH [json]: flips a switch of the running platform.
+admin() {
+  curl -fsS -X POST "$MERDIVA_SERVICE_ORIGIN/admin/$1" -H 'Content-Type: application/json' \
+    -H "x-api-key: $MERDIVA_API_KEY" -d "${2:-{\}}" >/dev/null
+}
+
+# open_client LOCALE [NUMBER [COUNTRY]]: starts the client in a fresh home with
+# that locale; with a demo student's number (country 971 unless given), signed
+# in as that student, as if an earlier run had left the session.
+client_pid=""
+open_client() {
+  close_client
+  local home="$work/home-$RANDOM$RANDOM"
+  # The application config folder: organisation, then program name.
+  mkdir -p "$home/.config/Merdiva/merdiva_edu_app"
+  printf '[General]\nlocale=%s\n' "$1" >"$home/.config/Merdiva/merdiva_edu_app/locale.ini"
+  if [[ -n ${2:-} ]]; then
+    local reply token
+    reply=$(curl -fsS -X POST "$MERDIVA_SERVICE_ORIGIN/api/development/login" -H "x-api-key: $MERDIVA_API_KEY" \
+      -H 'Content-Type: application/json' \
+      -d "{\"username\":\"$2\",\"password\":\"demo1234\",\"country_code\":\"${3:-971}\"}")
+    token=$(sed -n 's/.*"token":"\([^"]*\)".*/\1/p' <<<"$reply")
+    [[ -n $token ]] || { echo "tour: no token for $2" >&2; exit 1; }
+    HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
+      "$build_dir/tools/merdiva_store_token" <<<"$token"
+  fi
+  HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share QML_DISABLE_DISTANCEFIELD=1 \
+    "$client" >"$work/client.log" 2>&1 &
+  client_pid=$!
+  pids+=("$client_pid")
+  client_home=$home
+  window=$(xdotool search --sync --onlyvisible --name "Merdiva Academy" | head -1)
+}
+close_client() {
+  if [[ -n $client_pid ]]; then kill "$client_pid" 2>/dev/null || true; wait "$client_pid" 2>/dev/null || true; fi
+  client_pid=""
+}
+# link URL: hands a link to the running client, as the desktop would.
+link() {
+  HOME=$client_home XDG_CONFIG_HOME=$client_home/.config XDG_DATA_HOME=$client_home/.local/share "$client" "$1"
+}
+# shot NAME [SECONDS]: waits for animations, then photographs the window.
+shot() {
+  sleep "${2:-1.5}"
+  # The root window holds what the OpenGL window shows; cut the window out.
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/$1.png"
+  echo "tour: $out/$1.png"
+}
+# click X Y: a click at window coordinates (left-to-right, logical pixels).
+click() {
+  xdotool mousemove --window "$window" "$1" "$2" click 1
+}
+
