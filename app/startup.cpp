@@ -17,7 +17,9 @@
 #include "di/service_registry.h"
 #include "platform/app_link_service.h"
 #include "platform/connectivity_service.h"
+#include "platform/mpv_player.h"
 #include "platform/token_protection.h"
+#include "platform/wake_lock.h"
 
 #include <QDir>
 #include <QQuickWindow>
@@ -60,6 +62,14 @@ QCoro::Task<> main(host::HostContext &host)
     // Title and minimum size, through the host's window service.
     host.windowService->setTitle(QStringLiteral("Merdiva Academy"));
     host.windowService->setMinimumSize(QSize(850, 750));
+
+    // The video engine: without it no lesson plays, so the start stops here.
+    try {
+        initializeVideoEngine();
+    } catch (const VideoEngineError &error) {
+        throw StartupError(error.what());
+    }
+    registry().put(createWakeLock(), { .permanent = true });
 
     // The screen adapter needs a view with a size.
     while (host.window->width() == 0 || host.window->height() == 0)

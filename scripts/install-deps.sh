@@ -13,10 +13,13 @@ PACKAGES=(
   qml6-module-qtquick-dialogs qml6-module-qtqml-models qml6-module-qtquick-shapes
   # libraries
   nlohmann-json3-dev libsqlite3-dev libsodium-dev libcpp-httplib-dev libssl-dev libmpv-dev
+  libxss-dev
   # media for the demo platform, virtual display and screenshots for the tour
   ffmpeg libgl1-mesa-dri xvfb xauth x11-utils imagemagick xdotool curl fonts-dejavu-core
   # tests and benchmarks (ip makes links inside a test's own network namespace)
   libgtest-dev libbenchmark-dev iproute2
+  # a private session bus for the keep-awake tests
+  dbus-daemon
   # syntax check of the Windows-only sources
   g++-mingw-w64-x86-64-posix
 )

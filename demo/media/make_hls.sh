@@ -2,10 +2,10 @@
 # A lesson stream: master playlist with two variants (360p, 240p), 2-second
 # segments, a test pattern with the lesson title and the running time burned
 # in, and a tone.
-# Usage: make_hls.sh OUTPUT_DIR TITLE FONT_FILE MONO_FONT_FILE
+# Usage: make_hls.sh OUTPUT_DIR TITLE FONT_FILE MONO_FONT_FILE [SECONDS]
 set -euo pipefail
 output=$1 title=$2 font=$3 mono=$4
-seconds=6
+seconds=${5:-6}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '%s' "$title" > "$work/title.txt"

@@ -10,6 +10,7 @@
 #include "core/utils/toast_utils.h"
 #include "dependency_injection.h"
 #include "di/service_registry.h"
+#include "fake_wake_lock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,6 +53,8 @@ BackendFixture::BackendFixture(const QString &serviceOrigin)
                  }),
         { .permanent = true });
     services.put(std::make_unique<MyHttpOverrides>(), { .permanent = true });
+    // The video engine's keep-awake lock (start-up step 6), without a desktop.
+    services.put<WakeLock>(std::make_unique<FakeWakeLock>(), { .permanent = true });
     auto connectivity = std::make_unique<FakeConnectivityService>();
     m_connectivity = connectivity.get();
     services.put<ConnectivityService>(std::move(connectivity), { .permanent = true });

@@ -5,13 +5,12 @@
 #include "core/services/translations.h"
 #include "core/utils/toast_utils.h"
 #include "records/countries_list.h"
+#include "support/fake_timers.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/sign_in_fixture.h"
 
 #include <QtTest>
-
-#include <set>
 
 using namespace merdiva;
 using namespace merdiva::test;
@@ -24,60 +23,6 @@ namespace {
 const QString kSheet = QStringLiteral("DForgotPasswordWidget");
 const QString kResetScreen = QStringLiteral("DResetPasswordScreen");
 const QString kNumber = QStringLiteral("501234567");
-
-// Periodic timers whose seconds a test passes by hand.
-class FakeTimers
-{
-public:
-    class Timer final : public PeriodicTimer
-    {
-    public:
-        Timer(FakeTimers &owner, std::function<void()> tick)
-            : m_owner(owner)
-            , m_tick(std::move(tick))
-        {
-            m_owner.m_live.insert(this);
-        }
-        ~Timer() override { m_owner.m_live.erase(this); }
-        Timer(const Timer &) = delete;
-        Timer &operator=(const Timer &) = delete;
-        void fire() { m_tick(); }
-
-    private:
-        FakeTimers &m_owner;
-        std::function<void()> m_tick;
-    };
-
-    PeriodicTimerFactory factory()
-    {
-        return [this](std::chrono::milliseconds period, std::function<void()> tick) -> std::unique_ptr<PeriodicTimer> {
-            periods.push_back(period);
-            return std::make_unique<Timer>(*this, std::move(tick));
-        };
-    }
-
-    // One second passes: every running timer ticks once.
-    void second()
-    {
-        const std::set<Timer *> running = m_live;
-        for (Timer *timer : running)
-            if (m_live.contains(timer))
-                timer->fire();
-    }
-
-    void seconds(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            second();
-    }
-
-    [[nodiscard]] std::size_t live() const { return m_live.size(); }
-
-    std::vector<std::chrono::milliseconds> periods;
-
-private:
-    std::set<Timer *> m_live;
-};
 
 Country catalogueRow(const char *code)
 {

@@ -104,6 +104,35 @@ private Q_SLOTS:
         QCOMPARE(openStore(m_documents->path(), keyFile())->getToken(), std::nullopt);
     }
 
+    void lessonPositionsAreKeptPerStudentAndLessonUntilSignOut()
+    {
+        const QString lesson = QStringLiteral("https://web.example/hls/a/master.m3u8");
+        const QString other = QStringLiteral("https://web.example/hls/b/master.m3u8");
+        {
+            const auto store = openStore(m_documents->path(), keyFile());
+            store->setToken(kToken);
+            store->setLessonPosition(QStringLiteral("41"), lesson, 60.5);
+            store->setLessonPosition(QStringLiteral("41"), other, 12);
+            store->setLessonPosition(QStringLiteral("42"), lesson, 5);
+        }
+        const auto store = openStore(m_documents->path(), keyFile());
+        QCOMPARE(store->getLessonPosition(QStringLiteral("41"), lesson), 60.5);
+        QCOMPARE(store->getLessonPosition(QStringLiteral("41"), other), 12.0);
+        QCOMPARE(store->getLessonPosition(QStringLiteral("42"), lesson), 5.0);
+        QCOMPARE(store->getLessonPosition(QStringLiteral("42"), other), std::nullopt);
+
+        // A finished lesson (position 0) is forgotten; the others stay.
+        store->setLessonPosition(QStringLiteral("41"), lesson, 0);
+        QCOMPARE(store->getLessonPosition(QStringLiteral("41"), lesson), std::nullopt);
+        QCOMPARE(store->getLessonPosition(QStringLiteral("41"), other), 12.0);
+
+        // Sign-out forgets every position and nothing else.
+        store->removeLessonPositions();
+        QCOMPARE(store->getLessonPosition(QStringLiteral("41"), other), std::nullopt);
+        QCOMPARE(store->getLessonPosition(QStringLiteral("42"), lesson), std::nullopt);
+        QCOMPARE(store->getToken(), kToken);
+    }
+
     void storeReadWithAnotherKeyHasNoToken()
     {
         openStore(m_documents->path(), keyFile())->setToken(kToken);

@@ -1,6 +1,8 @@
 #include "hive_services.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace merdiva {
 
@@ -72,6 +74,45 @@ QString HiveServices::getLanguage() const
 {
     const QString language = m_currentLanguage ? m_currentLanguage() : QString();
     return language.isEmpty() ? QStringLiteral("ar") : language;
+}
+
+} // namespace merdiva
+
+namespace merdiva {
+
+namespace {
+// One JSON object {student: {lesson: seconds}} under one key, so sign-out
+// forgets all of them in one write.
+QJsonObject positionsOf(const std::optional<QString> &stored)
+{
+    return stored ? QJsonDocument::fromJson(stored->toUtf8()).object() : QJsonObject();
+}
+} // namespace
+
+std::optional<double> HiveServices::getLessonPosition(const QString &student, const QString &lesson) const
+{
+    const QJsonValue seconds = positionsOf(readText(kLessonPositionsKey)).value(student).toObject().value(lesson);
+    if (!seconds.isDouble() || seconds.toDouble() <= 0)
+        return std::nullopt;
+    return seconds.toDouble();
+}
+
+void HiveServices::setLessonPosition(const QString &student, const QString &lesson, double seconds)
+{
+    QJsonObject all = positionsOf(readText(kLessonPositionsKey));
+    QJsonObject lessons = all.value(student).toObject();
+    if (seconds > 0)
+        lessons.insert(lesson, seconds);
+    else
+        lessons.remove(lesson);
+    all.insert(student, lessons);
+    m_box->write(
+        QString::fromLatin1(kLessonPositionsKey), QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)));
+}
+
+void HiveServices::removeLessonPositions()
+{
+    m_box->remove(QString::fromLatin1(kLessonPositionsKey));
 }
 
 } // namespace merdiva

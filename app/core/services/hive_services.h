@@ -20,6 +20,7 @@ public:
     static constexpr const char *kTokenKey = "x-auth-token";
     static constexpr const char *kDarkModeKey = "is-dark-mode";
     static constexpr const char *kAllowNotificationKey = "allow-notification-to-app";
+    static constexpr const char *kLessonPositionsKey = "lesson-positions";
 
     // Opens the box in `folder`; throws StoreError when it cannot.
     // `currentLanguage` reports the locale in use (empty when none is).
@@ -33,6 +34,14 @@ public:
     [[nodiscard]] std::optional<bool> getThemeMode() const;
     [[nodiscard]] bool getAllowNotificationToApp() const;
     [[nodiscard]] QString getLanguage() const;
+
+    // Where a student left a lesson video, in seconds; nothing when never
+    // left or finished. `student` and `lesson` are any stable texts.
+    [[nodiscard]] std::optional<double> getLessonPosition(const QString &student, const QString &lesson) const;
+    // A position of 0 or less forgets the lesson.
+    void setLessonPosition(const QString &student, const QString &lesson, double seconds);
+    // Forgets every student's positions (at sign-out).
+    void removeLessonPositions();
 
 private:
     [[nodiscard]] std::optional<QString> readText(const char *key) const;

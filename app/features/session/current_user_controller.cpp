@@ -49,7 +49,10 @@ void CurrentUserController::logUserOut()
     // The request takes its headers, with the token, before it first waits,
     // so it still carries the session that ends below.
     fireAndForget(m_shared.logout());
-    registry().find<HiveServices>().removeToken();
+    auto &hive = registry().find<HiveServices>();
+    hive.removeToken();
+    // Where this student left each lesson is theirs alone.
+    hive.removeLessonPositions();
     m_desktopUser.reset();
     Q_EMIT desktopUserChanged();
     showSignIn();

@@ -1,0 +1,118 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Merdiva
+import Merdiva.Design
+
+// The desktop controls over the bottom of the picture: play and pause, the
+// seek bar with position and duration, volume and full screen. Each tooltip
+// names its keys.
+Rectangle {
+    id: bar
+
+    required property HlsVideoPlayerState lesson
+    readonly property MpvPlayer player: lesson.player
+
+    function clock(seconds) {
+        const total = Math.max(0, Math.floor(seconds))
+        const h = Math.floor(total / 3600)
+        const m = Math.floor(total / 60) % 60
+        const s = total % 60
+        const mm = h > 0 && m < 10 ? "0" + m : String(m)
+        return (h > 0 ? h + ":" : "") + mm + ":" + (s < 10 ? "0" : "") + s
+    }
+
+    implicitHeight: 40
+    gradient: Gradient {
+        GradientStop { position: 0.0; color: "transparent" }
+        GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.7) }
+    }
+
+    component BarButton: ToolButton {
+        id: button
+        property string iconName
+        property string tip
+        implicitWidth: 36
+        implicitHeight: 36
+        focusPolicy: Qt.NoFocus
+        icon.width: 0
+        background: Rectangle {
+            radius: width / 2
+            color: button.hovered ? Qt.rgba(1, 1, 1, 0.15) : "transparent"
+        }
+        contentItem: Item {
+            AppIcon {
+                anchors.centerIn: parent
+                name: button.iconName
+                color: "white"
+                size: 24
+            }
+        }
+        ToolTip.visible: hovered
+        ToolTip.delay: 500
+        ToolTip.text: tip
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        spacing: 6
+
+        BarButton {
+            objectName: "playPauseButton"
+            iconName: bar.player && !bar.player.pause ? "pause" : "play_arrow"
+            tip: (bar.player && !bar.player.pause ? Tr.t("playerPause") : Tr.t("playerPlay")) + " (Space, K)"
+            onClicked: if (bar.player) bar.player.togglePause()
+        }
+
+        Text {
+            objectName: "positionText"
+            color: "white"
+            font.pixelSize: 13
+            font.family: "DejaVu Sans Mono, monospace"
+            text: bar.clock(bar.player ? bar.player.position : 0) + " / " + bar.clock(bar.player ? bar.player.duration : 0)
+        }
+
+        Slider {
+            id: seek
+            objectName: "seekBar"
+            Layout.fillWidth: true
+            focusPolicy: Qt.NoFocus
+            from: 0
+            to: bar.player && bar.player.duration > 0 ? bar.player.duration : 1
+            value: pressed ? value : (bar.player ? bar.player.position : 0)
+            onMoved: if (bar.player) bar.player.seekTo(value)
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: Tr.t("playerSeek") + " (← →, J L)"
+        }
+
+        BarButton {
+            objectName: "muteButton"
+            iconName: bar.player && (bar.player.mute || bar.player.volume === 0) ? "volume_off" : "volume_up"
+            tip: (bar.player && bar.player.mute ? Tr.t("playerUnmute") : Tr.t("playerMute")) + " (M)"
+            onClicked: if (bar.player) bar.player.setMute(!bar.player.mute)
+        }
+
+        Slider {
+            objectName: "volumeSlider"
+            Layout.preferredWidth: 80
+            focusPolicy: Qt.NoFocus
+            from: 0
+            to: 100
+            value: pressed ? value : (bar.player ? bar.player.volume : 100)
+            onMoved: if (bar.player) bar.player.setVolume(value)
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: Tr.t("playerVolume") + " (↑ ↓)"
+        }
+
+        BarButton {
+            objectName: "fullScreenButton"
+            iconName: bar.lesson.fullScreen ? "fullscreen_exit" : "fullscreen"
+            tip: bar.lesson.fullScreen ? Tr.t("playerExitFullScreen") + " (F, Esc)" : Tr.t("playerFullScreen") + " (F)"
+            onClicked: bar.lesson.fullScreen = !bar.lesson.fullScreen
+        }
+    }
+}

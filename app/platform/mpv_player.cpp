@@ -1,0 +1,419 @@
+#include "mpv_player.h"
+
+#include "core/utils/logger.h"
+
+#include <QQuickItem>
+
+#include <mpv/client.h>
+
+#include <qcoro/qcorosignal.h>
+
+#include <algorithm>
+#include <clocale>
+#include <thread>
+
+namespace merdiva {
+
+namespace {
+
+enum Observed : std::uint64_t {
+    ObservedPause = 1,
+    ObservedPosition,
+    ObservedDuration,
+    ObservedVolume,
+    ObservedMute,
+    ObservedSpeed,
+    ObservedVideoTrack,
+};
+
+void setOption(mpv_handle *handle, const char *name, const char *value)
+{
+    if (const int error = mpv_set_option_string(handle, name, value); error < 0)
+        throw VideoEngineError(
+            std::string("the video engine refuses the option ") + name + ": " + mpv_error_string(error));
+}
+
+double doubleOf(const mpv_event_property &property)
+{
+    return property.format == MPV_FORMAT_DOUBLE ? *static_cast<double *>(property.data) : 0.0;
+}
+
+bool flagOf(const mpv_event_property &property)
+{
+    return property.format == MPV_FORMAT_FLAG && *static_cast<int *>(property.data) != 0;
+}
+
+} // namespace
+
+MpvCore::MpvCore()
+    : m_handle(mpv_create())
+{
+    if (m_handle == nullptr)
+        throw VideoEngineError("the video engine cannot be created");
+    try {
+        setOption(m_handle, "vo", "libmpv");
+        // A failed load would otherwise run an external downloader, which
+        // sends requests of its own without the Referer.
+        setOption(m_handle, "ytdl", "no");
+        setOption(m_handle, "load-scripts", "no");
+        setOption(m_handle, "config", "no");
+        setOption(m_handle, "terminal", "no");
+        setOption(m_handle, "input-default-bindings", "no");
+        setOption(m_handle, "osc", "no");
+        setOption(m_handle, "keep-open", "yes");
+        // Seeks land where asked, not on the nearest keyframe.
+        setOption(m_handle, "hr-seek", "yes");
+        setOption(m_handle, "idle", "yes");
+        setOption(m_handle, "stream-lavf-o", "icy=0");
+        if (const int error = mpv_initialize(m_handle); error < 0)
+            throw VideoEngineError(std::string("the video engine cannot start: ") + mpv_error_string(error));
+        // HTTP errors (403, 404) are visible only in the log messages.
+        mpv_request_log_messages(m_handle, "warn");
+    } catch (...) {
+        mpv_terminate_destroy(m_handle);
+        throw;
+    }
+}
+
+MpvCore::~MpvCore()
+{
+    // Ending the instance joins its threads (up to a quarter of a second):
+    // done aside so disposal never waits for it.
+    std::thread([handle = m_handle] { mpv_terminate_destroy(handle); }).detach();
+}
+
+void UpdateRelay::detach()
+{
+    std::lock_guard lock(m_mutex);
+    m_item = nullptr;
+}
+
+void UpdateRelay::requestUpdate()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_item != nullptr)
+        QMetaObject::invokeMethod(m_item, &QQuickItem::update, Qt::QueuedConnection);
+}
+
+void initializeVideoEngine()
+{
+    // mpv parses numbers with the C library and refuses to start otherwise.
+    std::setlocale(LC_NUMERIC, "C");
+    const unsigned long version = mpv_client_api_version();
+    if ((version >> 16U) != MPV_CLIENT_API_VERSION >> 16U)
+        throw VideoEngineError("the video engine library has version " + std::to_string(version >> 16U) + "."
+            + std::to_string(version & 0xffffU) + ", this program needs "
+            + std::to_string(MPV_CLIENT_API_VERSION >> 16U) + ".x");
+    MpvCore probe;
+}
+
+MpvPlayer::MpvPlayer(QObject *parent)
+    : QObject(parent)
+    , m_core(std::make_shared<MpvCore>())
+{
+    mpv_handle *handle = m_core->handle();
+    mpv_observe_property(handle, ObservedPause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(handle, ObservedPosition, "playback-time", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle, ObservedDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle, ObservedVolume, "volume", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle, ObservedMute, "mute", MPV_FORMAT_FLAG);
+    mpv_observe_property(handle, ObservedSpeed, "speed", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle, ObservedVideoTrack, "vid", MPV_FORMAT_INT64);
+    // Called on mpv's threads: only queue the draining to this thread.
+    mpv_set_wakeup_callback(
+        handle,
+        [](void *player) {
+            QMetaObject::invokeMethod(static_cast<MpvPlayer *>(player), &MpvPlayer::drainEvents, Qt::QueuedConnection);
+        },
+        this);
+}
+
+MpvPlayer::~MpvPlayer()
+{
+    if (m_core)
+        dispose();
+}
+
+void MpvPlayer::dispose()
+{
+    if (!m_core)
+        return;
+    mpv_set_wakeup_callback(m_core->handle(), nullptr, nullptr);
+    const char *stopCommand[] = { "stop", nullptr };
+    mpv_command_async(m_core->handle(), 0, stopCommand);
+    m_core.reset();
+    setLoaded(false);
+}
+
+quint64 MpvPlayer::commandAsync(const QStringList &arguments)
+{
+    if (!m_core)
+        return 0;
+    std::vector<QByteArray> bytes;
+    bytes.reserve(arguments.size());
+    for (const auto &argument : arguments)
+        bytes.push_back(argument.toUtf8());
+    std::vector<const char *> pointers;
+    for (const auto &argument : bytes)
+        pointers.push_back(argument.constData());
+    pointers.push_back(nullptr);
+    const quint64 id = m_nextRequest++;
+    if (const int error = mpv_command_async(m_core->handle(), id, pointers.data()); error < 0) {
+        devLog(QStringLiteral("Video engine: %1 refused: %2")
+                   .arg(arguments.value(0), QString::fromUtf8(mpv_error_string(error))));
+        return 0;
+    }
+    return id;
+}
+
+QCoro::Task<int> MpvPlayer::waitForReply(quint64 id)
+{
+    if (id == 0)
+        co_return MPV_ERROR_UNINITIALIZED;
+    QPointer self(this);
+    for (;;) {
+        const auto [replied, error] = co_await qCoro(this, &MpvPlayer::commandReplied);
+        if (!self)
+            co_return MPV_ERROR_UNINITIALIZED;
+        if (replied == id)
+            co_return error;
+    }
+}
+
+quint64 MpvPlayer::sendStop()
+{
+    return commandAsync({ QStringLiteral("stop") });
+}
+
+quint64 MpvPlayer::sendLoad(const QString &url, const QString &referrer, double startSeconds)
+{
+    // The Referer goes through its own option: putting it in the header
+    // fields as well sends it twice.
+    mpv_set_property_string(m_core->handle(), "referrer", referrer.toUtf8().constData());
+    mpv_set_property_string(m_core->handle(), "vid", "auto");
+    m_videoVariant = 0;
+    Q_EMIT videoVariantChanged();
+    m_waitingForFirstFrame = true;
+    QStringList command { QStringLiteral("loadfile"), url, QStringLiteral("replace") };
+    if (startSeconds > 0)
+        command.append(QStringLiteral("start=%1").arg(startSeconds, 0, 'f', 3));
+    return commandAsync(command);
+}
+
+QCoro::Task<> MpvPlayer::stop()
+{
+    const quint64 id = sendStop();
+    co_await waitForReply(id);
+}
+
+QCoro::Task<> MpvPlayer::open(QString url, QString referrer, double startSeconds)
+{
+    QPointer self(this);
+    if (!m_hasRenderContext) {
+        co_await qCoro(this, &MpvPlayer::renderContextReady);
+        if (!self)
+            co_return;
+    }
+    if (!m_core)
+        co_return;
+    const quint64 id = sendLoad(url, referrer, startSeconds);
+    const int error = co_await waitForReply(id);
+    if (self && error < 0)
+        devLog(
+            QStringLiteral("Video engine: the load was refused: %1").arg(QString::fromUtf8(mpv_error_string(error))));
+}
+
+void MpvPlayer::setPause(bool pause)
+{
+    if (m_core)
+        mpv_set_property_string(m_core->handle(), "pause", pause ? "yes" : "no");
+}
+
+void MpvPlayer::seekTo(double seconds)
+{
+    commandAsync(
+        { QStringLiteral("seek"), QString::number(std::max(0.0, seconds), 'f', 3), QStringLiteral("absolute") });
+}
+
+void MpvPlayer::seekBy(double seconds)
+{
+    commandAsync({ QStringLiteral("seek"), QString::number(seconds, 'f', 3), QStringLiteral("relative") });
+}
+
+void MpvPlayer::setVolume(double volume)
+{
+    if (!m_core)
+        return;
+    double value = std::clamp(volume, 0.0, 100.0);
+    mpv_set_property_async(m_core->handle(), 0, "volume", MPV_FORMAT_DOUBLE, &value);
+}
+
+void MpvPlayer::setMute(bool mute)
+{
+    if (m_core)
+        mpv_set_property_string(m_core->handle(), "mute", mute ? "yes" : "no");
+}
+
+void MpvPlayer::setSpeed(double speed)
+{
+    if (!m_core)
+        return;
+    mpv_set_property_async(m_core->handle(), 0, "speed", MPV_FORMAT_DOUBLE, &speed);
+}
+
+void MpvPlayer::setVideoVariant(int id)
+{
+    if (!m_core)
+        return;
+    m_videoVariant = id;
+    Q_EMIT videoVariantChanged();
+    if (id <= 0) {
+        mpv_set_property_string(m_core->handle(), "vid", "auto");
+        return;
+    }
+    std::int64_t track = id;
+    mpv_set_property_async(m_core->handle(), 0, "vid", MPV_FORMAT_INT64, &track);
+}
+
+void MpvPlayer::renderContextCreated()
+{
+    m_hasRenderContext = true;
+    Q_EMIT renderContextReady();
+}
+
+void MpvPlayer::frameDrawn()
+{
+    if (m_waitingForFirstFrame && m_loaded) {
+        m_waitingForFirstFrame = false;
+        Q_EMIT firstFrame();
+    }
+}
+
+void MpvPlayer::setLoaded(bool loaded)
+{
+    if (m_loaded == loaded)
+        return;
+    m_loaded = loaded;
+    Q_EMIT loadedChanged();
+    Q_EMIT playingChanged();
+}
+
+void MpvPlayer::drainEvents()
+{
+    while (m_core) {
+        const mpv_event *event = mpv_wait_event(m_core->handle(), 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+    }
+}
+
+void MpvPlayer::handleEvent(const mpv_event &event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto &property = *static_cast<mpv_event_property *>(event.data);
+        switch (event.reply_userdata) {
+        case ObservedPause:
+            if (m_pause != flagOf(property)) {
+                m_pause = flagOf(property);
+                Q_EMIT pauseChanged();
+                Q_EMIT playingChanged();
+            }
+            break;
+        case ObservedPosition:
+            m_position = doubleOf(property);
+            Q_EMIT positionChanged();
+            break;
+        case ObservedDuration:
+            m_duration = doubleOf(property);
+            Q_EMIT durationChanged();
+            break;
+        case ObservedVolume:
+            m_volume = doubleOf(property);
+            Q_EMIT volumeChanged();
+            break;
+        case ObservedMute:
+            m_mute = flagOf(property);
+            Q_EMIT muteChanged();
+            break;
+        case ObservedSpeed:
+            m_speed = doubleOf(property);
+            Q_EMIT speedChanged();
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case MPV_EVENT_COMMAND_REPLY:
+        Q_EMIT commandReplied(event.reply_userdata, event.error);
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        readTracks();
+        setLoaded(true);
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto &end = *static_cast<mpv_event_end_file *>(event.data);
+        if (end.reason == MPV_END_FILE_REASON_ERROR)
+            devLog(QStringLiteral("Video engine: the stream cannot be played: %1")
+                       .arg(QString::fromUtf8(mpv_error_string(end.error))));
+        setLoaded(false);
+        break;
+    }
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto &message = *static_cast<mpv_event_log_message *>(event.data);
+        devLog(QStringLiteral("Video engine [%1] %2: %3")
+                   .arg(QString::fromUtf8(message.level), QString::fromUtf8(message.prefix),
+                       QString::fromUtf8(message.text).trimmed()));
+        break;
+    }
+    default:
+        break;
+    }
+    // With keep-open the media stays loaded at its end; mpv pauses there.
+    if (event.event_id == MPV_EVENT_PROPERTY_CHANGE && event.reply_userdata == ObservedPause && m_pause && m_core) {
+        int eof = 0;
+        if (mpv_get_property(m_core->handle(), "eof-reached", MPV_FORMAT_FLAG, &eof) >= 0 && eof != 0)
+            Q_EMIT endReached();
+    }
+}
+
+void MpvPlayer::readTracks()
+{
+    mpv_node tracks;
+    if (mpv_get_property(m_core->handle(), "track-list", MPV_FORMAT_NODE, &tracks) < 0)
+        return;
+    QVariantList variants;
+    if (tracks.format == MPV_FORMAT_NODE_ARRAY) {
+        for (int i = 0; i < tracks.u.list->num; ++i) {
+            const mpv_node &track = tracks.u.list->values[i];
+            if (track.format != MPV_FORMAT_NODE_MAP)
+                continue;
+            QString type;
+            std::int64_t id = 0;
+            std::int64_t height = 0;
+            for (int k = 0; k < track.u.list->num; ++k) {
+                const std::string key = track.u.list->keys[k];
+                const mpv_node &value = track.u.list->values[k];
+                if (key == "type" && value.format == MPV_FORMAT_STRING)
+                    type = QString::fromUtf8(value.u.string);
+                else if (key == "id" && value.format == MPV_FORMAT_INT64)
+                    id = value.u.int64;
+                else if (key == "demux-h" && value.format == MPV_FORMAT_INT64)
+                    height = value.u.int64;
+            }
+            if (type == QLatin1String("video") && height > 0)
+                variants.append(
+                    QVariantMap { { QStringLiteral("id"), qint64(id) }, { QStringLiteral("height"), qint64(height) } });
+        }
+    }
+    mpv_free_node_contents(&tracks);
+    std::sort(variants.begin(), variants.end(), [](const QVariant &a, const QVariant &b) {
+        return a.toMap().value(QStringLiteral("height")).toInt() > b.toMap().value(QStringLiteral("height")).toInt();
+    });
+    m_videoVariants = variants;
+    Q_EMIT videoVariantsChanged();
+}
+
+} // namespace merdiva

@@ -1,0 +1,191 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+struct mpv_handle;
+struct mpv_event;
+
+class QQuickItem;
+
+namespace merdiva {
+
+// The video engine could not be created or configured.
+class VideoEngineError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One libmpv instance. The player and the view's renderer both hold it: Qt may
+// destroy the renderer after the player item, and the render context must be
+// freed before the instance. The last holder ends the instance on a thread of
+// its own, so nobody waits for it.
+class MpvCore
+{
+public:
+    // Throws VideoEngineError.
+    MpvCore();
+    ~MpvCore();
+    MpvCore(const MpvCore &) = delete;
+    MpvCore &operator=(const MpvCore &) = delete;
+
+    [[nodiscard]] mpv_handle *handle() const { return m_handle; }
+
+private:
+    mpv_handle *m_handle = nullptr;
+};
+
+// Where a renderer on another thread asks a view item on the UI thread to
+// update; the item detaches itself when it goes, so no call reaches it after.
+class UpdateRelay
+{
+public:
+    explicit UpdateRelay(QQuickItem *item)
+        : m_item(item)
+    {
+    }
+    void detach();
+    void requestUpdate();
+    // Runs `call` on the UI thread with the item, if it is still there.
+    template<class F> void post(F call);
+
+private:
+    std::mutex m_mutex;
+    QQuickItem *m_item;
+};
+
+// A lesson stream played by libmpv: the commands the player sends and the
+// properties it observes, on the UI thread. The picture is drawn by one of the
+// two view items, which tells the player when its render context exists: mpv
+// refuses a load before that.
+class MpvPlayer : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the lesson player")
+    Q_PROPERTY(bool pause READ pause NOTIFY pauseChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
+    Q_PROPERTY(double position READ position NOTIFY positionChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
+    Q_PROPERTY(bool mute READ mute NOTIFY muteChanged)
+    Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
+    // Video variants of the stream: maps of "id" and "height", highest first.
+    Q_PROPERTY(QVariantList videoVariants READ videoVariants NOTIFY videoVariantsChanged)
+    // The chosen variant's id, 0 for the engine's own choice.
+    Q_PROPERTY(int videoVariant READ videoVariant NOTIFY videoVariantChanged)
+
+public:
+    // Throws VideoEngineError.
+    explicit MpvPlayer(QObject *parent = nullptr);
+    ~MpvPlayer() override;
+
+    [[nodiscard]] const std::shared_ptr<MpvCore> &core() const { return m_core; }
+
+    // Stops and unloads the current media; harmless when idle. Completes when
+    // mpv has done it.
+    QCoro::Task<> stop();
+    // Loads `url` sending `referrer` as the one extra header, from `startSeconds`,
+    // and starts playing. Completes once mpv has accepted the load (or refused it);
+    // waits for a render context first.
+    QCoro::Task<> open(QString url, QString referrer, double startSeconds);
+    // Stops and gives the instance up for good, waiting for neither.
+    void dispose();
+
+    Q_INVOKABLE void setPause(bool pause);
+    Q_INVOKABLE void togglePause() { setPause(!m_pause); }
+    Q_INVOKABLE void seekTo(double seconds);
+    Q_INVOKABLE void seekBy(double seconds);
+    Q_INVOKABLE void setVolume(double volume);
+    Q_INVOKABLE void setMute(bool mute);
+    Q_INVOKABLE void setSpeed(double speed);
+    Q_INVOKABLE void setVideoVariant(int id);
+
+    [[nodiscard]] bool pause() const { return m_pause; }
+    [[nodiscard]] bool loaded() const { return m_loaded; }
+    [[nodiscard]] double position() const { return m_position; }
+    [[nodiscard]] double duration() const { return m_duration; }
+    [[nodiscard]] double volume() const { return m_volume; }
+    [[nodiscard]] bool mute() const { return m_mute; }
+    [[nodiscard]] double speed() const { return m_speed; }
+    [[nodiscard]] QVariantList videoVariants() const { return m_videoVariants; }
+    [[nodiscard]] int videoVariant() const { return m_videoVariant; }
+    // True while media is loaded and not paused.
+    [[nodiscard]] bool playing() const { return m_loaded && !m_pause; }
+
+    // Called by a view: its render context exists, loads may go.
+    void renderContextCreated();
+    // Called by a view with each frame it has drawn.
+    void frameDrawn();
+
+Q_SIGNALS:
+    void pauseChanged();
+    void loadedChanged();
+    void positionChanged();
+    void durationChanged();
+    void volumeChanged();
+    void muteChanged();
+    void speedChanged();
+    void videoVariantsChanged();
+    void videoVariantChanged();
+    void playingChanged();
+    // The first frame of the media of the last open() has been drawn.
+    void firstFrame();
+    // The media ended (by itself, not by stop or a new load).
+    void endReached();
+    void commandReplied(quint64 id, int error);
+    void renderContextReady();
+
+private:
+    void drainEvents();
+    void handleEvent(const mpv_event &event);
+    void readTracks();
+    quint64 commandAsync(const QStringList &arguments);
+    quint64 sendStop();
+    quint64 sendLoad(const QString &url, const QString &referrer, double startSeconds);
+    QCoro::Task<int> waitForReply(quint64 id);
+    void setLoaded(bool loaded);
+
+    std::shared_ptr<MpvCore> m_core;
+    quint64 m_nextRequest = 1;
+    bool m_hasRenderContext = false;
+    bool m_waitingForFirstFrame = false;
+    bool m_pause = false;
+    bool m_loaded = false;
+    double m_position = 0;
+    double m_duration = 0;
+    double m_volume = 100;
+    bool m_mute = false;
+    double m_speed = 1;
+    QVariantList m_videoVariants;
+    int m_videoVariant = 0;
+};
+
+template<class F> void UpdateRelay::post(F call)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_item != nullptr)
+        QMetaObject::invokeMethod(
+            m_item,
+            [item = QPointer<QQuickItem>(m_item), call = std::move(call)] {
+                if (item)
+                    call(item.data());
+            },
+            Qt::QueuedConnection);
+}
+
+// The engine can be created here: the library is present and answers. Throws
+// VideoEngineError naming what is wrong. Sets the C numeric locale that mpv needs.
+void initializeVideoEngine();
+
+} // namespace merdiva

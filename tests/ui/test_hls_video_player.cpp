@@ -1,0 +1,510 @@
+// The lesson player against the demo platform's streams: the Referer rule,
+// a decoded picture, the speed and quality menus, the tap on the picture, the
+// keyboard, the remembered position, keeping the display awake over a private
+// session bus, and the watermark's moves.
+// Under Xvfb (ctest's *_opengl run) the same cases draw through OpenGL.
+
+#include "config/settings.h"
+#include "core/services/hive_services.h"
+#include "demo_session.h"
+#include "di/service_registry.h"
+#include "features/player/hls_video_player_state.h"
+#include "features/player/watermark_overlay_state.h"
+#include "features/session/current_user_controller.h"
+#include "platform/mpv_player.h"
+#include "platform/wake_lock.h"
+#include "support/backend_fixture.h"
+#include "support/fake_timers.h"
+#include "support/qml_fixture.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QSGRendererInterface>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace merdiva;
+using namespace merdiva::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kLoadTimeout = 30000; // a loaded machine decodes slowly
+const char *const kShortLesson = "/hls/py-intro/master.m3u8";
+const char *const kOtherLesson = "/hls/web-css/master.m3u8";
+const char *const kLongLesson = "/hls/player-long/master.m3u8";
+
+// Shows a lesson as the content screen does: a new player for each URL.
+const QByteArray kHost = R"(
+import QtQuick
+import Merdiva
+Item {
+    width: 960; height: 540
+    property string url
+    function show(lesson) { loader.active = false; url = lesson; loader.active = lesson !== "" }
+    Loader {
+        id: loader
+        objectName: "lessonLoader"
+        anchors.fill: parent
+        active: false
+        sourceComponent: HlsVideoPlayer { videoUrl: url }
+    }
+}
+)";
+
+// org.freedesktop.ScreenSaver as a desktop offers it, recording its calls.
+class FakeScreenSaver : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+
+public:
+    QStringList calls;
+
+public Q_SLOTS:
+    void reset()
+    {
+        calls.clear();
+        m_cookie = 0;
+    }
+
+    uint Inhibit(const QString &application, const QString &reason)
+    {
+        calls << QStringLiteral("Inhibit %1: %2").arg(application, reason);
+        return ++m_cookie;
+    }
+    void UnInhibit(uint cookie) { calls << QStringLiteral("UnInhibit %1").arg(cookie); }
+
+private:
+    uint m_cookie = 0;
+};
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (root == nullptr)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (auto *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Share of pixels in `area` that are clearly not black.
+double litShare(const QImage &image, QRect area)
+{
+    int lit = 0;
+    int all = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 4) {
+        for (int x = area.left(); x <= area.right(); x += 4) {
+            const QColor pixel = image.pixelColor(x, y);
+            lit += pixel.red() + pixel.green() + pixel.blue() > 120 ? 1 : 0;
+            ++all;
+        }
+    }
+    return all == 0 ? 0 : double(lit) / all;
+}
+
+// Pixels of the stream's yellow clock (top left of the picture when upright).
+int yellowPixels(const QImage &image, QRect area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2) {
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            const QColor pixel = image.pixelColor(x, y);
+            count += pixel.red() > 180 && pixel.green() > 180 && pixel.blue() < 90 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+int countReferers(const demo::ReceivedRequest &request)
+{
+    return int(std::count_if(request.headers.begin(), request.headers.end(), [](const auto &header) {
+        return QString::fromStdString(header.first).compare("referer", Qt::CaseInsensitive) == 0;
+    }));
+}
+
+} // namespace
+
+class TestHlsVideoPlayer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // A session bus of our own, where the fake screensaver lives.
+        m_bus.start(QStringLiteral("dbus-daemon"),
+            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
+        QVERIFY2(m_bus.waitForReadyRead(10000), "dbus-daemon did not start");
+        const QByteArray address = m_bus.readLine().trimmed();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        auto service = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("fake-screensaver"));
+        QVERIFY(service.isConnected());
+        QVERIFY(service.registerObject(
+            QStringLiteral("/org/freedesktop/ScreenSaver"), &m_screenSaver, QDBusConnection::ExportAllSlots));
+        QVERIFY(service.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+        QVERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QStringLiteral("org.freedesktop.ScreenSaver")));
+    }
+
+    void cleanupTestCase()
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("fake-screensaver"));
+        m_bus.terminate();
+        m_bus.waitForFinished(5000);
+    }
+
+    void init()
+    {
+        m_demo = std::make_unique<DemoSession>();
+        m_web = QString::fromStdString(m_demo->platform.webOrigin());
+        m_backend = std::make_unique<BackendFixture>(QString::fromStdString(m_demo->platform.serviceOrigin()));
+        registry().find<Settings>().webOrigin = m_web;
+        registry().put(createWakeLock(), { .permanent = true });
+        m_timers = std::make_unique<FakeTimers>();
+        registry().put(std::make_unique<WatermarkClock>(WatermarkClock { m_timers->factory(), &QDate::currentDate }),
+            { .permanent = true });
+        UserModel student;
+        student.id = 41;
+        student.full_name = "Sara Ali";
+        student.mobile = "971501234567";
+        registry().find<CurrentUserController>().setDesktopUser(student);
+        m_qml = std::make_unique<QmlFixture>(QmlFixture::OnRegistry {});
+        m_host = m_qml->load(kHost);
+        m_qml->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_qml->window.get()));
+        // Calls of the previous case still on the bus arrive before the reset.
+        QTest::qWait(200);
+        m_screenSaver.reset();
+    }
+
+    void cleanup()
+    {
+        m_qml.reset();
+        m_backend.reset();
+        m_timers.reset();
+        m_demo.reset();
+    }
+
+    void decodedFrameArrivesWithTheRefererAlone()
+    {
+        auto *lesson = show(kShortLesson);
+        QVERIFY(lesson);
+        auto *view = findItem(m_qml->window->contentItem(), QStringLiteral("videoView"));
+        QVERIFY(view);
+        const bool openGl = m_qml->window->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL;
+        QCOMPARE(QString::fromLatin1(view->metaObject()->className()),
+            openGl ? QStringLiteral("merdiva::MpvOpenGlVideoItem") : QStringLiteral("merdiva::MpvSoftwareVideoItem"));
+        QCOMPARE(openGl, qEnvironmentVariableIsSet("MERDIVA_EXPECT_OPENGL"));
+        QTRY_VERIFY_WITH_TIMEOUT(view->property("framesDrawn").toInt() >= 3, kLoadTimeout);
+        QVERIFY(lesson->firstFrameMilliseconds() > 0);
+
+        // The picture is the test pattern, not black: 960 x 540 is 16:9 already.
+        const QImage image = m_qml->window->grabWindow();
+        const QRect picture(0, 60, image.width(), image.height() - 160);
+        QVERIFY2(litShare(image, picture) > 0.3, qPrintable(QString::number(litShare(image, picture))));
+        // Upright: the clock is at the top left, not the bottom left.
+        const int width = image.width() * 3 / 10;
+        const int band = image.height() / 5;
+        const int top = yellowPixels(image, QRect(0, 0, width, band));
+        const int bottom = yellowPixels(image, QRect(0, image.height() - band, width, band));
+        QVERIFY2(top > 50 && top > 4 * bottom, qPrintable(QStringLiteral("%1 / %2").arg(top).arg(bottom)));
+
+        int master = 0;
+        int segments = 0;
+        for (const auto &request : m_demo->platform.received()) {
+            if (request.site != "web" || !request.path.starts_with("/hls/"))
+                continue;
+            const QString what = QString::fromStdString(request.path);
+            QCOMPARE(countReferers(request), 1);
+            QCOMPARE(QString::fromStdString(request.header("Referer")), m_web);
+            QVERIFY2(!request.hasHeader("x-api-key"), qPrintable(what));
+            QVERIFY2(!request.hasHeader("Authorization"), qPrintable(what));
+            QVERIFY2(request.status == 200 || request.status == 206, qPrintable(what));
+            master += request.path.ends_with("/master.m3u8") ? 1 : 0;
+            segments += request.path.ends_with(".ts") ? 1 : 0;
+        }
+        QVERIFY(master >= 1);
+        QVERIFY(segments >= 1);
+    }
+
+    void speedMenuMarksAndSetsTheSpeed()
+    {
+        auto *lesson = show(kShortLesson);
+        QTRY_VERIFY_WITH_TIMEOUT(lesson->player()->loaded(), kLoadTimeout);
+        auto *button = item("speedButton");
+        QCOMPARE(button->property("label").toString(), QStringLiteral("1.0x"));
+        QCOMPARE(button->property("toolTip").toString(), QStringLiteral("Playback speed"));
+
+        lesson->_setPlaybackSpeed(1.5);
+        QCOMPARE(button->property("label").toString(), QStringLiteral("1.5x"));
+        click(button);
+        QTRY_VERIFY(button->property("menuOpen").toBool());
+        QStringList marked;
+        for (int i = 0; i < 4; ++i) {
+            auto *choice = item(qPrintable(QStringLiteral("speedButtonChoice%1").arg(i)));
+            QVERIFY(choice);
+            if (findItem(choice, QStringLiteral("checkMark"))->isVisible())
+                marked << choice->property("modelData").toString();
+        }
+        QCOMPARE(marked, QStringList { QStringLiteral("1.5x") });
+
+        clickChoice("speedButtonChoice", 0);
+        QTRY_COMPARE(lesson->player()->speed(), 0.5);
+        QCOMPARE(button->property("label").toString(), QStringLiteral("0.5x"));
+        QCOMPARE(lesson->playbackSpeed(), 0.5);
+    }
+
+    void aNewLessonStartsAtNormalSpeed()
+    {
+        auto *first = show(kShortLesson);
+        QTRY_VERIFY_WITH_TIMEOUT(first->player()->loaded(), kLoadTimeout);
+        first->_setPlaybackSpeed(2.0);
+        QTRY_COMPARE(first->player()->speed(), 2.0);
+
+        auto *second = show(kOtherLesson);
+        QVERIFY(second != first);
+        QTRY_VERIFY_WITH_TIMEOUT(second->player()->loaded(), kLoadTimeout);
+        QCOMPARE(item("speedButton")->property("label").toString(), QStringLiteral("1.0x"));
+        QCOMPARE(second->player()->speed(), 1.0);
+    }
+
+    void aTapHidesAndShowsTheSpeedButton()
+    {
+        auto *lesson = show(kShortLesson);
+        auto *buttons = item("playerButtons");
+        QVERIFY(buttons->isVisible());
+        auto *stage = item("playerStage");
+        const QPoint middle = stage->mapToScene(QPointF(stage->width() / 2, stage->height() / 3)).toPoint();
+        QTest::mouseClick(m_qml->window.get(), Qt::LeftButton, {}, middle);
+        QTRY_VERIFY(!buttons->isVisible());
+        QVERIFY(!lesson->showControls());
+        QTest::mouseClick(m_qml->window.get(), Qt::LeftButton, {}, middle);
+        QTRY_VERIFY(buttons->isVisible());
+        // Playing on does not hide it.
+        QTRY_VERIFY_WITH_TIMEOUT(lesson->player()->position() > 2, kLoadTimeout);
+        QVERIFY(buttons->isVisible());
+    }
+
+    void qualityMenuListsTheVariants()
+    {
+        auto *lesson = show(kShortLesson);
+        QTRY_VERIFY_WITH_TIMEOUT(lesson->player()->loaded(), kLoadTimeout);
+        QCOMPARE(lesson->qualityLabels(), QStringList({ "Auto", "360p", "240p" }));
+        QCOMPARE(lesson->qualityIndex(), 0);
+        auto *button = item("qualityButton");
+        QVERIFY(button->isVisible());
+        // Shown once the variants are known: wait for the row to place it.
+        QTRY_VERIFY(button->x() + button->width() < item("speedButton")->x());
+        click(button);
+        QTRY_VERIFY(button->property("menuOpen").toBool());
+        clickChoice("qualityButtonChoice", 2);
+        QTRY_COMPARE(lesson->qualityIndex(), 2);
+        QCOMPARE(button->property("label").toString(), QStringLiteral("240p"));
+        const int chosen = lesson->player()->videoVariants().at(1).toMap().value("id").toInt();
+        QCOMPARE(lesson->player()->videoVariant(), chosen);
+    }
+
+    void keysDriveTheEngine_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("property"); // of the engine, or "fullScreen" of the lesson
+        QTest::addColumn<QVariant>("before");
+        QTest::addColumn<QVariant>("after");
+        // Each case starts paused at 0:30 with the volume at 50.
+        QTest::newRow("Space plays") << int(Qt::Key_Space) << "pause" << QVariant(true) << QVariant(false);
+        QTest::newRow("K plays") << int(Qt::Key_K) << "pause" << QVariant(true) << QVariant(false);
+        QTest::newRow("Right: 5 s on") << int(Qt::Key_Right) << "position" << QVariant(30.0) << QVariant(35.0);
+        QTest::newRow("Left: 5 s back") << int(Qt::Key_Left) << "position" << QVariant(30.0) << QVariant(25.0);
+        QTest::newRow("L: 10 s on") << int(Qt::Key_L) << "position" << QVariant(30.0) << QVariant(40.0);
+        QTest::newRow("J: 10 s back") << int(Qt::Key_J) << "position" << QVariant(30.0) << QVariant(20.0);
+        QTest::newRow("Up: louder") << int(Qt::Key_Up) << "volume" << QVariant(50.0) << QVariant(55.0);
+        QTest::newRow("Down: quieter") << int(Qt::Key_Down) << "volume" << QVariant(50.0) << QVariant(45.0);
+        QTest::newRow("M mutes") << int(Qt::Key_M) << "mute" << QVariant(false) << QVariant(true);
+        QTest::newRow("F: full screen") << int(Qt::Key_F) << "fullScreen" << QVariant(false) << QVariant(true);
+    }
+
+    void keysDriveTheEngine()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, property);
+        QFETCH(QVariant, before);
+        QFETCH(QVariant, after);
+        auto *lesson = show(kLongLesson);
+        MpvPlayer *player = lesson->player();
+        QTRY_VERIFY_WITH_TIMEOUT(player->loaded(), kLoadTimeout);
+        player->setPause(true);
+        player->setVolume(50);
+        player->seekTo(30);
+        QTRY_VERIFY(player->pause() && player->volume() == 50 && std::abs(player->position() - 30) < 0.05);
+        QObject *target = property == QLatin1String("fullScreen") ? static_cast<QObject *>(lesson) : player;
+        const auto value = [&] { return target->property(qPrintable(property)); };
+        const auto near = [](const QVariant &a, const QVariant &b) {
+            return a.typeId() == QMetaType::Double ? std::abs(a.toDouble() - b.toDouble()) < 0.3 : a == b;
+        };
+        QVERIFY(near(value(), before));
+
+        item("playerStage")->forceActiveFocus();
+        QTest::keyClick(m_qml->window.get(), Qt::Key(key));
+        QTRY_VERIFY2(near(value(), after), qPrintable(value().toString()));
+    }
+
+    void escapeLeavesFullScreen()
+    {
+        auto *lesson = show(kShortLesson);
+        item("playerStage")->forceActiveFocus();
+        QTest::keyClick(m_qml->window.get(), Qt::Key_F);
+        QVERIFY(lesson->fullScreen());
+        // The stage covers the window, the watermark with it.
+        QTRY_COMPARE(item("playerStage")->parentItem(), m_qml->window->contentItem());
+        QCOMPARE(item("watermarkOverlay")->parentItem(), item("playerStage"));
+        QTest::keyClick(m_qml->window.get(), Qt::Key_Escape);
+        QVERIFY(!lesson->fullScreen());
+        QTRY_VERIFY(item("playerStage")->parentItem() != m_qml->window->contentItem());
+    }
+
+    void aLessonContinuesWhereTheStudentLeftIt()
+    {
+        auto *lesson = show(kLongLesson);
+        QTRY_VERIFY_WITH_TIMEOUT(lesson->player()->loaded(), kLoadTimeout);
+        lesson->player()->seekTo(60);
+        QTRY_VERIFY(std::abs(lesson->player()->position() - 60) < 0.5);
+        lesson->player()->setPause(true);
+        QTRY_VERIFY(lesson->player()->pause());
+        show("");
+        const QString url = m_web + QLatin1String(kLongLesson);
+        const auto stored = registry().find<HiveServices>().getLessonPosition(QStringLiteral("41"), url);
+        QVERIFY(stored);
+        QVERIFY2(std::abs(*stored - 60) < 1, qPrintable(QString::number(*stored)));
+
+        lesson = show(kLongLesson);
+        QTRY_VERIFY_WITH_TIMEOUT(lesson->player()->loaded(), kLoadTimeout);
+        QTRY_VERIFY(lesson->player()->position() > 0);
+        QVERIFY2(
+            std::abs(lesson->player()->position() - 60) < 1, qPrintable(QString::number(lesson->player()->position())));
+        show("");
+
+        // Signed out and in again: from the start.
+        auto &users = registry().find<CurrentUserController>();
+        const UserModel student = *users.desktopUser();
+        users.logUserOut();
+        QVERIFY(!registry().find<HiveServices>().getLessonPosition(QStringLiteral("41"), url));
+        users.setDesktopUser(student);
+        lesson = show(kLongLesson);
+        QTRY_VERIFY_WITH_TIMEOUT(lesson->player()->loaded(), kLoadTimeout);
+        QVERIFY2(lesson->player()->position() < 5, qPrintable(QString::number(lesson->player()->position())));
+    }
+
+    void theDisplayStaysAwakeWhilePlaying()
+    {
+        auto *lesson = show(kLongLesson);
+        const QString inhibit = QStringLiteral("Inhibit Merdiva Academy: Playing a lesson");
+        QTRY_COMPARE_WITH_TIMEOUT(m_screenSaver.calls, QStringList { inhibit }, kLoadTimeout);
+        QVERIFY(registry().find<WakeLock>().held());
+
+        lesson->player()->setPause(true);
+        QTRY_COMPARE(m_screenSaver.calls, QStringList({ inhibit, "UnInhibit 1" }));
+        lesson->player()->setPause(false);
+        QTRY_COMPARE(m_screenSaver.calls, QStringList({ inhibit, "UnInhibit 1", inhibit }));
+
+        // Going back from the content screen disposes of the player.
+        show("");
+        QVERIFY(!registry().find<WakeLock>().held());
+        QTRY_COMPARE(m_screenSaver.calls, QStringList({ inhibit, "UnInhibit 1", inhibit, "UnInhibit 2" }));
+    }
+
+    void playbackPausesInTheBackgroundAndStaysPaused()
+    {
+        auto *lesson = show(kLongLesson);
+        QTRY_VERIFY_WITH_TIMEOUT(lesson->player()->playing(), kLoadTimeout);
+        m_qml->window->showMinimized();
+        QTRY_VERIFY(lesson->player()->pause());
+        m_qml->window->showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(m_qml->window.get()));
+        QCoreApplication::processEvents();
+        QVERIFY(lesson->player()->pause());
+        QVERIFY(!registry().find<WakeLock>().held());
+    }
+
+    void theWatermarkMovesSixTimesAMinutePlayingOrPaused()
+    {
+        auto *lesson = show(kLongLesson);
+        QTRY_VERIFY_WITH_TIMEOUT(lesson->player()->playing(), kLoadTimeout);
+        auto *overlay = item("watermarkOverlay");
+        auto *watermark = overlay->findChild<WatermarkOverlayState *>();
+        QVERIFY(watermark);
+        QCOMPARE(overlay->property("watermarkText").toString(),
+            QStringLiteral("Sara Ali\n971501234567\n") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        QSignalSpy moves(watermark, &WatermarkOverlayState::alignmentChanged);
+
+        m_timers->advance(60s);
+        QCOMPARE(moves.size(), 6);
+        lesson->player()->setPause(true);
+        QTRY_VERIFY(!lesson->player()->playing());
+        m_timers->advance(60s);
+        QCOMPARE(moves.size(), 12);
+        const QPointF place = overlay->property("alignment").toPointF();
+        QVERIFY(std::abs(place.x()) <= 0.9 && std::abs(place.y()) <= 0.9);
+
+        show("");
+        QCOMPARE(m_timers->live(), std::size_t(0));
+        m_timers->advance(60s);
+        QCOMPARE(moves.size(), 12);
+    }
+
+private:
+    // Shows `path` of the web site in a new player, or none for "".
+    HlsVideoPlayerState *show(const char *path)
+    {
+        const QString url = *path == '\0' ? QString() : m_web + QLatin1String(path);
+        QMetaObject::invokeMethod(m_host, "show", Q_ARG(QVariant, url));
+        // The Loader lets its item go later; the content screen's does too.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (url.isEmpty())
+            return nullptr;
+        auto *player = item("hlsVideoPlayer");
+        return player != nullptr ? qobject_cast<HlsVideoPlayerState *>(player->property("lesson").value<QObject *>())
+                                 : nullptr;
+    }
+
+    QQuickItem *item(const char *name) const
+    {
+        QQuickItem *root = m_qml->window->contentItem()->parentItem();
+        return findItem(root != nullptr ? root : m_qml->window->contentItem(), QString::fromLatin1(name));
+    }
+
+    void click(QQuickItem *target)
+    {
+        QVERIFY(target);
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(m_qml->window.get(), Qt::LeftButton, {}, centre);
+    }
+
+    // Clicks entry `index` of an open menu once its entries stand one under
+    // the other (the menu lays them out after it has opened).
+    void clickChoice(const char *prefix, int index)
+    {
+        const auto entryAt = [&](int i) { return item(qPrintable(QStringLiteral("%1%2").arg(prefix).arg(i))); };
+        QVERIFY(entryAt(0) && entryAt(1) && entryAt(index));
+        QTRY_VERIFY(
+            entryAt(1)->mapToScene(QPointF()).y() >= entryAt(0)->mapToScene(QPointF()).y() + entryAt(0)->height());
+        click(entryAt(index));
+    }
+
+    QProcess m_bus;
+    FakeScreenSaver m_screenSaver;
+    std::unique_ptr<DemoSession> m_demo;
+    QString m_web;
+    std::unique_ptr<BackendFixture> m_backend;
+    std::unique_ptr<FakeTimers> m_timers;
+    std::unique_ptr<QmlFixture> m_qml;
+    QQuickItem *m_host = nullptr;
+};
+
+QTEST_MAIN(TestHlsVideoPlayer)
+#include "test_hls_video_player.moc"
