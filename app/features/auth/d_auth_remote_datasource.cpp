@@ -126,7 +126,9 @@ QCoro::Task<FailureOr<void>> DAuthRemoteDatasource::verifyOtp(QString code, QStr
 QCoro::Task<FailureOr<void>> DAuthRemoteDatasource::resetMobilePassword(
     QString countryCode, QString mobile, QString code, QString password)
 {
-    FailureOr<void> result = co_await guarded<void>(
+    // Made in a statement of its own: GCC 12 destroys a lambda's captures twice
+    // when the lambda is a temporary of a co_await expression.
+    QCoro::Task<FailureOr<void>> reset = guarded<void>(
         [countryCode, mobile, code, password]() -> QCoro::Task<FailureOr<void>> {
             const Json body {
                 { "mobile", utf8(mobile) },
@@ -142,6 +144,7 @@ QCoro::Task<FailureOr<void>> DAuthRemoteDatasource::resetMobilePassword(
             co_return ValidationFailure(messageOf(reply));
         },
         { .checkConnection = false });
+    const FailureOr<void> result = co_await std::move(reset);
     if (result.isFailure()) {
         ToastUtils::showError(result.failure().message);
         devLog(QStringLiteral("ERROR: ") + result.failure().message);
