@@ -4,6 +4,7 @@
 
 #include "app.h"
 #include "core/routes/navigator.h"
+#include "core/services/hive_services.h"
 #include "core/services/translations.h"
 #include "core/utils/toast_utils.h"
 #include "core/widgets/screen_adapter.h"
@@ -24,8 +25,6 @@ using namespace merdiva;
 using namespace merdiva::test;
 
 using Reply = FakePlatform::Reply;
-
-Q_DECLARE_METATYPE(Qt::Key)
 
 namespace {
 
@@ -105,10 +104,10 @@ private Q_SLOTS:
         // The sign-in button signs in once both fields are filled.
         m_window->contentItem()->forceActiveFocus();
         QQuickItem *phone = tabToName(translate(QStringLiteral("phone")));
-        QTest::keyClicks(m_window.get(), QStringLiteral("501234567"));
+        type(QStringLiteral("501234567"));
         QVERIFY(phone->hasActiveFocus());
         tabToName(translate(QStringLiteral("password")));
-        QTest::keyClicks(m_window.get(), QStringLiteral("hunter22"));
+        type(QStringLiteral("hunter22"));
         QQuickItem *button = tabToName(translate(QStringLiteral("login")));
         QCOMPARE(accessibleRole(button), QAccessible::Button);
         QTest::keyClick(m_window.get(), key);
@@ -218,6 +217,12 @@ private:
     static bool expectedFirst(const QString &name)
     {
         return name == translate(QStringLiteral("phone")) || name == translate(QStringLiteral("متابعة"));
+    }
+
+    void type(const QString &text) const
+    {
+        for (const QChar character : text)
+            QTest::keyClick(m_window.get(), character.toLatin1());
     }
 
     // Tab until the control of that accessible name has the keyboard.

@@ -10,7 +10,7 @@ AppScreen {
     id: screen
     objectName: "authScreen"
 
-    readonly property DAuthController auth: Registry.find("DAuthController") as DAuthController
+    readonly property DAuthController auth: Registry.find("DAuthController")
 
     signal shownAgain()
     Connections {

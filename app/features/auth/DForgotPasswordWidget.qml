@@ -12,8 +12,8 @@ AppScreen {
     objectName: "forgotPasswordSheet"
     anchors.fill: parent
 
-    readonly property DResetPasswordController recovery: Registry.find("DResetPasswordController") as DResetPasswordController
-    readonly property DAuthController auth: Registry.find("DAuthController") as DAuthController
+    readonly property DResetPasswordController recovery: Registry.find("DResetPasswordController")
+    readonly property DAuthController auth: Registry.find("DAuthController")
     readonly property bool showOtpView: recovery !== null && recovery.showOtpView
     // The number the student typed; the resend link sends to it again.
     property alias identifier: numberView.identifier

@@ -8,7 +8,7 @@ AppScreen {
     id: screen
     objectName: "resetPasswordScreen"
 
-    readonly property DResetPasswordController recovery: Registry.find("DResetPasswordController") as DResetPasswordController
+    readonly property DResetPasswordController recovery: Registry.find("DResetPasswordController")
     property bool isNewPasswordVisible: false
     property bool isConfirmPasswordVisible: false
     // Recomputed when the confirmation changes only, not the new password.
