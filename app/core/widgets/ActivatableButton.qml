@@ -14,7 +14,7 @@ AbstractButton {
 
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
-    Keys.onPressed: (event) => ControlKeys.handle(event, () => control.click())
+    Keys.onPressed: (event) => ControlKeys.handle(event, () => control.clicked())
 
     FocusMark {
         id: mark

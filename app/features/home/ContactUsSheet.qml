@@ -59,7 +59,7 @@ BaseBottomSheet {
                 id: tile
                 objectName: "whatsappRow"
                 Accessible.name: Tr.t("واتساب") + " " + (sheet.phone !== "" ? sheet.phone : Tr.t("contactNotConfigured"))
-                Keys.onPressed: (event) => ControlKeys.handle(event, () => tile.click())
+                Keys.onPressed: (event) => ControlKeys.handle(event, () => tile.clicked())
                 anchors.fill: parent
                 anchors.leftMargin: Design.w(16)
                 anchors.rightMargin: Design.w(16)

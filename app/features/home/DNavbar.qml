@@ -154,7 +154,7 @@ Rectangle {
                     required property string modelData
                     objectName: "menuEntry_" + modelData
                     Accessible.name: Tr.t(modelData)
-                    Keys.onPressed: (event) => ControlKeys.handle(event, () => entry.click())
+                    Keys.onPressed: (event) => ControlKeys.handle(event, () => entry.triggered())
                     implicitHeight: 48
                     implicitWidth: leftPadding + rightPadding + contentItem.implicitWidth
                     leftPadding: 16
