@@ -11,6 +11,8 @@ PACKAGES=(
   qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qt5compat-graphicaleffects
   qml6-module-qtquick-dialogs qml6-module-qtqml-models qml6-module-qtquick-shapes
+  # the QtQuick and QtQml type descriptions that qmllint checks against
+  qml6-module-qtquick qml6-module-qtqml
   # libraries
   nlohmann-json3-dev libsqlite3-dev libsodium-dev libcpp-httplib-dev libssl-dev libmpv-dev
   libxss-dev

@@ -8,7 +8,8 @@ Image {
 
     width: size
     height: size
-    sourceSize: Qt.size(Math.ceil(size), Math.ceil(size))
+    sourceSize.width: Math.ceil(size)
+    sourceSize.height: Math.ceil(size)
     source: name === "" ? "" : "image://icon/" + name + "?color=" + encodeURIComponent(String(color))
     fillMode: Image.PreserveAspectFit
     smooth: true

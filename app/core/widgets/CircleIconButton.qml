@@ -5,7 +5,7 @@ import Merdiva.Design
 
 // A circular icon button in a fixed 40 x 40 design box: a 1-pixel ring,
 // filled with the theme's on-surface colour.
-AbstractButton {
+ActivatableButton {
     id: control
 
     property string iconName
@@ -17,8 +17,7 @@ AbstractButton {
     implicitWidth: Design.w(40)
     implicitHeight: Design.h(40)
     padding: 0
-    focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.Button
+    focusRadius: Math.min(width, height) / 2
 
     background: Rectangle {
         readonly property real diameter: Math.min(control.width, control.height)
@@ -27,9 +26,8 @@ AbstractButton {
         height: diameter
         radius: diameter / 2
         color: Theme.onSurface
-        border.width: control.visualFocus ? 2 : 1
-        border.color: control.visualFocus ? Theme.primary
-                                          : control.secondaryRing ? Theme.secondaryRingColor : Theme.onSurface
+        border.width: 1
+        border.color: control.secondaryRing ? Theme.secondaryRingColor : Theme.onSurface
         opacity: control.enabled ? 1 : 0.5
     }
 
@@ -42,6 +40,4 @@ AbstractButton {
             mirrorInRightToLeft: control.mirrorIconInRightToLeft
         }
     }
-
-    HoverHandler { cursorShape: Qt.PointingHandCursor }
 }

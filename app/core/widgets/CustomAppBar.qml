@@ -71,6 +71,7 @@ Item {
         id: backButton
         CircleIconButton {
             objectName: "backButton"
+            Accessible.name: Tr.t("back")
             iconName: "arrow_back"
             mirrorIconInRightToLeft: true
             size: Design.isTablet ? Design.sp(3) : 25

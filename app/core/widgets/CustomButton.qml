@@ -5,7 +5,7 @@ import Merdiva.Design
 
 // The filled push button of forms, sheets and the banner. `text` (translated)
 // or `content` fills it; a button with no action is given `enabled: false`.
-AbstractButton {
+ActivatableButton {
     id: control
 
     property Component content
@@ -16,15 +16,12 @@ AbstractButton {
     property real buttonHeight: 48
     property real radius: 10
     property real elevation: 0
-    // The pointer over the button; a hand while it is enabled.
-    property int cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
 
     implicitHeight: Design.isTablet ? Design.h(60) : buttonHeight
     implicitWidth: Math.max(implicitContentWidth + leftPadding + rightPadding, implicitHeight)
     leftPadding: Design.w(16)
     rightPadding: Design.w(16)
-    focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.Button
+    focusRadius: radius
     Accessible.name: Tr.t(text)
 
     background: Rectangle {
@@ -33,8 +30,8 @@ AbstractButton {
                                           control.backgroundColor.b, 0.38)
              : control.down ? Qt.darker(control.backgroundColor, 1.15)
              : control.hovered ? Qt.lighter(control.backgroundColor, 1.08) : control.backgroundColor
-        border.width: control.borderColor.a > 0 ? 1 : (control.visualFocus ? 2 : 0)
-        border.color: control.borderColor.a > 0 ? control.borderColor : Qt.darker(control.backgroundColor, 1.4)
+        border.width: control.borderColor.a > 0 ? 1 : 0
+        border.color: control.borderColor
 
         Rectangle {
             // A soft shadow for raised buttons.
@@ -63,6 +60,4 @@ AbstractButton {
             verticalAlignment: Text.AlignVCenter
         }
     }
-
-    HoverHandler { cursorShape: control.cursorShape }
 }

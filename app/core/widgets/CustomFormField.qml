@@ -13,6 +13,8 @@ ColumnLayout {
     property alias text: input.text
     property alias input: input
     property string hint
+    // What a screen reader calls the field: the hint unless given.
+    property string accessibleName: Tr.t(hint)
     property bool obscureText: false
     property int maxLength: 32767
     property bool digitsOnly: false
@@ -51,6 +53,7 @@ ColumnLayout {
         maximumLength: field.maxLength
         validator: field.inputFilter
         placeholderText: Tr.t(field.hint)
+        Accessible.name: field.accessibleName
         placeholderTextColor: "#FF9E9E9E"
         color: "#DD000000"
         font.family: "Cairo"

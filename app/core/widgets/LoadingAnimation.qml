@@ -17,7 +17,7 @@ Item {
     implicitHeight: rippleSize
 
     // One phase drives every ring, so the whole ripple repeats every period.
-    property real phase: 0
+    property real phase
     NumberAnimation on phase {
         running: ripple.visible
         loops: Animation.Infinite

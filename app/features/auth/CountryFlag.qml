@@ -22,7 +22,8 @@ Item {
         id: picture
         anchors.fill: parent
         source: flag.code === "" ? "" : "qrc:/assets/flags/" + flag.code.toLowerCase() + ".svg"
-        sourceSize: Qt.size(Math.ceil(flag.width) * 2, Math.ceil(flag.height) * 2)
+        sourceSize.width: Math.ceil(flag.width) * 2
+        sourceSize.height: Math.ceil(flag.height) * 2
         fillMode: Image.Stretch
         smooth: true
         visible: !flag.rounded

@@ -18,14 +18,21 @@ Row {
         font.weight: Font.Bold
         color: Qt.rgba(0, 0, 0, 0.45)
     }
-    CustomTextWidget {
-        objectName: "richTextLink"
-        label: line.linkText
-        translate: true
-        fontSize: 6
-        font.weight: Font.Bold
-        color: Theme.primary
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
-        TapHandler { onTapped: line.tapped() }
+    ActivatableItem {
+        implicitWidth: link.implicitWidth
+        implicitHeight: link.implicitHeight
+        Accessible.role: Accessible.Link
+        Accessible.name: link.text
+        onActivated: line.tapped()
+
+        CustomTextWidget {
+            id: link
+            objectName: "richTextLink"
+            label: line.linkText
+            translate: true
+            fontSize: 6
+            font.weight: Font.Bold
+            color: Theme.primary
+        }
     }
 }

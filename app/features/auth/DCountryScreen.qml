@@ -61,7 +61,7 @@ AppScreen {
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
 
-                delegate: Rectangle {
+                delegate: ActivatableItem {
                     id: row
                     required property int index
                     required property string title
@@ -72,10 +72,20 @@ AppScreen {
                     objectName: "country_" + flag
                     width: ListView.view.width
                     implicitHeight: Math.max(line.implicitHeight, 45) + 2 * Design.h(10)
-                    radius: 12
-                    color: Theme.background
-                    border.width: 1
-                    border.color: picked ? Theme.primary : "#FFE6E6E6"
+                    focusRadius: 12
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: title + " +" + dialCode
+                    Accessible.checkable: true
+                    Accessible.checked: picked
+                    onActivated: picker.pick(row.index)
+
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 12
+                        color: Theme.background
+                        border.width: 1
+                        border.color: row.picked ? Theme.primary : "#FFE6E6E6"
+                    }
 
                     RowLayout {
                         id: line
@@ -114,9 +124,6 @@ AppScreen {
                             size: 28
                         }
                     }
-
-                    TapHandler { onTapped: picker.pick(row.index) }
-                    HoverHandler { cursorShape: Qt.PointingHandCursor }
                 }
             }
 

@@ -85,15 +85,22 @@ ColumnLayout {
         }
     }
 
-    CustomTextWidget {
-        objectName: "forgotPasswordLink"
+    ActivatableItem {
         Layout.bottomMargin: Design.h(16)
-        label: "forgotPassword"
-        translate: true
-        textThemeStyle: "labelSmall"
-        color: Theme.primary
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
-        TapHandler { onTapped: form.auth.openForgotPassword() }
+        implicitWidth: forgotPasswordLink.implicitWidth
+        implicitHeight: forgotPasswordLink.implicitHeight
+        Accessible.role: Accessible.Link
+        Accessible.name: forgotPasswordLink.text
+        onActivated: form.auth.openForgotPassword()
+
+        CustomTextWidget {
+            id: forgotPasswordLink
+            objectName: "forgotPasswordLink"
+            label: "forgotPassword"
+            translate: true
+            textThemeStyle: "labelSmall"
+            color: Theme.primary
+        }
     }
 
     // Fully rounded, in the primary colour in every state; the cursor tells
@@ -106,6 +113,7 @@ ColumnLayout {
         CustomButton {
             id: signInButton
             objectName: "signInButton"
+            Accessible.name: Tr.t("login")
             anchors.fill: parent
             radius: height / 2
             cursorShape: form.canSignIn ? Qt.PointingHandCursor : Qt.ForbiddenCursor

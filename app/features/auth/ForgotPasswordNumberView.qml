@@ -48,18 +48,27 @@ ColumnLayout {
         objectName: "numberField"
         Layout.fillWidth: true
         hint: "\u200E971 50 XXX XXXX"
+        accessibleName: Tr.t("phone")
         digitsOnly: true
         radius: Design.r(4)
         validate: (text) => GeneralValidations.isNotEmpty(text)
         onSubmitted: view.send()
         suffix: Component {
-            CountryFlag {
-                objectName: "countryFlag"
-                code: view.auth && view.auth.selectedCountry.code !== undefined ? view.auth.selectedCountry.code : ""
-                radius: Design.r(4)
-                implicitWidth: 32
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
-                TapHandler { onTapped: view.auth.openCountryPicker() }
+            ActivatableItem {
+                implicitWidth: flag.implicitWidth
+                implicitHeight: flag.implicitHeight
+                focusRadius: flag.radius
+                Accessible.name: Tr.t("countryList")
+                onActivated: view.auth.openCountryPicker()
+
+                CountryFlag {
+                    id: flag
+                    objectName: "countryFlag"
+                    anchors.fill: parent
+                    code: view.auth && view.auth.selectedCountry.code !== undefined ? view.auth.selectedCountry.code : ""
+                    radius: Design.r(4)
+                    implicitWidth: 32
+                }
             }
         }
         Component.onCompleted: {

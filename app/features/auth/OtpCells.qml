@@ -25,7 +25,7 @@ Item {
             model: cells.length
             Rectangle {
                 required property int index
-                readonly property bool current: input.activeFocus
+                readonly property bool current: cells.input.activeFocus
                                                 && index === Math.min(input.text.length, cells.length - 1)
                 width: Design.w(16)
                 height: width * 1.15
@@ -36,7 +36,7 @@ Item {
 
                 Text {
                     anchors.centerIn: parent
-                    text: input.text.length > parent.index ? input.text.charAt(parent.index) : ""
+                    text: cells.text.length > parent.index ? cells.text.charAt(parent.index) : ""
                     font.family: "Cairo"
                     font.pixelSize: Design.sp(10)
                     font.weight: Font.DemiBold
@@ -50,6 +50,8 @@ Item {
     TextInput {
         id: input
         objectName: "otpInput"
+        Accessible.role: Accessible.EditableText
+        Accessible.name: Tr.t("checkCode")
         anchors.fill: row
         maximumLength: cells.length
         inputMethodHints: Qt.ImhPreferNumbers | Qt.ImhNoPredictiveText

@@ -47,6 +47,7 @@ ColumnLayout {
         Layout.preferredWidth: root.fieldWidth > 0 ? root.fieldWidth : -1
         Layout.fillWidth: root.fieldWidth <= 0
         hint: root.hint
+        accessibleName: Tr.t(root.label)
         obscureText: root.obscureText
         maxLength: root.maxLength
         digitsOnly: root.digitsOnly

@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Merdiva
+import Merdiva.Design
 
 // The eye at the end of a password field: open while the password is shown,
 // struck through while it is hidden.
-AbstractButton {
+ActivatableButton {
     id: toggle
 
     property bool shown: false
@@ -12,7 +13,7 @@ AbstractButton {
     implicitWidth: 36
     implicitHeight: 36
     focusPolicy: Qt.NoFocus
-    Accessible.role: Accessible.Button
+    Accessible.name: Tr.t(shown ? "hidePassword" : "showPassword")
 
     contentItem: Item {
         AppIcon {
@@ -22,5 +23,4 @@ AbstractButton {
             size: 22
         }
     }
-    HoverHandler { cursorShape: Qt.PointingHandCursor }
 }

@@ -5,20 +5,18 @@ import Merdiva.Design
 
 // One course card: the course picture over its title. Hovered, the card rises
 // and the picture blurs and darkens under a play icon.
-Item {
+ActivatableItem {
     id: card
 
     property string title
     property string image
-    readonly property bool isHovered: hover.hovered
+    readonly property bool isHovered: hovered
     signal clicked()
 
-    activeFocusOnTab: true
-    Accessible.role: Accessible.Button
-    Accessible.name: title
-    Keys.onReturnPressed: card.clicked()
-    Keys.onEnterPressed: card.clicked()
-    Keys.onSpacePressed: card.clicked()
+    Accessible.name: Tr.t(title)
+    focusTarget: surface
+    focusRadius: surface.radius
+    onActivated: card.clicked()
 
     ElevationShadow {
         anchors.fill: surface
@@ -107,19 +105,4 @@ Item {
         }
     }
 
-    // Where Tab has put the keyboard, over the picture too.
-    Rectangle {
-        anchors.fill: surface
-        radius: surface.radius
-        visible: card.activeFocus
-        color: "transparent"
-        border.width: 2
-        border.color: Theme.primary
-    }
-
-    HoverHandler {
-        id: hover
-        cursorShape: Qt.PointingHandCursor
-    }
-    TapHandler { onTapped: card.clicked() }
 }

@@ -58,6 +58,8 @@ BaseBottomSheet {
             ItemDelegate {
                 id: tile
                 objectName: "whatsappRow"
+                Accessible.name: Tr.t("واتساب") + " " + (sheet.phone !== "" ? sheet.phone : Tr.t("contactNotConfigured"))
+                Keys.onPressed: (event) => ControlKeys.handle(event, () => tile.clicked())
                 anchors.fill: parent
                 anchors.leftMargin: Design.w(16)
                 anchors.rightMargin: Design.w(16)
@@ -80,7 +82,8 @@ BaseBottomSheet {
                             anchors.centerIn: parent
                             width: 26
                             height: 26
-                            sourceSize: Qt.size(52, 52)
+                            sourceSize.width: 52
+                            sourceSize.height: 52
                             source: "qrc:/assets/svgs/whatsapp.svg"
                         }
                     }
@@ -101,6 +104,10 @@ BaseBottomSheet {
                         }
                     }
                 }
+                FocusMark {
+                    shown: tile.visualFocus
+                    targetRadius: 8
+                }
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                 onClicked: LaunchUrlService.openWhatsapp(sheet.routeId)
             }
@@ -109,6 +116,7 @@ BaseBottomSheet {
         Item { width: 1; height: Design.h(24) }
         CustomButton {
             objectName: "contactCloseButton"
+            Accessible.name: Tr.t("إغلاق")
             anchors.horizontalCenter: parent.horizontalCenter
             width: Design.w(180)
             buttonHeight: 48

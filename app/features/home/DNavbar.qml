@@ -14,7 +14,7 @@ Rectangle {
         { icon: "home", label: "home" },
         { icon: "notifications", label: "notifications" }
     ]
-    // Read once, when the bar is built.
+    // Follows the signed-in user.
     readonly property string accountName: DNavController.accountName
 
     implicitHeight: Design.h(70)
@@ -29,7 +29,7 @@ Rectangle {
         Repeater {
             model: bar.items
 
-            Item {
+            ActivatableItem {
                 id: navItem
                 required property var modelData
                 required property int index
@@ -37,27 +37,15 @@ Rectangle {
                 property color tint: selected ? Theme.onSurface : "#FF9E9E9E"
 
                 objectName: "navItem" + index
-                activeFocusOnTab: true
                 Accessible.role: Accessible.PageTab
                 Accessible.name: Tr.t(modelData.label)
-                Keys.onReturnPressed: DNavController.selectItem(index)
-                Keys.onEnterPressed: DNavController.selectItem(index)
-                Keys.onSpacePressed: DNavController.selectItem(index)
+                Accessible.selected: selected
+                focusRadius: 4
+                onActivated: DNavController.selectItem(navItem.index)
                 implicitWidth: content.implicitWidth
                 implicitHeight: content.implicitHeight + underline.height + 2
 
                 Behavior on tint { ColorAnimation { duration: 300 } }
-
-                // Where Tab has put the keyboard.
-                Rectangle {
-                    anchors.fill: parent
-                    anchors.margins: -4
-                    radius: 4
-                    visible: navItem.activeFocus
-                    color: "transparent"
-                    border.width: 1
-                    border.color: Theme.onSurface
-                }
 
                 Row {
                     id: content
@@ -86,22 +74,20 @@ Rectangle {
                     color: navItem.selected ? Theme.onSurface : "transparent"
                     Behavior on color { ColorAnimation { duration: 300 } }
                 }
-
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
-                TapHandler { onTapped: DNavController.selectItem(navItem.index) }
             }
         }
     }
 
-    AbstractButton {
+    ActivatableButton {
         id: accountButton
         objectName: "accountButton"
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         padding: 8
-        focusPolicy: Qt.StrongFocus
+        focusRadius: 8
         Accessible.name: Tr.t(bar.accountName)
+        Accessible.description: Tr.t("accountMenu")
 
         contentItem: Row {
             spacing: Design.w(4)
@@ -125,7 +111,6 @@ Rectangle {
             color: accountButton.hovered || menu.visible ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
         }
 
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
         onClicked: menu.open()
 
         Menu {
@@ -168,6 +153,8 @@ Rectangle {
                     id: entry
                     required property string modelData
                     objectName: "menuEntry_" + modelData
+                    Accessible.name: Tr.t(modelData)
+                    Keys.onPressed: (event) => ControlKeys.handle(event, () => entry.triggered())
                     implicitHeight: 48
                     implicitWidth: leftPadding + rightPadding + contentItem.implicitWidth
                     leftPadding: 16
@@ -191,6 +178,7 @@ Rectangle {
                     background: Rectangle {
                         color: entry.highlighted ? "#FFF2F2F2" : "transparent"
                     }
+                    FocusMark { shown: entry.visualFocus }
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
                     onTriggered: DNavController.chooseMenuEntry(modelData)
                 }

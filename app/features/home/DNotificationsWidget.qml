@@ -29,7 +29,7 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
-        delegate: Item {
+        delegate: ActivatableItem {
             id: row
             required property int index
             required property string title
@@ -37,12 +37,10 @@ Item {
             required property bool unread
 
             objectName: "notification" + index
-            activeFocusOnTab: true
-            Accessible.role: Accessible.Button
-            Accessible.name: title
-            Keys.onReturnPressed: DHomeController.openNotification(index)
-            Keys.onEnterPressed: DHomeController.openNotification(index)
-            Keys.onSpacePressed: DHomeController.openNotification(index)
+            Accessible.name: Tr.t(title) + ", " + time
+            focusTarget: card
+            focusRadius: card.radius
+            onActivated: DHomeController.openNotification(row.index)
             width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
             height: card.height + 8
 
@@ -61,8 +59,6 @@ Item {
                 height: body.height + ScreenAdapter.mobileBodyPaddingTop + ScreenAdapter.mobileBodyPaddingBottom + 16
                 radius: 12
                 color: "#FFF5F5F5"
-                border.width: row.activeFocus ? 2 : 0
-                border.color: Theme.primary
 
                 Row {
                     id: body
@@ -84,7 +80,8 @@ Item {
                             anchors.centerIn: parent
                             width: 23
                             height: 23 * 26 / 24
-                            sourceSize: Qt.size(46, 52)
+                            sourceSize.width: 46
+                            sourceSize.height: 52
                             source: "qrc:/assets/svgs/notification.svg"
                         }
                         // Placed from the tile's physical right edge in both directions.
@@ -120,9 +117,6 @@ Item {
                     }
                 }
             }
-
-            HoverHandler { cursorShape: Qt.PointingHandCursor }
-            TapHandler { onTapped: DHomeController.openNotification(row.index) }
         }
     }
 }

@@ -3,21 +3,18 @@ import Merdiva
 import Merdiva.Design
 
 // A shortcut of the home page: a raised white card with a picture above a
-// label; a click anywhere on it, or Return or Space once Tab has reached it,
-// runs `tap`.
-Item {
+// label; a click anywhere on it, or an activation key once Tab has reached
+// it, runs `tap`.
+ActivatableItem {
     id: card
 
     property url image
     property string label
     signal tap()
 
-    activeFocusOnTab: true
-    Accessible.role: Accessible.Button
     Accessible.name: Tr.t(label)
-    Keys.onReturnPressed: card.tap()
-    Keys.onEnterPressed: card.tap()
-    Keys.onSpacePressed: card.tap()
+    focusRadius: Design.r(20)
+    onActivated: card.tap()
 
     implicitWidth: column.implicitWidth + 2 * Design.r(10)
     implicitHeight: column.implicitHeight + 2 * Design.r(10)
@@ -33,8 +30,6 @@ Item {
         anchors.fill: parent
         radius: Design.r(20)
         color: "white"
-        border.width: card.activeFocus ? 2 : 0
-        border.color: Theme.primary
     }
 
     Column {
@@ -57,7 +52,4 @@ Item {
             fontSize: 6
         }
     }
-
-    HoverHandler { cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: card.tap() }
 }

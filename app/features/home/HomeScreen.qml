@@ -43,6 +43,7 @@ Flickable {
                 }
                 CustomButton {
                     objectName: "continueButton"
+                    Accessible.name: Tr.t("متابعة")
                     width: Design.w(50)
                     buttonHeight: 48
                     radius: 10

@@ -65,6 +65,7 @@ BaseBottomSheet {
         Item { width: 1; height: 40 }
         CustomButton {
             objectName: "detailsCloseButton"
+            Accessible.name: Tr.t("close")
             width: parent.width
             buttonHeight: 48
             radius: 10

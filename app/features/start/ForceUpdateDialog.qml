@@ -50,6 +50,7 @@ AppScreen {
             }
             CustomButton {
                 objectName: "storeButton"
+                Accessible.name: "تحديث"
                 anchors.right: parent.right
                 buttonHeight: 44
                 content: Component {

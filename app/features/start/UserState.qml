@@ -45,7 +45,8 @@ AppScreen {
         id: shimmer
         anchors.fill: content
         source: content
-        property real position: -0.3
+        // From -0.3, where the animation starts.
+        property real position
         start: Qt.point(width * position, 0)
         end: Qt.point(width * (position + 0.3), height)
         gradient: Gradient {

@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Merdiva
+
+// The base of every push button: Return and Enter click it as Space does, a
+// screen reader finds it as a button, and the focus mark rings it when Tab
+// has put the keyboard on it (not after a mouse click).
+AbstractButton {
+    id: control
+
+    property alias focusRadius: mark.targetRadius
+    // The pointer over the button; a hand while it is enabled.
+    property int cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
+    Keys.onPressed: (event) => ControlKeys.handle(event, () => control.clicked())
+
+    FocusMark {
+        id: mark
+        shown: control.visualFocus
+    }
+    HoverHandler { cursorShape: control.cursorShape }
+}
