@@ -73,6 +73,9 @@ BackendFixture::BackendFixture(const QString &serviceOrigin)
     navigator.replaceAllWith(QStringLiteral("/"));
 
     RetryPolicy policy;
+    // A fixed factor away from 1, so that the waits can be compared exactly
+    // and one that left the factor out would show.
+    policy.randomFactor = [] { return 1.25; };
     policy.wait = [waits = m_waits](std::chrono::milliseconds duration) -> QCoro::Task<> {
         waits->push_back(duration);
         co_return;

@@ -239,7 +239,8 @@ private Q_SLOTS:
         screens.click(screens.find("countryFlag"));
         QTRY_VERIFY(screens.input("countrySearch") && screens.input("countrySearch")->hasActiveFocus());
 
-        screens.type(QStringLiteral("971"));
+        // One key only, so that the list's first change of count is the one shown.
+        screens.type(QStringLiteral("9"));
         QVERIFY(screens.find("noMatches")->isVisible());
         QVERIFY(!screens.find("countryList")->isVisible());
 

@@ -4,7 +4,6 @@
 
 #include "core/routes/navigator.h"
 #include "core/services/hive_services.h"
-#include "core/utils/date_format.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/toast_utils.h"
 #include "desktop_router.h"
@@ -19,6 +18,8 @@
 #include "support/run_task.h"
 
 #include <QtTest>
+
+#include <ctime>
 
 using namespace merdiva;
 using namespace merdiva::test;
@@ -48,6 +49,13 @@ class TestHomeScreens : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // Four hours ahead of UTC all year round, for the shown times.
+        qputenv("TZ", "Asia/Dubai");
+        tzset();
+    }
+
     void init()
     {
         m_platform = std::make_unique<FakePlatform>();
@@ -216,12 +224,16 @@ private Q_SLOTS:
         QQuickItem *unread = find("notification0");
         QVERIFY(!findIn(read, "unreadDot")->isVisible());
         QVERIFY(findIn(unread, "unreadDot")->isVisible());
-        // The epoch, for a time of 0, in the local time zone.
-        QCOMPARE(findIn(unread, "notificationTime")->property("text").toString(), timeStampToDateHour(0));
+        // 1700000000 s: 14 Nov 2023 22:13 UTC, 02:13 the next day in Dubai.
+        QCOMPARE(
+            findIn(read, "notificationTime")->property("text").toString(), QStringLiteral("١٥ نوفمبر ٢٠٢٣  ٠٢:١٣"));
+        QCOMPARE(
+            findIn(unread, "notificationTime")->property("text").toString(), QStringLiteral("١ يناير ١٩٧٠  ٠٤:٠٠"));
 
         click(read);
         QTRY_VERIFY(find("notificationDetailsSheet") != nullptr);
         QCOMPARE(find("detailsTitle")->property("text").toString(), QStringLiteral("Read one"));
+        QCOMPARE(find("detailsTime")->property("text").toString(), QStringLiteral("١٥ نوفمبر ٢٠٢٣  ٠٢:١٣"));
         QCOMPARE(m_platform->requests("POST", "/api/development/panel/notifications/2/seen").size(), size_t(0));
         click(find("detailsCloseButton"));
         QTRY_COMPARE(m_backend->navigator().depth(), 1);
@@ -234,6 +246,7 @@ private Q_SLOTS:
         QCOMPARE(find("detailsMessage")->property("text").toString(), QStringLiteral("<p>A <b>new</b> lesson</p>"));
         QCOMPARE(find("detailsMessage")->property("textFormat").toInt(), int(Qt::RichText));
         QTRY_COMPARE(m_platform->apiRequests("POST", "panel/notifications/1/seen").size(), size_t(1));
+        QCOMPARE(m_platform->apiRequests("POST", "panel/notifications/2/seen").size(), size_t(0));
         QVERIFY(!ToastUtils::instance().isVisible());
     }
 
@@ -241,14 +254,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<int>("alignment");
-        QTest::newRow("ar") << "ar" << int(Qt::AlignRight);
-        QTest::newRow("en") << "en" << int(Qt::AlignLeft);
+        QTest::addColumn<QString>("time"); // of 1700000000 s
+        QTest::newRow("ar") << "ar" << int(Qt::AlignRight) << "١٥ نوفمبر ٢٠٢٣  ٠٢:١٣";
+        QTest::newRow("en") << "en" << int(Qt::AlignLeft) << "15 Nov 2023  02:13";
     }
 
     void detailsSheetFollowsTheLanguage()
     {
         QFETCH(QString, locale);
         QFETCH(int, alignment);
+        QFETCH(QString, time);
         m_backend->localization().setLocale(locale);
         runTask(registry().find<DHomeController>().fetchNotifications());
         showHome();
@@ -256,6 +271,7 @@ private Q_SLOTS:
         QTRY_VERIFY(find("detailsTitle") != nullptr);
         QCOMPARE(find("detailsTitle")->property("effectiveHorizontalAlignment").toInt(), alignment);
         QCOMPARE(find("detailsMessage")->property("effectiveHorizontalAlignment").toInt(), alignment);
+        QCOMPARE(find("detailsTime")->property("text").toString(), time);
     }
 
     void contactSheetClosesBackToTheHome()

@@ -78,6 +78,8 @@ private Q_SLOTS:
             "Please update");
         failure(
             "426 ignores error", 426, R"({"error":"old"})", FailureKind::UpgradeRequiredFailure, "App update required");
+        failure("300 empty", 300, R"({})", FailureKind::UnknownFailure, "An unknown error occurred");
+        failure("499 empty", 499, R"({})", FailureKind::ValidationFailure, "Validation error occurred");
         failure("302 with message", 302, R"({"message":"Moved"})", FailureKind::UnknownFailure, "Moved");
         failure(
             "500 message before error", 500, R"({"message":"down","error":"db"})", FailureKind::ServerFailure, "down");
@@ -95,6 +97,8 @@ private Q_SLOTS:
         QTest::newRow("200 record at data.user")
             << 200 << QStringLiteral(R"({"data":{"user":{"id":7}}})") << QStringLiteral("data.user") << Outcome::Value
             << FailureKind::UnknownFailure << QStringLiteral("7");
+        QTest::newRow("299 record") << 299 << QStringLiteral(R"({"id":9})") << QString() << Outcome::Value
+                                    << FailureKind::UnknownFailure << QStringLiteral("9");
         QTest::newRow("200 record without a path")
             << 200 << QStringLiteral(R"({"id":8})") << QString() << Outcome::Value << FailureKind::UnknownFailure
             << QStringLiteral("8");
@@ -206,23 +210,34 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("body");
         QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<FailureKind>("kind"); // of a failure
         QTest::addColumn<QString>("expected"); // ids, or the failure's message
+        const FailureKind none = FailureKind::UnknownFailure;
         QTest::newRow("list at the top, any path")
-            << 200 << QStringLiteral(R"([{"id":1},{"id":2}])") << Outcome::Value << QStringLiteral("1,2");
-        QTest::newRow("list at the path")
-            << 200 << QStringLiteral(R"({"data":{"bundles":[{"id":3}]}})") << Outcome::Value << QStringLiteral("3");
-        QTest::newRow("empty list") << 200 << QStringLiteral(R"({"data":{"bundles":[]}})") << Outcome::Value
+            << 200 << QStringLiteral(R"([{"id":1},{"id":2}])") << Outcome::Value << none << QStringLiteral("1,2");
+        QTest::newRow("list at the path") << 200 << QStringLiteral(R"({"data":{"bundles":[{"id":3}]}})")
+                                          << Outcome::Value << none << QStringLiteral("3");
+        QTest::newRow("299 list") << 299 << QStringLiteral(R"([{"id":4}])") << Outcome::Value << none
+                                  << QStringLiteral("4");
+        QTest::newRow("empty list") << 200 << QStringLiteral(R"({"data":{"bundles":[]}})") << Outcome::Value << none
                                     << QString();
-        QTest::newRow("object at the path") << 200 << QStringLiteral(R"({"data":{"bundles":{}}})") << Outcome::Failure
-                                            << QStringLiteral("Expected a list but received something else");
-        QTest::newRow("nothing at the path") << 200 << QStringLiteral(R"({"data":null})") << Outcome::Failure
-                                             << QStringLiteral("Expected a list but received something else");
+        QTest::newRow("object at the path")
+            << 200 << QStringLiteral(R"({"data":{"bundles":{}}})") << Outcome::Failure << FailureKind::ParsingFailure
+            << QStringLiteral("Expected a list but received something else");
+        QTest::newRow("nothing at the path")
+            << 200 << QStringLiteral(R"({"data":null})") << Outcome::Failure << FailureKind::ParsingFailure
+            << QStringLiteral("Expected a list but received something else");
         QTest::newRow("element not an object")
-            << 200 << QStringLiteral(R"({"data":{"bundles":[{"id":1},2]}})") << Outcome::Error << QString();
+            << 200 << QStringLiteral(R"({"data":{"bundles":[{"id":1},2]}})") << Outcome::Error << none << QString();
         QTest::newRow("one bad element fails the list")
-            << 200 << QStringLiteral(R"([{"id":1},{"id":"2"}])") << Outcome::Error << QString();
-        QTest::newRow("500") << 500 << QStringLiteral(R"({"error":"db"})") << Outcome::Failure << QStringLiteral("db");
-        QTest::newRow("not JSON") << 200 << QString() << Outcome::Error << QString();
+            << 200 << QStringLiteral(R"([{"id":1},{"id":"2"}])") << Outcome::Error << none << QString();
+        QTest::newRow("300") << 300 << QStringLiteral(R"({})") << Outcome::Failure << FailureKind::UnknownFailure
+                             << QStringLiteral("An unknown error occurred");
+        QTest::newRow("499") << 499 << QStringLiteral(R"({"message":"Too many"})") << Outcome::Failure
+                             << FailureKind::ValidationFailure << QStringLiteral("Too many");
+        QTest::newRow("500") << 500 << QStringLiteral(R"({"error":"db"})") << Outcome::Failure
+                             << FailureKind::ServerFailure << QStringLiteral("db");
+        QTest::newRow("not JSON") << 200 << QString() << Outcome::Error << none << QString();
     }
 
     void list()
@@ -230,6 +245,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, body);
         QFETCH(Outcome, outcome);
+        QFETCH(FailureKind, kind);
         QFETCH(QString, expected);
         std::optional<FailureOr<std::vector<Probe>>> result;
         try {
@@ -241,6 +257,7 @@ private Q_SLOTS:
         }
         QVERIFY(outcome != Outcome::Error);
         if (outcome == Outcome::Failure) {
+            QCOMPARE(result->failure().kind, kind);
             QCOMPARE(result->failure().message, expected);
             return;
         }

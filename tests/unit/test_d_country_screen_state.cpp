@@ -67,14 +67,19 @@ private Q_SLOTS:
         DCountryScreenState state;
         state.setLocale(locale);
         QCOMPARE(state.count(), 218);
+        const QSignalSpy counted(&state, &DCountryScreenState::countChanged);
         state.search(query);
         QCOMPARE(codes(*state.filteredCountries()), found);
         QCOMPARE(state.count(), found.size());
+        QCOMPARE(counted.size(), 1);
+        state.search(query); // the same count again: no signal
+        QCOMPARE(counted.size(), 1);
         if (!found.isEmpty())
             QCOMPARE(state.filteredCountries()->data(state.filteredCountries()->index(0), CountryListModel::TitleRole),
                 QVariant(firstTitle));
         state.search(QString());
         QCOMPARE(state.count(), 218);
+        QCOMPARE(counted.size(), 2);
     }
 
     void clickingThePickAgainClearsIt()

@@ -84,6 +84,18 @@ private Q_SLOTS:
             QFileDevice::Permissions());
     }
 
+    void sameTokenIsProtectedAfreshEachTime()
+    {
+        const auto protection = createTokenProtection(keyFile().toStdString());
+        const std::string token = kToken.toStdString();
+        const std::string first = protection->protect(token);
+        const std::string second = protection->protect(token);
+        // A nonce of its own each time: equal tokens never give equal texts.
+        QVERIFY(first != second);
+        QCOMPARE(protection->unprotect(first), std::optional(token));
+        QCOMPARE(protection->unprotect(second), std::optional(token));
+    }
+
     void setTokenWithNothingKeepsTheEarlierToken()
     {
         const auto store = openStore(m_documents->path(), keyFile());

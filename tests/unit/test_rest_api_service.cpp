@@ -7,6 +7,7 @@
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/log_capture.h"
+#include "support/qtest_std_string.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,18 @@ using namespace merdiva::test;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The waits before attempts 2 to 4, in ms: 200 * 2^n after n attempts, times
+// the fixture's random factor 1.25.
+const QString kRetryWaits = QStringLiteral("500 1000 2000");
+
+QString millisecondsOf(const std::vector<std::chrono::milliseconds> &waits)
+{
+    QStringList texts;
+    for (const auto wait : waits)
+        texts.append(QString::number(wait.count()));
+    return texts.join(QLatin1Char(' '));
+}
 
 using Reply = FakePlatform::Reply;
 using Json = nlohmann::ordered_json;
@@ -42,6 +55,22 @@ RequestError::Kind failureKindOf(QCoro::Task<RestResponse> task)
         return error.kind();
     }
     qFatal("the request was expected to fail");
+}
+
+// Sends `count` GET requests at once; how many were answered.
+QCoro::Task<int> answeredOf(int count)
+{
+    std::vector<QCoro::Task<RestResponse>> sent;
+    for (int i = 0; i < count; ++i)
+        sent.push_back(RestApiService::get(QStringLiteral("courses")));
+    int answered = 0;
+    for (auto &request : sent) {
+        try {
+            answered += (co_await std::move(request)).statusCode == 200 ? 1 : 0;
+        } catch (const RequestError &) {
+        }
+    }
+    co_return answered;
 }
 
 } // namespace
@@ -234,7 +263,18 @@ private Q_SLOTS:
         QCOMPARE(received.size(), size_t(4));
         for (const auto &request : received)
             QCOMPARE(request.body, std::string(R"({"mobile":"5"})"));
-        QCOMPARE(m_backend->waits().size(), size_t(3));
+        QCOMPARE(millisecondsOf(m_backend->waits()), kRetryWaits);
+    }
+
+    void seventhRequestsDeadlineStartsWhenItIsSent()
+    {
+        // Six requests run at once; the seventh waits 1 s for a connection,
+        // then needs 1 s more: past the deadline, had it run from the start.
+        m_backend->setAttemptTimeout(1800ms);
+        m_platform->scriptApi("GET", "courses", Reply { .body = R"({"ok":true})", .delay = 1s });
+        QCOMPARE(runTask(answeredOf(7)), 7);
+        QCOMPARE(m_platform->apiRequests("GET", "courses").size(), size_t(7));
+        QVERIFY(m_backend->waits().empty());
     }
 
     void replyAfterItsTimeoutIsIgnored()
@@ -260,7 +300,7 @@ private Q_SLOTS:
     {
         m_platform->scriptApi("GET", "courses", Reply { .drop = true });
         QCOMPARE(failureKindOf(RestApiService::get(QStringLiteral("courses"))), RequestError::Kind::Connection);
-        QCOMPARE(m_backend->waits().size(), size_t(3));
+        QCOMPARE(millisecondsOf(m_backend->waits()), kRetryWaits);
     }
 
     void refusedConnectionIsRetried()
@@ -271,7 +311,7 @@ private Q_SLOTS:
         m_platform.reset();
         m_backend = std::make_unique<BackendFixture>(origin);
         QCOMPARE(failureKindOf(RestApiService::get(QStringLiteral("courses"))), RequestError::Kind::Connection);
-        QCOMPARE(m_backend->waits().size(), size_t(3));
+        QCOMPARE(millisecondsOf(m_backend->waits()), kRetryWaits);
     }
 
     void untrustedCertificateFailsAtOnce()

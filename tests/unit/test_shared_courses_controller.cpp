@@ -172,7 +172,7 @@ private Q_SLOTS:
 
         // Filled, it asks for nothing.
         controller.loadFreeCoursesIfEmpty();
-        QCoreApplication::processEvents();
+        QTest::qWait(300); // ample for a request to reach the platform
         QCOMPARE(m_platform->apiRequests("GET", "courses").size(), size_t(2));
     }
 
