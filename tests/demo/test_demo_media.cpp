@@ -128,6 +128,10 @@ private Q_SLOTS:
                     demo.api("GET", "courses/" + std::to_string(course) + "/content", {}, token).json, web, links);
         }
         QVERIFY(links.size() > 20);
+        // The PDF download's fault cases: a file that does not exist, and a
+        // transfer that breaks off.
+        QVERIFY(links.erase("/files/missing-worksheet.pdf") == 1);
+        QVERIFY(links.erase("/files/partial/eng-tenses.pdf") == 1);
         for (const auto &link : links) {
             const auto reply = demo.raw(web, "GET", link, { { "Referer", web } });
             QVERIFY2(reply.status == 200, link.c_str());

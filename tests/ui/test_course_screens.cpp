@@ -157,7 +157,7 @@ private Q_SLOTS:
             QStringLiteral("مقروء"));
 
         click(badge);
-        QCOMPARE(findIn(badge, "readBadgeLabel")->property("text").toString(), QStringLiteral("مقروء"));
+        QTRY_COMPARE(findIn(badge, "readBadgeLabel")->property("text").toString(), QStringLiteral("مقروء"));
         QTRY_COMPARE(m_platform->apiRequests("POST", "courses/105/toggle").size(), std::size_t(1));
         QCOMPARE(Json::parse(m_platform->apiRequests("POST", "courses/105/toggle")[0].body),
             Json::parse(R"({"item":"file_id","item_id":"11","status":true})"));

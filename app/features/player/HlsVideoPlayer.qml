@@ -47,8 +47,8 @@ Item {
             stage.forceActiveFocus()
         }
     }
-    // A new lesson takes the keyboard, so its shortcuts work at once.
-    Component.onCompleted: stage.forceActiveFocus()
+    // The player takes the keyboard when it is tapped, tabbed to or made full
+    // screen; a lesson started from the lesson list leaves the keyboard there.
     Component.onDestruction: {
         if (playerState.fullScreen && root.Window.window) {
             stage.parent = root
