@@ -10,21 +10,9 @@ build_dir=$(realpath "${1:-build}")
 out="$build_dir/tour"
 harness="$build_dir/player_harness"
 mkdir -p "$out"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-display=90
-while [[ -e /tmp/.X$display-lock || -e /tmp/.X11-unix/X$display ]]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x800x24 +extension GLX +render -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=":$display" QML_DISABLE_DISTANCEFIELD=1 HOME=$work XDG_CONFIG_HOME=$work/.config
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null || sleep 1
+# shellcheck source=xsession.sh
+source "$(dirname "$0")/xsession.sh"
+export QML_DISABLE_DISTANCEFIELD=1 HOME=$work XDG_CONFIG_HOME=$work/.config
 
 # shoot NAME BACKEND LOCALE SHOW
 shoot() {
