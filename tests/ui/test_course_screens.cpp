@@ -19,6 +19,7 @@
 #include "support/fake_platform.h"
 #include "support/qml_fixture.h"
 #include "support/run_task.h"
+#include "support/screen_actions.h"
 
 #include <QAccessible>
 #include <QtTest>
@@ -328,51 +329,10 @@ private:
     }
 
     [[nodiscard]] QQuickItem *find(const char *name) const { return findIn(m_view->window->contentItem(), name); }
-
-    static QQuickItem *findIn(QQuickItem *item, const char *name)
-    {
-        if (item == nullptr)
-            return nullptr;
-        if (item->objectName() == QLatin1String(name))
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = findIn(child, name))
-                return found;
-        return nullptr;
-    }
-
-    void tabTo(const char *name)
-    {
-        for (int step = 0; step < 40; ++step) {
-            QQuickItem *item = find(name);
-            if (item != nullptr && item->hasActiveFocus())
-                return;
-            QTest::keyClick(m_view->window.get(), Qt::Key_Tab);
-        }
-        QFAIL(qPrintable(QStringLiteral("Tab never reaches %1").arg(QLatin1String(name))));
-    }
-
-    void settle()
-    {
-        auto *pages = m_view->find("pages");
-        QTRY_VERIFY(!pages->property("busy").toBool());
-    }
-
-    static QPoint centreOf(QQuickItem *item)
-    {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
-
-    void click(QQuickItem *item)
-    {
-        QVERIFY(item != nullptr);
-        settle();
-        const QRect window(QPoint(0, 0), m_view->window->size());
-        QTRY_VERIFY(item->isVisible() && item->width() > 0 && window.contains(centreOf(item)));
-        QTest::mouseMove(m_view->window.get(), centreOf(item));
-        QTest::mousePress(m_view->window.get(), Qt::LeftButton, {}, centreOf(item));
-        QTest::mouseRelease(m_view->window.get(), Qt::LeftButton, {}, centreOf(item));
-    }
+    static QQuickItem *findIn(QQuickItem *item, const char *name) { return findInTree(item, name); }
+    void tabTo(const char *name) { merdiva::test::tabTo(*m_view, name); }
+    void settle() { settleScreens(*m_view); }
+    void click(QQuickItem *item) { clickCentre(*m_view, item); }
 
     QTemporaryDir m_home;
     std::unique_ptr<FakePlatform> m_platform;

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "support/qml_fixture.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+// What a person does on a screen loaded by a QmlFixture: look for an item,
+// Tab to it, click it, once the page transitions are over.
+namespace merdiva::test {
+
+// By the visual tree, which also reaches the delegates of lists and grids
+// (they have no QObject parent).
+inline QQuickItem *findInTree(QQuickItem *item, const char *name)
+{
+    if (item == nullptr)
+        return nullptr;
+    if (item->objectName() == QLatin1String(name))
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findInTree(child, name))
+            return found;
+    return nullptr;
+}
+
+// Waits for the page transitions to end.
+inline void settleScreens(QmlFixture &view)
+{
+    auto *pages = view.find("pages");
+    QTRY_VERIFY(!pages->property("busy").toBool());
+}
+
+inline QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+// Tab until the named item has the keyboard.
+inline void tabTo(QmlFixture &view, const char *name)
+{
+    for (int step = 0; step < 40; ++step) {
+        QQuickItem *item = findInTree(view.window->contentItem(), name);
+        if (item != nullptr && item->hasActiveFocus())
+            return;
+        QTest::keyClick(view.window.get(), Qt::Key_Tab);
+    }
+    QFAIL(qPrintable(QStringLiteral("Tab never reaches %1").arg(QLatin1String(name))));
+}
+
+// A click on the item's centre once it is laid out inside the window.
+inline void clickCentre(QmlFixture &view, QQuickItem *item)
+{
+    QVERIFY(item != nullptr);
+    settleScreens(view);
+    const QRect window(QPoint(0, 0), view.window->size());
+    QTRY_VERIFY(item->isVisible() && item->width() > 0 && window.contains(centreOf(item)));
+    // As by hand: the pointer arrives first (a press out of nowhere is not
+    // taken for a tap by a handler inside a list).
+    QTest::mouseMove(view.window.get(), centreOf(item));
+    QTest::mousePress(view.window.get(), Qt::LeftButton, {}, centreOf(item));
+    QTest::mouseRelease(view.window.get(), Qt::LeftButton, {}, centreOf(item));
+}
+
+} // namespace merdiva::test
