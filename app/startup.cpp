@@ -15,9 +15,13 @@
 #include "desktop_router.h"
 #include "di/frame_scheduler.h"
 #include "di/service_registry.h"
+#include "features/push/notification_service.h"
+#include "features/push/push_handlers.h"
+#include "features/start/user_state_controller.h"
 #include "platform/app_link_service.h"
 #include "platform/connectivity_service.h"
 #include "platform/mpv_player.h"
+#include "platform/push_messaging.h"
 #include "platform/token_protection.h"
 #include "platform/wake_lock.h"
 
@@ -71,6 +75,10 @@ QCoro::Task<> main(host::HostContext &host)
     }
     registry().put(createWakeLock(), { .permanent = true });
 
+    // The push messaging project, with its options.
+    const PushProjectOptions &pushOptions = registry().find<Settings>().pushProject;
+    co_await PushMessaging::initializeApp(pushOptions);
+
     // The screen adapter needs a view with a size.
     while (host.window->width() == 0 || host.window->height() == 0)
         co_await QCoro::sleepFor(10ms);
@@ -100,6 +108,17 @@ QCoro::Task<> main(host::HostContext &host)
     } catch (const TokenProtectionError &error) {
         throw StartupError(error.what());
     }
+
+    // Push messages: the project again (it exists; this completes with it),
+    // the handlers, then the device's registration.
+    co_await PushMessaging::initializeApp(pushOptions);
+    logInfo(QStringLiteral("Initializing Firebase messaging for platform: Desktop"));
+    installPushHandlers();
+    logInfo(QStringLiteral("Initializing notification service for desktop"));
+    NotificationService::_instance().notificationInitializer();
+    registry().put(std::make_unique<SessionStartHooks>(
+                       SessionStartHooks { [] { NotificationService::_instance().notificationInitializer(); } }),
+        { .permanent = true });
 
     // The root view, in the locale's direction, with the light theme.
     registry().put(std::make_unique<Theme>(AppThemes::lightTheme()), { .permanent = true });

@@ -382,9 +382,11 @@ void pushToken(Call &call)
     auto fields = call.body();
     if (!fields)
         return;
-    (void)fields->requiredText("token");
+    const auto subscriptionId = fields->requiredText("token");
     if (call.refuseInvalid(*fields))
         return;
+    // The relay reaches the student's installations through what arrives here.
+    call.parts.push.linkSubscription(call.studentId, subscriptionId);
     call.succeedWith(messages::kPushTokenSaved);
 }
 
@@ -457,11 +459,6 @@ void serve(const Endpoint &endpoint, PlatformParts &parts, const httplib::Reques
     }
 }
 
-bool isLoopback(const std::string &address)
-{
-    return address == "127.0.0.1" || address == "::1" || address == "::ffff:127.0.0.1";
-}
-
 // Checks and applies an admin request's switches; all or nothing.
 void applySwitches(Call &call)
 {
@@ -530,7 +527,7 @@ void applySwitches(Call &call)
 void serveAdmin(PlatformParts &parts, const httplib::Request &request, httplib::Response &response)
 {
     Call call { request, response, parts };
-    if (!isLoopback(request.remote_addr) || request.get_header_value("x-api-key") != parts.apiKey) {
+    if (!isAdminRequest(request, parts)) {
         call.fail(403, messages::kAdminOnly);
         return;
     }
@@ -553,6 +550,13 @@ const Message &errorMessage(int status)
 }
 
 } // namespace
+
+bool isAdminRequest(const httplib::Request &request, const PlatformParts &parts)
+{
+    const std::string &address = request.remote_addr;
+    const bool loopback = address == "127.0.0.1" || address == "::1" || address == "::ffff:127.0.0.1";
+    return loopback && request.get_header_value("x-api-key") == parts.apiKey;
+}
 
 void addApiRoutes(httplib::Server &server, PlatformParts &parts)
 {

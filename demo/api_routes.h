@@ -14,6 +14,10 @@ void addApiRoutes(httplib::Server &server, PlatformParts &parts);
 // Answers only requests from the loopback address that carry the API key.
 void addAdminRoutes(httplib::Server &server, PlatformParts &parts);
 
+// A request from the loopback address that carries the API key: the demo's
+// own controls (switches, push messages).
+[[nodiscard]] bool isAdminRequest(const httplib::Request &request, const PlatformParts &parts);
+
 // The JSON error replies of both sites: fills a "message" into every 4xx or
 // 5xx reply that has no body (unknown path, oversized body, malformed request).
 void addJsonErrorReplies(httplib::Server &server);

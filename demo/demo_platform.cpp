@@ -5,6 +5,7 @@
 #include "large_course.h"
 #include "media_routes.h"
 #include "platform_parts.h"
+#include "push_routes.h"
 
 #include <httplib.h>
 
@@ -110,6 +111,7 @@ struct DemoPlatform::Impl
     LearningState learning;
     std::unique_ptr<Accounts> accounts;
     std::unique_ptr<Catalogue> catalogue;
+    std::unique_ptr<PushRelay> push;
     std::unique_ptr<PlatformParts> parts;
     std::unique_ptr<Site> api;
     std::unique_ptr<Site> web;
@@ -156,8 +158,9 @@ void DemoPlatform::start()
         addLargeCourse(data, webOrigin);
     d.accounts = std::make_unique<Accounts>(std::move(data.students), d.options.tokenLifetime);
     d.catalogue = std::make_unique<Catalogue>(std::move(data));
-    d.parts = std::make_unique<PlatformParts>(
-        PlatformParts { d.options.apiKey, webOrigin, *d.accounts, *d.catalogue, d.learning, d.switches, d.log });
+    d.push = std::make_unique<PushRelay>();
+    d.parts = std::make_unique<PlatformParts>(PlatformParts {
+        d.options.apiKey, webOrigin, *d.accounts, *d.catalogue, d.learning, d.switches, *d.push, d.log });
 
     for (auto *site : { web.get(), api.get() }) {
         site->server.set_payload_max_length(kMaxBodySize);
@@ -166,6 +169,7 @@ void DemoPlatform::start()
     addMediaRoutes(web->server, d.options.mediaDir, webOrigin, d.log);
     addApiRoutes(api->server, *d.parts);
     addAdminRoutes(api->server, *d.parts);
+    addPushRoutes(api->server, *d.parts);
     d.logRequests(*web, "web");
     d.logRequests(*api, "api");
 
@@ -183,6 +187,8 @@ void DemoPlatform::stop()
     auto &d = *m_impl;
     if (!d.running)
         return;
+    // Open event streams wait in the relay; they end first so the servers can stop.
+    d.push->close();
     d.api->server.stop();
     d.web->server.stop();
     d.api.reset();
@@ -203,6 +209,18 @@ std::string DemoPlatform::serviceOrigin() const
 std::string DemoPlatform::webOrigin() const
 {
     return m_impl->webPort > 0 ? origin(m_impl->webPort) : std::string();
+}
+
+std::string DemoPlatform::pushRelayUrl() const
+{
+    return m_impl->apiPort > 0 ? origin(m_impl->apiPort) + "/push" : std::string();
+}
+
+PushRelay &DemoPlatform::pushRelay()
+{
+    if (!m_impl->push)
+        throw std::logic_error("DemoPlatform::pushRelay called before start");
+    return *m_impl->push;
 }
 
 std::string DemoPlatform::apiKey() const

@@ -12,6 +12,8 @@
 
 namespace merdiva::demo {
 
+class PushRelay;
+
 inline constexpr const char *kDefaultApiKey = "merdiva-demo-key-1";
 
 // Where the fixtures and the generated media are when nothing else is said.
@@ -88,6 +90,10 @@ public:
     [[nodiscard]] std::string serviceOrigin() const; // "http://127.0.0.1:PORT"
     [[nodiscard]] std::string webOrigin() const;
     [[nodiscard]] std::string apiKey() const;
+    // The push relay on the service's port ("…/push"); its state, for tests
+    // that send messages in-process.
+    [[nodiscard]] std::string pushRelayUrl() const;
+    [[nodiscard]] PushRelay &pushRelay();
 
     // In the order received; the latest RequestLog::kMaxRecorded (20000) only.
     [[nodiscard]] std::vector<ReceivedRequest> received() const;

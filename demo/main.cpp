@@ -60,7 +60,8 @@ int main(int argc, char **argv)
     }
     std::cout << "serviceOrigin=" << platform.serviceOrigin() << '\n'
               << "webOrigin=" << platform.webOrigin() << '\n'
-              << "apiKey=" << platform.apiKey() << std::endl;
+              << "apiKey=" << platform.apiKey() << '\n'
+              << "pushRelayUrl=" << platform.pushRelayUrl() << std::endl;
     options.platform.log("[demo] Ready. The demo students are listed in the README (\"Demo platform\"); "
                          "one-time codes appear here. Stop with Ctrl+C.");
 

@@ -3,6 +3,7 @@
 #include "accounts.h"
 #include "catalogue.h"
 #include "learning_state.h"
+#include "push_relay.h"
 #include "request_log.h"
 #include "switches.h"
 
@@ -19,6 +20,7 @@ struct PlatformParts
     Catalogue &catalogue;
     LearningState &learning;
     Switches &switches;
+    PushRelay &push;
     RequestLog &log;
 };
 

@@ -20,8 +20,9 @@ PACKAGES=(
   ffmpeg libgl1-mesa-dri xvfb xauth x11-utils imagemagick xdotool curl fonts-dejavu-core
   # tests and benchmarks (ip makes links inside a test's own network namespace)
   libgtest-dev libbenchmark-dev iproute2
-  # a private session bus for the keep-awake tests
-  dbus-daemon
+  # a private session bus for the keep-awake and notification tests; a
+  # notification server on the tour's virtual display
+  dbus-daemon dunst
   # syntax check of the Windows-only sources
   g++-mingw-w64-x86-64-posix
 )

@@ -9,7 +9,7 @@ server="$build_dir/merdiva_demo_platform"
 client="$build_dir/merdiva_edu_app"
 log="$build_dir/demo_platform.log"
 
-# The platform prints serviceOrigin=..., webOrigin=..., apiKey=... on its
+# The platform prints serviceOrigin=..., webOrigin=..., apiKey=..., pushRelayUrl=... on its
 # standard output once it listens, and nothing before them.
 exec {platform_out}< <(exec "$server" --log "$log")
 server_pid=$!
@@ -20,14 +20,14 @@ stop_server() {
 trap stop_server EXIT
 
 declare -A printed=()
-for _ in 1 2 3; do
+for _ in 1 2 3 4; do
   if ! IFS= read -r -t 60 -u "$platform_out" line; then
     echo "run: the demo platform did not start; see the lines above and $log" >&2
     exit 1
   fi
   printed[${line%%=*}]=${line#*=}
 done
-for key in serviceOrigin webOrigin apiKey; do
+for key in serviceOrigin webOrigin apiKey pushRelayUrl; do
   if [[ -z ${printed[$key]:-} ]]; then
     echo "run: the demo platform did not print $key" >&2
     exit 1
@@ -45,10 +45,12 @@ cat > "$config" <<JSON
 {
   "serviceOrigin": $(json_text "${printed[serviceOrigin]}"),
   "apiKey": $(json_text "${printed[apiKey]}"),
-  "webOrigin": $(json_text "${printed[webOrigin]}")
+  "webOrigin": $(json_text "${printed[webOrigin]}"),
+  "pushRelayUrl": $(json_text "${printed[pushRelayUrl]}")
 }
 JSON
 echo "run: demo platform at ${printed[serviceOrigin]} (web site ${printed[webOrigin]}); config written to $config" >&2
+echo "run: send a push message to the signed-in demo student with scripts/push.sh STUDENT_ID TITLE BODY" >&2
 
 status=0
 "$client" || status=$?

@@ -30,13 +30,14 @@ start_platform() {
   platform_pid=$!
   pids+=("$platform_pid")
   declare -gA printed=()
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4; do
     IFS= read -r -t 60 -u "$platform_out" line || { echo "tour: the demo platform did not start" >&2; exit 1; }
     printed[${line%%=*}]=${line#*=}
   done
   export MERDIVA_SERVICE_ORIGIN=${printed[serviceOrigin]}
   export MERDIVA_WEB_ORIGIN=${printed[webOrigin]}
   export MERDIVA_API_KEY=${printed[apiKey]}
+  export MERDIVA_PUSH_RELAY_URL=${printed[pushRelayUrl]}
 }
 stop_platform() {
   if [[ -n $platform_pid ]]; then kill "$platform_pid" 2>/dev/null || true; wait "$platform_pid" 2>/dev/null || true; fi
@@ -78,6 +79,13 @@ open_client() {
 close_client() {
   if [[ -n $client_pid ]]; then kill "$client_pid" 2>/dev/null || true; wait "$client_pid" 2>/dev/null || true; fi
   client_pid=""
+}
+# push STUDENT_ID TITLE BODY: a push message through the demo relay to the
+# student's registered installations.
+push() {
+  curl -fsS -X POST "$MERDIVA_PUSH_RELAY_URL/send" -H 'Content-Type: application/json' \
+    -H "x-api-key: $MERDIVA_API_KEY" \
+    -d "{\"to\":{\"student_id\":$1},\"notification\":{\"title\":\"$2\",\"body\":\"$3\"}}" >/dev/null
 }
 # link URL: hands a link to the running client, as the desktop would.
 link() {

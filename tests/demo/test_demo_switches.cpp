@@ -351,17 +351,18 @@ private Q_SLOTS:
             { QStringLiteral("--min-app-version"), QStringLiteral("3.0.0") });
         QVERIFY(program.waitForStarted());
         QStringList lines;
-        while (lines.size() < 3 && program.waitForReadyRead(10000)) {
+        while (lines.size() < 4 && program.waitForReadyRead(10000)) {
             while (program.canReadLine())
                 lines << QString::fromUtf8(program.readLine()).trimmed();
         }
-        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.size(), 4);
         QVERIFY(QRegularExpression(QStringLiteral("^serviceOrigin=http://127\\.0\\.0\\.1:[0-9]+$"))
                     .match(lines[0])
                     .hasMatch());
         QVERIFY(
             QRegularExpression(QStringLiteral("^webOrigin=http://127\\.0\\.0\\.1:[0-9]+$")).match(lines[1]).hasMatch());
         QCOMPARE(lines[2], QStringLiteral("apiKey=merdiva-demo-key-1"));
+        QCOMPARE(lines[3], "pushRelayUrl=" + lines[0].mid(14) + "/push");
 
         httplib::Client client(lines[0].mid(14).toStdString());
         const auto reply = client.Get("/api/development/min-app-version", { { "x-api-key", "merdiva-demo-key-1" } });
@@ -372,7 +373,7 @@ private Q_SLOTS:
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
-        QVERIFY(program.readAllStandardOutput().isEmpty()); // nothing after the three lines
+        QVERIFY(program.readAllStandardOutput().isEmpty()); // nothing after the four lines
         QVERIFY(program.readAllStandardError().contains("[api] GET /api/development/min-app-version -> 200"));
     }
 

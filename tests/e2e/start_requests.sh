@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One signed-in start of the real program in a virtual X display with OpenGL,
 # where Qt Quick draws on its threaded render loop as on a desktop: the demo
-# platform's request log must show each start-up request exactly once.
+# platform's request log must show each start-up request exactly once, and the
+# device's push registration twice (start-up and the resumed session).
 set -euo pipefail
 build_dir=$(realpath "$1")
 command -v Xvfb >/dev/null || { echo "start_requests: Xvfb is not installed (make deps)" >&2; exit 1; }
@@ -11,26 +12,33 @@ unset QT_QPA_PLATFORM QT_QUICK_BACKEND
 
 start_platform
 open_client en 501234567
-# The home's last start-up request, then time for any repeat to arrive.
-for _ in $(seq 300); do grep -q 'GET /api/development/panel/notifications' "$work/platform.log" && break; sleep 0.1; done
+# The home's last start-up request and the second push registration, then time
+# for any repeat to arrive.
+for _ in $(seq 300); do
+  grep -q 'GET /api/development/panel/notifications' "$work/platform.log" \
+    && (($(grep -c 'PUT /api/development/panel/users/fcm' "$work/platform.log") >= 2)) && break
+  sleep 0.1
+done
 sleep 3
 close_client
 
 api=$(grep '^\[api\] ' "$work/platform.log" | sed 's/^\[api\] \([A-Z]*\) \/api\/development\/\([^ ]*\) .*/\1 \2/')
 status=0
-expect_once() {
-  local what=$1 pattern=$2 count
+expect_times() {
+  local times=$1 what=$2 pattern=$3 count
   count=$(grep -cE "$pattern" <<<"$api" || true)
-  if [[ $count != 1 ]]; then
-    echo "start_requests: $what sent $count times, expected once" >&2
+  if [[ $count != "$times" ]]; then
+    echo "start_requests: $what sent $count times, expected $times" >&2
     status=1
   fi
 }
+expect_once() { expect_times 1 "$@"; }
 expect_once "min-app-version" '^GET min-app-version$'
 expect_once "is-in-review" '^GET is-in-review$'
 expect_once "the free catalogue" '^GET courses\?(.*&)?free=1(&|$)'
 expect_once "the paid catalogue" '^GET courses\?offset=0&limit=10$'
 expect_once "the profile" '^GET panel/profile-setting$'
+expect_times 2 "the push registration" '^PUT panel/users/fcm$'
 if ((status != 0)); then
   echo "start_requests: requests of the start:" >&2
   echo "$api" >&2

@@ -312,6 +312,7 @@ FakePlatform::FakePlatform(Transport transport)
     state.server->Get(".*", handle);
     state.server->Post(".*", handle);
     state.server->Put(".*", handle);
+    state.server->Delete(".*", handle);
 
     const int port = state.server->bind_to_any_port("127.0.0.1");
     if (port <= 0)

@@ -3,6 +3,7 @@
 #include "core/network/api_response_handler.h"
 #include "core/network/rest_api_service.h"
 #include "core/utils/logger.h"
+#include "features/push/push_subscription_service.h"
 
 namespace merdiva {
 
@@ -130,6 +131,34 @@ QCoro::Task<FailureOr<std::vector<NotificationModel>>> SharedRemoteDatasources::
 {
     return getList<NotificationModel>(
         QStringLiteral("panel/notifications"), &NotificationModel::fromJson, QStringLiteral("data.notifications"));
+}
+
+QCoro::Task<bool> SharedRemoteDatasources::sendFirebaseToken()
+{
+    // No connectivity check: offline, the request fails like any other error.
+    return catchingErrors<bool>(
+        []() -> QCoro::Task<bool> {
+            PushSubscriptionService subscription;
+            co_await subscription.init();
+            const std::optional<QString> subscriptionId = co_await subscription.getOneSignalUserId();
+            Json body = { { "token", nullptr } };
+            if (subscriptionId)
+                body["token"] = subscriptionId->toStdString();
+            logJSON(body, QStringLiteral("sendFirebaseToken body"));
+            const RestResponse reply = co_await RestApiService::put(QStringLiteral("panel/users/fcm"), body);
+            const Json decoded = ApiResponseHandler::decode(reply);
+            // "success" missing or not a boolean: an error like any other, silent.
+            const std::optional<bool> confirmed = decoded.is_object() ? readBool(decoded, "success") : std::nullopt;
+            if (!confirmed)
+                co_return false;
+            const bool success = *confirmed;
+            if (success)
+                logSuccess(QStringLiteral("Firebase token sent successfully"));
+            else
+                logError(QStringLiteral("Failed to send Firebase token"));
+            co_return success;
+        },
+        [](const QString &) { return false; });
 }
 
 } // namespace merdiva

@@ -58,6 +58,9 @@ public:
     QCoro::Task<FailureOr<std::vector<CourseModel>>> fetchClasses(ClassesQuery query = {});
     // The signed-in user's notifications ("data.notifications"), as received.
     QCoro::Task<FailureOr<std::vector<NotificationModel>>> fetchNotifications();
+    // Registers this device's push subscription id with the platform; true when
+    // the platform confirmed it, false on any failure (never throws).
+    QCoro::Task<bool> sendFirebaseToken();
 };
 
 } // namespace merdiva

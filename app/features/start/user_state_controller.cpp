@@ -37,6 +37,8 @@ Q_SIGNALS:
 UserStateController::UserStateController(QObject *parent)
     : QObject(parent)
 {
+    if (registry().isRegistered<SessionStartHooks>())
+        m_pushInitializer = registry().find<SessionStartHooks>().pushInitializer;
 }
 
 void UserStateController::setTimings(std::chrono::milliseconds wait, std::chrono::milliseconds fetchLimit)

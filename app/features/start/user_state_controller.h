@@ -10,6 +10,13 @@
 
 namespace merdiva {
 
+// What a resumed session starts beside the home, registered by the start-up
+// wiring: the push notification initialiser.
+struct SessionStartHooks
+{
+    std::function<void()> pushInitializer;
+};
+
 // The start screen's steps: the version gate, then the session check that
 // sends the user to sign-in or to the home. It lives as long as the screen, so
 // "still shown" is "still alive" after every wait.
@@ -29,7 +36,7 @@ public:
     Q_INVOKABLE void start();
 
     // Seams for tests: the two timings, and the push notification initialiser
-    // that a resumed session starts.
+    // that a resumed session starts (by default the registered SessionStartHooks').
     void setTimings(std::chrono::milliseconds wait, std::chrono::milliseconds fetchLimit);
     void setPushInitializer(std::function<void()> initializer);
 

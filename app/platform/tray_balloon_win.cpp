@@ -1,0 +1,80 @@
+#include "platform/tray_balloon_win.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cwchar>
+
+namespace merdiva {
+
+namespace {
+
+constexpr UINT kIconId = 1;
+constexpr UINT kIconGroup = 101;
+
+void copyText(wchar_t *target, std::size_t capacity, const std::wstring &text)
+{
+    // The shell's fields are fixed-size; a longer text is cut, never overrun.
+    std::wcsncpy(target, text.c_str(), capacity - 1);
+    target[capacity - 1] = L'\0';
+}
+
+} // namespace
+
+TrayBalloon::~TrayBalloon()
+{
+    if (m_added) {
+        NOTIFYICONDATAW data {};
+        data.cbSize = sizeof data;
+        data.hWnd = static_cast<HWND>(m_window);
+        data.uID = kIconId;
+        Shell_NotifyIconW(NIM_DELETE, &data);
+    }
+    if (m_window != nullptr)
+        DestroyWindow(static_cast<HWND>(m_window));
+}
+
+bool TrayBalloon::available()
+{
+    return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
+}
+
+bool TrayBalloon::addIcon()
+{
+    if (m_added)
+        return true;
+    if (m_window == nullptr)
+        m_window = CreateWindowExW(0, L"STATIC", L"Merdiva Academy notifications", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+            GetModuleHandleW(nullptr), nullptr);
+    if (m_window == nullptr)
+        return false;
+    NOTIFYICONDATAW data {};
+    data.cbSize = sizeof data;
+    data.hWnd = static_cast<HWND>(m_window);
+    data.uID = kIconId;
+    data.uFlags = NIF_ICON | NIF_TIP;
+    data.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconGroup));
+    if (data.hIcon == nullptr)
+        data.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512)); // IDI_APPLICATION
+    copyText(data.szTip, ARRAYSIZE(data.szTip), L"Merdiva Academy");
+    m_added = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+    return m_added;
+}
+
+bool TrayBalloon::show(const std::wstring &title, const std::wstring &body)
+{
+    if (!addIcon())
+        return false;
+    NOTIFYICONDATAW data {};
+    data.cbSize = sizeof data;
+    data.hWnd = static_cast<HWND>(m_window);
+    data.uID = kIconId;
+    data.uFlags = NIF_INFO;
+    data.dwInfoFlags = NIIF_INFO;
+    copyText(data.szInfoTitle, ARRAYSIZE(data.szInfoTitle), title);
+    copyText(data.szInfo, ARRAYSIZE(data.szInfo), body);
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+} // namespace merdiva

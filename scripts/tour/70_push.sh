@@ -1,0 +1,47 @@
+# A push message on the desktop: a session bus and a notification server
+# (dunst) on the virtual display; the signed-in student's client registers
+# its device, the demo relay sends a message to the student, and the server
+# shows it at the top right of the screen. The whole screen is photographed.
+start_platform
+bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+export DBUS_SESSION_BUS_ADDRESS=$(head -1 <<<"$bus")
+pids+=("$(tail -1 <<<"$bus")")
+cat >"$work/dunstrc" <<'INI'
+[global]
+origin = top-right
+offset = 24x24
+width = 380
+font = DejaVu Sans 12
+frame_width = 1
+frame_color = "#0D45D0"
+corner_radius = 8
+padding = 14
+horizontal_padding = 16
+format = "<b>%s</b>\n%b"
+[urgency_normal]
+background = "#FFFFFF"
+foreground = "#1C1B1F"
+timeout = 0
+INI
+dunst -config "$work/dunstrc" >"$work/dunst.log" 2>&1 &
+pids+=($!)
+
+# push_scene LOCALE TITLE BODY: a signed-in start, then one message.
+push_scene() {
+  open_client "$1" 501234567
+  for _ in $(seq 150); do
+    (($(grep -c 'PUT /api/development/panel/users/fcm -> 200' "$work/platform.log") >= 1)) && break
+    sleep 0.1
+  done
+  sleep 1
+  push 1001 "$2" "$3"
+  sleep 2
+  import -window root "$out/push-notification-$1.png"
+  echo "tour: $out/push-notification-$1.png"
+  dunstctl close-all 2>/dev/null || true
+  close_client
+  : >"$work/platform.log"
+}
+push_scene ar "درس مباشر الآن" "يبدأ درس القواعد في الساعة الخامسة مساءً"
+push_scene en "Live class now" "The grammar lesson starts at 5 pm"
+unset DBUS_SESSION_BUS_ADDRESS

@@ -1,0 +1,180 @@
+// A push message from the demo platform's relay to a signed-in student, all
+// the way to the desktop's notification service: the device registers at
+// start, the relay reaches it through the student, and the notification
+// server on a private session bus receives the Notify call. The relay stream
+// dropped and restored still delivers the next message, once.
+
+#include "config/settings.h"
+#include "core/services/hive_services.h"
+#include "demo_platform.h"
+#include "di/service_registry.h"
+#include "features/push/notification_service.h"
+#include "features/push/push_handlers.h"
+#include "platform/push_messaging.h"
+#include "platform/push_relay_client.h"
+#include "push_relay.h"
+#include "support/backend_fixture.h"
+#include "support/run_task.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QtTest>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+using namespace merdiva;
+using namespace merdiva::test;
+
+namespace {
+
+// The desktop's notification server as far as the client uses it.
+class FakeNotificationServer : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    struct Call
+    {
+        QString summary;
+        QString body;
+        QStringList actions;
+        QVariantMap hints;
+        int timeout = 0;
+    };
+    std::vector<Call> calls;
+
+public Q_SLOTS:
+    uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
+        const QStringList &actions, const QVariantMap &hints, int timeout)
+    {
+        calls.push_back({ summary, body, actions, hints, timeout });
+        return uint(calls.size());
+    }
+
+public:
+    [[nodiscard]] int count(const QString &summary) const
+    {
+        return int(
+            std::count_if(calls.begin(), calls.end(), [&](const Call &call) { return call.summary == summary; }));
+    }
+};
+
+nlohmann::ordered_json notification(const std::string &title, const std::string &body)
+{
+    return { { "notification", { { "title", title }, { "body", body } } }, { "data", { { "course_id", "104" } } } };
+}
+
+} // namespace
+
+class TestPushE2e : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_bus.start(QStringLiteral("dbus-daemon"),
+            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
+        QVERIFY2(m_bus.waitForReadyRead(10000), "dbus-daemon did not start");
+        const QByteArray address = m_bus.readLine().trimmed();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        auto server = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("fake-notifications"));
+        QVERIFY(server.isConnected());
+        QVERIFY(server.registerObject(
+            QStringLiteral("/org/freedesktop/Notifications"), &m_server, QDBusConnection::ExportAllSlots));
+        QVERIFY(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+        demo::DemoOptions options;
+        options.apiKey = BackendFixture::kApiKey.toStdString();
+        options.log = [](const std::string &) {};
+        m_platform = std::make_unique<demo::DemoPlatform>(std::move(options));
+        m_platform->start();
+    }
+
+    void cleanupTestCase()
+    {
+        m_backend.reset();
+        m_platform.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications"));
+        m_bus.terminate();
+        m_bus.waitForFinished(5000);
+    }
+
+    void messageToTheStudentReachesTheDesktopOnce()
+    {
+        m_backend = std::make_unique<BackendFixture>(QString::fromStdString(m_platform->serviceOrigin()));
+        registry().find<Settings>().pushRelayUrl = QString::fromStdString(m_platform->pushRelayUrl());
+        const std::int64_t student = signIn();
+
+        // What start-up does: the project, the handlers, the initialiser.
+        QVERIFY(runTask(PushMessaging::initializeApp({})) != nullptr);
+        installPushHandlers();
+        NotificationService::_instance().notificationInitializer();
+        QTRY_VERIFY_WITH_TIMEOUT(registered(), 10000);
+        auto &relay = registry().find<PushRelayClient>();
+        QTRY_VERIFY(relay.isStreamOpen());
+
+        QCOMPARE(m_platform->pushRelay().sendToStudent(student, notification("Live class", "Starts at 5")), 1U);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.count(QStringLiteral("Live class")), 1, 10000);
+        const auto &shown = m_server.calls.back();
+        QCOMPARE(shown.body, QStringLiteral("Starts at 5"));
+        QCOMPARE(shown.actions, (QStringList { QStringLiteral("default"), QStringLiteral("Open notification") }));
+        QCOMPARE(shown.hints.value(QStringLiteral("x-merdiva-channel")).toString(),
+            QStringLiteral("high_importance_channel"));
+        QCOMPARE(shown.hints.value(QStringLiteral("x-merdiva-payload")).toString(),
+            QStringLiteral(R"({"course_id":"104"})"));
+        QCOMPARE(shown.timeout, -1);
+
+        // The stream drops; a message sent meanwhile arrives after the
+        // reconnection, and only once.
+        m_platform->pushRelay().dropStreams();
+        QTRY_VERIFY(!relay.isStreamOpen());
+        QCOMPARE(m_platform->pushRelay().sendToStudent(student, notification("Homework", "Page 12")), 1U);
+        QTRY_VERIFY_WITH_TIMEOUT(relay.isStreamOpen(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.count(QStringLiteral("Homework")), 1, 10000);
+        QTest::qWait(500);
+        QCOMPARE(m_server.count(QStringLiteral("Homework")), 1);
+        QCOMPARE(m_server.count(QStringLiteral("Live class")), 1);
+        // The reconnection said where the stream had stopped.
+        const auto requests = m_platform->received();
+        QVERIFY(std::any_of(requests.begin(), requests.end(), [](const demo::ReceivedRequest &request) {
+            return request.path == "/push/events" && request.header("Last-Event-ID") == "1";
+        }));
+    }
+
+private:
+    // Signs the demo student in as an earlier run would have, and returns its id.
+    std::int64_t signIn()
+    {
+        httplib::Client client(m_platform->serviceOrigin());
+        const auto reply
+            = client.Post("/api/development/login", httplib::Headers { { "x-api-key", m_platform->apiKey() } },
+                R"({"username":"501234567","password":"demo1234","country_code":"971"})", "application/json");
+        if (!reply || reply->status != 200)
+            qFatal("the demo student could not sign in");
+        const auto body = nlohmann::json::parse(reply->body);
+        registry().find<HiveServices>().setToken(
+            QString::fromStdString(body.at("data").at("token").get<std::string>()));
+        return body.at("data").at("user").at("id").get<std::int64_t>();
+    }
+
+    bool registered() const
+    {
+        const auto requests = m_platform->received();
+        return std::any_of(requests.begin(), requests.end(), [](const demo::ReceivedRequest &request) {
+            return request.method == "PUT" && request.path == "/api/development/panel/users/fcm"
+                && request.status == 200;
+        });
+    }
+
+    QProcess m_bus;
+    FakeNotificationServer m_server;
+    std::unique_ptr<demo::DemoPlatform> m_platform;
+    std::unique_ptr<BackendFixture> m_backend;
+};
+
+QTEST_GUILESS_MAIN(TestPushE2e)
+#include "test_push_e2e.moc"
