@@ -118,7 +118,9 @@ QCoro::Task<std::optional<QString>> PushRelayClient::subscriptionId()
     const bool registered = co_await ensureRegistered();
     if (!self || !registered)
         co_return std::nullopt;
-    co_return m_subscriptionId;
+    // A copy made here: GCC 12 moves from a member named in co_return.
+    const std::optional<QString> id = m_subscriptionId;
+    co_return id;
 }
 
 QCoro::Task<std::optional<QString>> PushRelayClient::newToken()

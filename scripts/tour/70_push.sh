@@ -18,6 +18,7 @@ corner_radius = 8
 padding = 14
 horizontal_padding = 16
 format = "<b>%s</b>\n%b"
+show_indicators = no
 [urgency_normal]
 background = "#FFFFFF"
 foreground = "#1C1B1F"

@@ -16,6 +16,7 @@
 #include "support/fake_local_notifications.h"
 #include "support/fake_platform.h"
 #include "support/log_capture.h"
+#include "support/qtest_std_string.h"
 #include "support/run_task.h"
 
 #include <QtTest>
@@ -94,6 +95,8 @@ private Q_SLOTS:
         QCOMPARE(m_platform->requests("DELETE", "/push/token").size(), std::size_t(2));
         QCOMPARE(m_platform->requests("POST", "/push/token").size(), std::size_t(2));
         QCOMPARE(m_platform->requests("POST", "/push/installations").size(), std::size_t(1));
+        for (const auto &sent : m_platform->apiRequests("PUT", "panel/users/fcm"))
+            QCOMPARE(sent.body, std::string(R"({"token":"sub-41"})"));
     }
 
     void failedSetUpIsTriedAgain()
