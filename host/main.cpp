@@ -54,10 +54,12 @@ bool videoEngineLoads(const QProcessEnvironment &environment)
     QLibrary videoEngine(QStringLiteral("mpv"), int(MPV_CLIENT_API_VERSION >> 16U));
     if (videoEngine.load())
         return true;
-    showStartupProblem(QStringLiteral("Video engine missing"),
-        QStringLiteral("the video engine library (libmpv) cannot be loaded: %1. Install the package libmpv2 and "
-                       "start Merdiva Academy again.")
-            .arg(videoEngine.errorString()),
+    showStartupProblem(QStringLiteral("the video engine library (libmpv) cannot be loaded: %1. Install the package "
+                                      "libmpv2 and start the program again.")
+                           .arg(videoEngine.errorString()),
+        QStringLiteral("Video engine missing"),
+        QStringLiteral("Merdiva Academy cannot start: its video engine, the library libmpv, is missing or damaged.\n\n"
+                       "Install the package libmpv2 and start Merdiva Academy again."),
         DisplayCheck::personCanSeeWindows(environment));
     return false;
 }

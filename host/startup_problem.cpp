@@ -10,9 +10,9 @@ void printStartupProblem(const QString &message)
     std::fprintf(stderr, "merdiva_edu_app: %s\n", qUtf8Printable(message));
 }
 
-void showStartupProblem(const QString &heading, const QString &message, bool asDialog)
+void showStartupProblem(const QString &line, const QString &heading, const QString &message, bool asDialog)
 {
-    printStartupProblem(message);
+    printStartupProblem(line);
     if (!asDialog)
         return;
     QQmlApplicationEngine engine;
