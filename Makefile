@@ -2,6 +2,7 @@
 # make test  installs what is missing, builds, runs every test
 # make fuzz  builds the fuzz targets with clang and runs the records fuzzer
 # make bench builds the benchmarks optimised and runs them
+# make package builds the Debian package of an optimised build
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= Debug
@@ -10,7 +11,7 @@ FUZZ_DIR ?= build-fuzz
 BENCH_DIR ?= build-bench
 FUZZ_SECONDS ?= 120
 
-.PHONY: all deps configure build run test tour release fuzz bench clean
+.PHONY: all deps configure build run test tour release package fuzz bench clean
 
 all: build
 
@@ -34,6 +35,16 @@ release: deps
 	@test -f $(RELEASE_DIR)/build.ninja || cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DMERDIVA_DEVELOPMENT_LOGS=OFF -DMERDIVA_BUILD_TESTS=OFF
 	@cmake --build $(RELEASE_DIR)
+
+# The Debian package of the release build, checked by lintian:
+# $(PACKAGE_DIR)/merdiva-edu-app_<version>_<arch>.deb. PACKAGE_DIR=build packages
+# the development build instead (quicker where it is already built).
+PACKAGE_DIR ?= $(RELEASE_DIR)
+package: deps
+	@if [ "$(PACKAGE_DIR)" = "$(RELEASE_DIR)" ]; then $(MAKE) --no-print-directory release; \
+		else cmake --build $(PACKAGE_DIR); fi
+	@cd $(PACKAGE_DIR) && cpack -G DEB
+	@lintian --fail-on error $(PACKAGE_DIR)/merdiva-edu-app_*.deb
 
 # The records fuzzer for FUZZ_SECONDS: new inputs go to $(FUZZ_DIR)/corpus, a
 # crash to $(FUZZ_DIR)/crash-*. Fixed crashers belong in fuzz/corpus, which

@@ -46,13 +46,23 @@ void App::prepareEngine(QQmlEngine &engine)
     loadFonts();
 }
 
-QQuickItem *App::attach(QQmlEngine &engine, QQuickWindow &window)
+QUrl App::rootDocument()
 {
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Merdiva/App.qml")));
+    return QUrl(QStringLiteral("qrc:/Merdiva/App.qml"));
+}
+
+QQuickItem *App::attach(QQmlEngine &engine, QQuickWindow &window, const QUrl &document)
+{
+    QQmlComponent component(&engine, document);
     QObject *object = component.beginCreate(engine.rootContext());
     auto *root = qobject_cast<QQuickItem *>(object);
-    if (root == nullptr)
-        qFatal("App: the root view cannot be built: %s", qUtf8Printable(component.errorString()));
+    if (root == nullptr) {
+        // What QML reports is for the developer; the caller tells the user.
+        qWarning("App: the root view %s cannot be built: %s", qUtf8Printable(document.toString()),
+            qUtf8Printable(component.errorString()));
+        delete object;
+        return nullptr;
+    }
     root->setParentItem(window.contentItem());
     root->setParent(window.contentItem());
     component.completeCreate();

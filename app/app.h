@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QUrl>
 
 class QQmlEngine;
 class QQuickItem;
@@ -15,9 +16,12 @@ struct App
     // Once per engine, before any QML of the module is loaded.
     static void prepareEngine(QQmlEngine &engine);
 
-    // Creates the root view inside the window's content; fails loudly when the
-    // root cannot be built (a programming error in the shipped QML).
-    static QQuickItem *attach(QQmlEngine &engine, QQuickWindow &window);
+    // The application root, App.qml.
+    static QUrl rootDocument();
+
+    // Creates the root view inside the window's content; nullptr, with QML's
+    // errors in the log, when it cannot be built.
+    static QQuickItem *attach(QQmlEngine &engine, QQuickWindow &window, const QUrl &document = rootDocument());
 };
 
 } // namespace merdiva

@@ -1,6 +1,7 @@
 // The module's exported entry point, run by merdiva_edu_app once it has
 // loaded data/app.so.
 
+#include "app.h"
 #include "config/settings.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
@@ -18,6 +19,17 @@
 
 namespace {
 
+// The application root; the test build of the module whose root cannot be
+// built names another document.
+QUrl rootDocument()
+{
+#ifdef MERDIVA_TEST_ROOT_DOCUMENT
+    return QUrl(QStringLiteral(MERDIVA_TEST_ROOT_DOCUMENT));
+#else
+    return merdiva::App::rootDocument();
+#endif
+}
+
 void reportStartupFailure(const QString &message)
 {
     std::fprintf(stderr, "merdiva_edu_app: %s\n", qUtf8Printable(message));
@@ -26,9 +38,12 @@ void reportStartupFailure(const QString &message)
 QCoro::Task<> runStartup(merdiva::host::HostContext *host)
 {
     try {
-        co_await merdiva::main(*host);
+        co_await merdiva::main(*host, rootDocument());
     } catch (const merdiva::StartupError &error) {
-        reportStartupFailure(QString::fromUtf8(error.what()));
+        if (dynamic_cast<const merdiva::RootViewError *>(&error) != nullptr)
+            std::fprintf(stderr, "%s\n", error.what());
+        else
+            reportStartupFailure(QString::fromUtf8(error.what()));
         // Queued, so it also ends a loop that has not started yet.
         QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
     }

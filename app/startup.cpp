@@ -49,7 +49,12 @@ QString documentsFolder()
 
 } // namespace
 
-QCoro::Task<> main(host::HostContext &host)
+RootViewError::RootViewError()
+    : StartupError("Failed to create view controller.")
+{
+}
+
+QCoro::Task<> main(host::HostContext &host, QUrl rootDocument)
 {
     // Controllers' after-first-frame hooks follow the main window's frames.
     registry().setFrameScheduler(afterFramesOf(host.window));
@@ -126,7 +131,8 @@ QCoro::Task<> main(host::HostContext &host)
     auto &navigator = registry().find<Navigator>();
     auto &appState = registry().put(
         std::make_unique<AppState>(registry().find<AppLinkService>(), navigator), { .permanent = true });
-    App::attach(*host.engine, *host.window);
+    if (App::attach(*host.engine, *host.window, rootDocument) == nullptr)
+        throw RootViewError();
     if (navigator.hasRoute(QStringLiteral("/")))
         navigator.replaceAllWith(QStringLiteral("/"));
     appState.initDeepLinks();

@@ -3,14 +3,16 @@
 #include "module_interface.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
 namespace merdiva {
 
 // The module's start-up sequence, in its fixed order; completes once the root
-// view has been handed to the window. Throws StartupError when a step fails.
-QCoro::Task<> main(host::HostContext &host);
+// view (`rootDocument`) has been handed to the window. Throws StartupError
+// when a step fails.
+QCoro::Task<> main(host::HostContext &host, QUrl rootDocument);
 
 // A start-up step that failed; its message is shown to the person starting
 // the program, and the process ends with exit code 1.
@@ -18,6 +20,14 @@ class StartupError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The root view cannot be built: the person sees "Failed to create view
+// controller." alone, and the process ends with exit code 1.
+class RootViewError : public StartupError
+{
+public:
+    RootViewError();
 };
 
 } // namespace merdiva

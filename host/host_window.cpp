@@ -1,9 +1,24 @@
 #include "host_window.h"
 
+#include "platform_win.h"
+
+#include <QIcon>
+
+namespace {
+
+// Logical pixels; Windows scales them by the DPI of the monitor at the origin.
+constexpr merdiva::host::WindowRect kInitialRect { 10, 10, 1280, 720 };
+
+} // namespace
+
 HostWindow::HostWindow()
 {
     m_window.setTitle(QStringLiteral("merdiva_edu_app"));
-    m_window.setGeometry(10, 10, 1280, 720);
+    m_window.setGeometry(kInitialRect.x, kInitialRect.y, kInitialRect.width, kInitialRect.height);
+    m_window.setIcon(QIcon(QStringLiteral(":/host/merdiva_edu_app.png")));
+#ifdef _WIN32
+    decorateMainWindow(reinterpret_cast<void *>(m_window.winId()), kInitialRect);
+#endif
 }
 
 void HostWindow::setTitle(const QString &title)

@@ -1,32 +1,69 @@
 // merdiva_edu_app: creates the main window and the QML engine, loads the
 // application module data/app.so and runs its entry point.
 
+#include "config/settings.h"
 #include "graphics_fallback.h"
 #include "host_window.h"
 #include "module_interface.h"
 #include "platform_win.h"
+#include "startup_problem.h"
+
+#ifndef _WIN32
+#include "display_check.h"
+
+#include <mpv/client.h>
+#endif
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QQmlEngine>
 
-#include <cstdio>
-
 namespace {
 
-void fail(const QString &message)
+// The arguments after the program path, UTF-8, for the module.
+std::vector<std::string> moduleArguments([[maybe_unused]] int argc, [[maybe_unused]] char *argv[])
 {
-    std::fprintf(stderr, "merdiva_edu_app: %s\n", qUtf8Printable(message));
+#ifdef _WIN32
+    return commandLineArguments();
+#else
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
+    return arguments;
+#endif
 }
 
-std::vector<std::string> utf8Arguments(const QStringList &arguments)
+#ifdef _WIN32
+std::string mediaCheckMessage()
 {
-    std::vector<std::string> result;
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        result.push_back(arguments[i].toStdString());
-    return result;
+    const QString program = QString::fromStdString(programPath());
+    const QString config = QFileInfo(program).dir().filePath(QStringLiteral("data/config.json"));
+    const merdiva::MediaLinks links = merdiva::Settings::mediaLinks(config, QProcessEnvironment::systemEnvironment());
+    const auto utf8 = [](const std::optional<QString> &link) {
+        return link ? std::optional<std::string>(link->toStdString()) : std::nullopt;
+    };
+    return merdiva::host::mediaCheckMessage(utf8(links.info), utf8(links.download));
 }
+#else
+// The video engine is a library of the system here; without it the module
+// cannot load, so its absence is told plainly before that.
+bool videoEngineLoads(const QProcessEnvironment &environment)
+{
+    QLibrary videoEngine(QStringLiteral("mpv"), int(MPV_CLIENT_API_VERSION >> 16U));
+    if (videoEngine.load())
+        return true;
+    showStartupProblem(QStringLiteral("the video engine library (libmpv) cannot be loaded: %1. Install the package "
+                                      "libmpv2 and start the program again.")
+                           .arg(videoEngine.errorString()),
+        QStringLiteral("Video engine missing"),
+        QStringLiteral("Merdiva Academy cannot start: its video engine, the library libmpv, is missing or damaged.\n\n"
+                       "Install the package libmpv2 and start Merdiva Academy again."),
+        DisplayCheck::personCanSeeWindows(environment));
+    return false;
+}
+#endif
 
 } // namespace
 
@@ -34,8 +71,20 @@ int main(int argc, char *argv[])
 {
     attachParentConsole();
     [[maybe_unused]] const ComApartment com;
-    if (!mediaComponentsPresent())
+#ifdef _WIN32
+    if (!mediaComponentsPresent()) {
+        showMediaComponentsMissing(mediaCheckMessage());
         return 1;
+    }
+#else
+    // Qt aborts when it cannot open the display: check first and say so.
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (const auto problem = DisplayCheck::problem(environment)) {
+        printStartupProblem(*problem);
+        return 1;
+    }
+#endif
+    const std::vector<std::string> arguments = moduleArguments(argc, argv);
 
     // Arabic glyphs get colour fringes with distance-field text under OpenGL.
     if (!qEnvironmentVariableIsSet("QML_DISABLE_DISTANCEFIELD"))
@@ -44,20 +93,29 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Merdiva"));
     QCoreApplication::setApplicationName(QStringLiteral("merdiva_edu_app"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MERDIVA_VERSION_TEXT));
-    QGuiApplication application(argc, argv);
+    // Qt sees the program name alone: every argument belongs to the module
+    // (links, chiefly), so none of them can set Qt's own options such as
+    // -platformpluginpath. Qt is configured through its environment instead.
+    int qtArgumentCount = 1;
+    QGuiApplication application(qtArgumentCount, argv);
+#ifndef _WIN32
+    if (!videoEngineLoads(environment))
+        return 1;
+#endif
 
     const QString modulePath = QDir(QCoreApplication::applicationDirPath()).filePath(kMerdivaModuleRelativePath);
     QLibrary module(modulePath);
     if (!module.load()) {
-        fail(QStringLiteral("cannot load the application module %1: %2").arg(modulePath, module.errorString()));
+        printStartupProblem(
+            QStringLiteral("cannot load the application module %1: %2").arg(modulePath, module.errorString()));
         return 1;
     }
     // The module is never unloaded: QML types and coroutine frames live in it
     // until the process ends.
     const auto entryPoint = reinterpret_cast<MerdivaEntryPoint>(module.resolve(kMerdivaEntryPointName));
     if (entryPoint == nullptr) {
-        fail(QStringLiteral("the application module %1 has no entry point %2")
-                 .arg(modulePath, QString::fromLatin1(kMerdivaEntryPointName)));
+        printStartupProblem(QStringLiteral("the application module %1 has no entry point %2")
+                                .arg(modulePath, QString::fromLatin1(kMerdivaEntryPointName)));
         return 1;
     }
 
@@ -68,7 +126,7 @@ int main(int argc, char *argv[])
     {
         QQmlEngine engine;
         HostWindow window;
-        context.arguments = utf8Arguments(QCoreApplication::arguments());
+        context.arguments = arguments;
         context.window = window.window();
         context.engine = &engine;
         context.windowService = &window;

@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+#include <dwmapi.h>
 #include <objbase.h>
+#include <shellapi.h>
+#include <shellscalingapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,15 +14,78 @@
 
 namespace {
 
-// Two links to the vendor's pages on the media feature pack; a deployment may
-// override them with MERDIVA_MEDIA_INFO_URL and MERDIVA_MEDIA_DOWNLOAD_URL.
-std::wstring settingOr(const wchar_t *variable, const wchar_t *fallback)
+using merdiva::host::TitleBar;
+
+// The window manager's attribute for a dark title bar (Windows 10 20H1 and later).
+constexpr DWORD kImmersiveDarkModeAttribute = 20;
+constexpr UINT_PTR kThemeSubclassId = 1;
+constexpr int kIconResource = 101;
+
+std::wstring widen(const std::string &utf8)
 {
-    wchar_t buffer[2048];
-    const DWORD length = GetEnvironmentVariableW(variable, buffer, 2048);
-    if (length == 0 || length >= 2048)
-        return fallback;
-    return std::wstring(buffer, length);
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring wide(std::size_t(length > 0 ? length : 0), L'\0');
+    if (length > 0)
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), length);
+    return wide;
+}
+
+std::string narrow(const wchar_t *wide, std::size_t length)
+{
+    std::u16string text(length, u'\0');
+    for (std::size_t i = 0; i < length; ++i)
+        text[i] = static_cast<char16_t>(wide[i]);
+    return merdiva::host::utf8FromUtf16(text);
+}
+
+std::optional<std::uint32_t> appsUseLightTheme()
+{
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    const LSTATUS status
+        = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+            L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
+    if (status != ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
+void applyTitleBarTheme(HWND window)
+{
+    const std::optional<TitleBar> titleBar = merdiva::host::titleBarFor(appsUseLightTheme());
+    if (!titleBar)
+        return;
+    const BOOL dark = *titleBar == TitleBar::Dark ? TRUE : FALSE;
+    DwmSetWindowAttribute(window, kImmersiveDarkModeAttribute, &dark, sizeof(dark));
+}
+
+// Watches the main window's messages for a change of the app mode or of the
+// colourisation, and applies the title-bar theme again.
+LRESULT CALLBACK themeFollower(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    switch (message) {
+    case WM_SETTINGCHANGE:
+        if (lParam != 0 && lstrcmpW(reinterpret_cast<const wchar_t *>(lParam), L"ImmersiveColorSet") == 0)
+            applyTitleBarTheme(window);
+        break;
+    case WM_DWMCOLORIZATIONCOLORCHANGED:
+        applyTitleBarTheme(window);
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(window, themeFollower, kThemeSubclassId);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+void setIcon(HWND window, WPARAM which, int width, int height)
+{
+    auto *icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+        width, height, LR_DEFAULTCOLOR | LR_SHARED));
+    if (icon != nullptr)
+        SendMessageW(window, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
 }
 
 } // namespace
@@ -35,29 +102,58 @@ void attachParentConsole()
 bool mediaComponentsPresent()
 {
     HMODULE library = LoadLibraryW(L"mfplat.dll");
-    if (library != nullptr) {
-        FreeLibrary(library);
-        return true;
+    if (library == nullptr)
+        return false;
+    FreeLibrary(library);
+    return true;
+}
+
+void showMediaComponentsMissing(const std::string &message)
+{
+    MessageBoxW(nullptr, widen(message).c_str(), widen(merdiva::host::kMediaCheckTitle).c_str(), MB_OK | MB_ICONERROR);
+}
+
+std::vector<std::string> commandLineArguments()
+{
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr)
+        return arguments;
+    for (int i = 1; i < count; ++i)
+        arguments.push_back(narrow(wide[i], wcslen(wide[i])));
+    LocalFree(wide);
+    return arguments;
+}
+
+std::string programPath()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length == 0)
+            return {};
+        if (length < path.size())
+            return narrow(path.data(), length);
+        path.resize(path.size() * 2);
     }
-    const std::wstring infoUrl
-        = settingOr(L"MERDIVA_MEDIA_INFO_URL", L"https://support.microsoft.com/windows/media-feature-pack");
-    const std::wstring downloadUrl
-        = settingOr(L"MERDIVA_MEDIA_DOWNLOAD_URL", L"https://www.microsoft.com/software-download/mediafeaturepack");
-    const std::wstring text = L"mfplat.dll is missing or your system does not have the Media Feature Pack.\n"
-                              L"\n"
-                              L"To fix this issue:\n"
-                              L"1. Open Settings \u2192 Apps \u2192 Optional Features.\n"
-                              L"2. Search for 'Media Feature Pack' and install it.\n"
-                              L"3. Restart your PC and try running this app again.\n"
-                              L"\n"
-                              L"For more info, visit: "
-        + infoUrl
-        + L"\n"
-          L"\n"
-          L"For Download, visit: "
-        + downloadUrl;
-    MessageBoxW(nullptr, text.c_str(), L"Dependency Missing", MB_OK | MB_ICONERROR);
-    return false;
+}
+
+void decorateMainWindow(void *nativeWindow, const merdiva::host::WindowRect &logical)
+{
+    const auto window = static_cast<HWND>(nativeWindow);
+    UINT dpiX = 0;
+    UINT dpiY = 0;
+    const HMONITOR monitor = MonitorFromPoint(POINT { logical.x, logical.y }, MONITOR_DEFAULTTONEAREST);
+    if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)))
+        dpiX = 0;
+    const merdiva::host::WindowRect physical = merdiva::host::scaleForDpi(logical, dpiX);
+    SetWindowPos(
+        window, nullptr, physical.x, physical.y, physical.width, physical.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    setIcon(window, ICON_BIG, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+    setIcon(window, ICON_SMALL, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
+    applyTitleBarTheme(window);
+    SetWindowSubclass(window, themeFollower, kThemeSubclassId, 0);
 }
 
 ComApartment::ComApartment()

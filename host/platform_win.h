@@ -1,7 +1,14 @@
 #pragma once
 
-// The host's Windows start-up steps: console, COM apartment, media check.
-// Elsewhere they do nothing. Implemented in platform_win.cpp without Qt.
+// The host's Windows steps: console, COM apartment, media check, command line,
+// and the main window's placement, icon and title bar. Elsewhere they do
+// nothing. Implemented in platform_win.cpp without Qt; the decisions they make
+// are the plain functions of windows_rules.h.
+
+#include "windows_rules.h"
+
+#include <string>
+#include <vector>
 
 #ifdef _WIN32
 
@@ -9,9 +16,23 @@
 // a debugger attached, opens a console of its own.
 void attachParentConsole();
 
-// Checks that the Media Foundation platform library loads; when it does not,
-// tells the user how to install it in a message box and returns false.
+// True when the Media Foundation platform library loads.
 bool mediaComponentsPresent();
+
+// The modal error box of a missing Media Foundation; `message` is UTF-8.
+void showMediaComponentsMissing(const std::string &message);
+
+// The arguments after the program path, each converted to UTF-8 (one that
+// cannot be converted is the empty text).
+std::vector<std::string> commandLineArguments();
+
+// The program file's full path, UTF-8.
+std::string programPath();
+
+// Places the main window at `logical` scaled by the DPI of the monitor nearest
+// to its origin, gives it the program's icon, and makes its title bar follow
+// the user's light or dark app mode from now on.
+void decorateMainWindow(void *window, const merdiva::host::WindowRect &logical);
 
 // Keeps the thread in a single-threaded COM apartment for its lifetime.
 class ComApartment
@@ -30,10 +51,6 @@ private:
 
 inline void attachParentConsole()
 {
-}
-inline bool mediaComponentsPresent()
-{
-    return true;
 }
 class ComApartment
 {

@@ -25,6 +25,8 @@ PACKAGES=(
   dbus-daemon dunst
   # syntax check of the Windows-only sources
   g++-mingw-w64-x86-64-posix
+  # the Debian package (`make package`): its checks, and opening merdiva: links as a desktop does
+  dpkg-dev lintian desktop-file-utils xdg-utils
 )
 
 missing=()

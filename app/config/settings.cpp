@@ -93,6 +93,39 @@ private:
     QString m_error;
 };
 
+// The settings file's object; a missing file is an empty object.
+std::variant<QJsonObject, QString> readConfigFile(const QString &configPath)
+{
+    QFile config(configPath);
+    if (!config.exists())
+        return QJsonObject();
+    if (!config.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read the settings file %1: %2").arg(configPath, config.errorString());
+    QJsonParseError parseError {};
+    const QJsonDocument document = QJsonDocument::fromJson(config.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return QStringLiteral("the settings file %1 is not valid JSON: %2 at offset %3")
+            .arg(configPath, parseError.errorString())
+            .arg(parseError.offset);
+    if (!document.isObject())
+        return QStringLiteral("the settings file %1 must hold a JSON object").arg(configPath);
+    return document.object();
+}
+
+// The two links of the media-components message: config.json key and variable.
+const std::array<std::pair<const char *, const char *>, 2> kMediaLinkSettings { {
+    { "mediaInfoUrl", "MERDIVA_MEDIA_INFO_URL" },
+    { "mediaDownloadUrl", "MERDIVA_MEDIA_DOWNLOAD_URL" },
+} };
+
+std::optional<QString> readLink(SettingsReader &reader, const std::pair<const char *, const char *> &setting)
+{
+    const QString key = QString::fromLatin1(setting.first);
+    auto value = reader.optional(key, QString::fromLatin1(setting.second));
+    reader.requireLink(key, value);
+    return value;
+}
+
 } // namespace
 
 QString Settings::defaultConfigPath()
@@ -102,21 +135,10 @@ QString Settings::defaultConfigPath()
 
 std::variant<Settings, QString> Settings::load(const QString &configPath, const QProcessEnvironment &environment)
 {
-    QJsonObject file;
-    QFile config(configPath);
-    if (config.exists()) {
-        if (!config.open(QIODevice::ReadOnly))
-            return QStringLiteral("cannot read the settings file %1: %2").arg(configPath, config.errorString());
-        QJsonParseError parseError {};
-        const QJsonDocument document = QJsonDocument::fromJson(config.readAll(), &parseError);
-        if (parseError.error != QJsonParseError::NoError)
-            return QStringLiteral("the settings file %1 is not valid JSON: %2 at offset %3")
-                .arg(configPath, parseError.errorString())
-                .arg(parseError.offset);
-        if (!document.isObject())
-            return QStringLiteral("the settings file %1 must hold a JSON object").arg(configPath);
-        file = document.object();
-    }
+    auto read = readConfigFile(configPath);
+    if (const auto *error = std::get_if<QString>(&read))
+        return *error;
+    const QJsonObject file = std::get<QJsonObject>(std::move(read));
 
     SettingsReader reader(file, environment);
     Settings settings;
@@ -139,11 +161,8 @@ std::variant<Settings, QString> Settings::load(const QString &configPath, const 
     reader.requireLink(QStringLiteral("chatLinkBase"), settings.chatLinkBase);
     settings.pushRelayUrl = reader.optional(QStringLiteral("pushRelayUrl"), QStringLiteral("MERDIVA_PUSH_RELAY_URL"));
     reader.requireLink(QStringLiteral("pushRelayUrl"), settings.pushRelayUrl);
-    settings.mediaInfoUrl = reader.optional(QStringLiteral("mediaInfoUrl"), QStringLiteral("MERDIVA_MEDIA_INFO_URL"));
-    reader.requireLink(QStringLiteral("mediaInfoUrl"), settings.mediaInfoUrl);
-    settings.mediaDownloadUrl
-        = reader.optional(QStringLiteral("mediaDownloadUrl"), QStringLiteral("MERDIVA_MEDIA_DOWNLOAD_URL"));
-    reader.requireLink(QStringLiteral("mediaDownloadUrl"), settings.mediaDownloadUrl);
+    settings.mediaInfoUrl = readLink(reader, kMediaLinkSettings[0]);
+    settings.mediaDownloadUrl = readLink(reader, kMediaLinkSettings[1]);
 
     settings.oneSignalAppId
         = reader.optional(QStringLiteral("oneSignalAppId"), QStringLiteral("MERDIVA_ONESIGNAL_APP_ID"));
@@ -178,6 +197,20 @@ std::variant<Settings, QString> Settings::load(const QString &configPath, const 
     if (!reader.error().isEmpty())
         return reader.error();
     return settings;
+}
+
+MediaLinks Settings::mediaLinks(const QString &configPath, const QProcessEnvironment &environment)
+{
+    // Whatever is readable: the message shows even when the file is broken,
+    // and a malformed link leaves the other one.
+    const auto read = readConfigFile(configPath);
+    const auto *file = std::get_if<QJsonObject>(&read);
+    const auto link = [&](const std::pair<const char *, const char *> &setting) -> std::optional<QString> {
+        SettingsReader reader(file != nullptr ? *file : QJsonObject(), environment);
+        auto value = readLink(reader, setting);
+        return reader.error().isEmpty() ? value : std::nullopt;
+    };
+    return { link(kMediaLinkSettings[0]), link(kMediaLinkSettings[1]) };
 }
 
 } // namespace merdiva

@@ -20,6 +20,13 @@ struct PushProjectOptions
     std::optional<QString> measurementId;
 };
 
+// The two links of the media-components message.
+struct MediaLinks
+{
+    std::optional<QString> info;
+    std::optional<QString> download;
+};
+
 // Deployment settings: read from data/config.json beside the program, each
 // overridden by its MERDIVA_* environment variable, validated once at start.
 struct Settings
@@ -41,6 +48,11 @@ struct Settings
     // carry every required setting.
     [[nodiscard]] static std::variant<Settings, QString> load(
         const QString &configPath, const QProcessEnvironment &environment);
+
+    // The media-components message's links alone, for the host's check that
+    // runs before the module loads: a link that is missing or malformed is
+    // left out, whatever else the file holds.
+    [[nodiscard]] static MediaLinks mediaLinks(const QString &configPath, const QProcessEnvironment &environment);
 
     // data/config.json beside the running program.
     [[nodiscard]] static QString defaultConfigPath();

@@ -51,6 +51,37 @@ QByteArray withDefaultHandler(const QByteArray &mimeapps)
     return lines.join('\n') + '\n';
 }
 
+// The program as the one quoted argument of an Exec key. Inside the quotes
+// `"`, `` ` ``, `$` and `\` take a backslash and `%` is doubled (it would
+// start a field code); the key's value then escapes every backslash again and
+// spells out line breaks and tabs, so no path can end the line or add a key.
+QString execProgram(const QString &program)
+{
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : program) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        else if (c == QLatin1Char('%'))
+            quoted += QLatin1Char('%');
+        quoted += c;
+    }
+    quoted += QLatin1Char('"');
+    QString value;
+    for (const QChar c : quoted) {
+        if (c == QLatin1Char('\\'))
+            value += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            value += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t'))
+            value += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r'))
+            value += QStringLiteral("\\r");
+        else
+            value += c;
+    }
+    return value;
+}
+
 } // namespace
 
 bool registerUrlScheme(const std::string &programPath)
@@ -60,17 +91,16 @@ bool registerUrlScheme(const std::string &programPath)
     if (applications.isEmpty() || config.isEmpty())
         return false;
 
-    QString quotedProgram = QString::fromStdString(programPath);
-    quotedProgram.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    const QByteArray desktopEntry = QStringLiteral("[Desktop Entry]\n"
-                                                   "Type=Application\n"
-                                                   "Name=Merdiva Academy\n"
-                                                   "Exec=\"%1\" %u\n"
-                                                   "Terminal=false\n"
-                                                   "NoDisplay=true\n"
-                                                   "MimeType=x-scheme-handler/%2;\n")
-                                        .arg(quotedProgram, QString::fromLatin1(kUrlScheme))
-                                        .toUtf8();
+    const QByteArray desktopEntry
+        = QStringLiteral("[Desktop Entry]\n"
+                         "Type=Application\n"
+                         "Name=Merdiva Academy\n"
+                         "Exec=%1 %u\n"
+                         "Terminal=false\n"
+                         "NoDisplay=true\n"
+                         "MimeType=x-scheme-handler/%2;\n")
+              .arg(execProgram(QString::fromStdString(programPath)), QString::fromLatin1(kUrlScheme))
+              .toUtf8();
     if (!writeIfChanged(applications + QLatin1Char('/') + kDesktopFileName, desktopEntry))
         return false;
 

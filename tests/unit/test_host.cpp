@@ -14,6 +14,7 @@ const QString kValidConfig = QString::fromUtf8("{\"serviceOrigin\": \"http://127
 
 struct Run
 {
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
     int exitCode = -1;
     QString standardError;
 };
@@ -79,13 +80,77 @@ private Q_SLOTS:
         QVERIFY(process.waitForFinished(10'000));
     }
 
+    void rootThatCannotBeBuiltEndsTheStart()
+    {
+        installModule(kValidConfig, QStringLiteral(MERDIVA_MODULE_WITH_BROKEN_ROOT_PATH));
+        const Run run = runToEnd();
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(
+            run.standardError.split(QLatin1Char('\n')).contains(QStringLiteral("Failed to create view controller.")),
+            qPrintable(run.standardError));
+    }
+
+    // Links arrive as arguments; none of them may set Qt's own options (a
+    // crafted link adding -platformpluginpath would load code from anywhere).
+    void argumentsNeverReachQtOptions()
+    {
+        installModule(kValidConfig);
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(program(),
+            { QStringLiteral("-platform"), QStringLiteral("no-such-platform"), QStringLiteral("-platformpluginpath"),
+                m_install->path() });
+        QVERIFY(process.waitForStarted());
+        QString standardError;
+        QTRY_VERIFY2_WITH_TIMEOUT((standardError += QString::fromUtf8(process.readAllStandardError()),
+                                      standardError.contains(QStringLiteral("Start-up complete"))),
+            qPrintable(standardError), 30'000);
+        QCOMPARE(process.state(), QProcess::Running);
+        process.terminate();
+        QVERIFY(process.waitForFinished(10'000));
+    }
+
+    void withoutADisplayOneLineAndExitCode1()
+    {
+        installModule(kValidConfig);
+        QProcessEnvironment environment = this->environment();
+        for (const char *name : { "QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE" })
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":64999"));
+        const Run run = runToEnd(environment);
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.standardError.count(QLatin1Char('\n')), 1);
+        QVERIFY2(run.standardError.startsWith(QStringLiteral("merdiva_edu_app: no display can be opened")),
+            qPrintable(run.standardError));
+        QVERIFY2(run.standardError.contains(QStringLiteral("DISPLAY=\":64999\"")), qPrintable(run.standardError));
+    }
+
+    void missingVideoEngineIsToldPlainly()
+    {
+        installModule(kValidConfig);
+        // An unloadable library of the engine's name comes first in the search.
+        QVERIFY(QDir(m_install->path()).mkpath(QStringLiteral("broken-libs")));
+        QFile broken(m_install->filePath(QStringLiteral("broken-libs/libmpv.so.2")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.close();
+        QProcessEnvironment environment = this->environment();
+        environment.insert(QStringLiteral("LD_LIBRARY_PATH"), m_install->filePath(QStringLiteral("broken-libs")));
+        const Run run = runToEnd(environment);
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.standardError.contains(QStringLiteral("the video engine library (libmpv) cannot be loaded")),
+            qPrintable(run.standardError));
+    }
+
 private:
     QString program() const { return m_install->filePath(QStringLiteral("merdiva_edu_app")); }
     QString modulePath() const { return m_install->filePath(QStringLiteral("data/app.so")); }
 
-    void installModule(const QString &config)
+    void installModule(const QString &config, const QString &module = QStringLiteral(MERDIVA_MODULE_PATH))
     {
-        QVERIFY(QFile::copy(QStringLiteral(MERDIVA_MODULE_PATH), modulePath()));
+        QVERIFY(QFile::copy(module, modulePath()));
         QFile file(m_install->filePath(QStringLiteral("data/config.json")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(config.toUtf8());
@@ -105,17 +170,19 @@ private:
         return environment;
     }
 
-    Run runToEnd()
+    Run runToEnd() { return runToEnd(environment()); }
+
+    Run runToEnd(const QProcessEnvironment &environment)
     {
         QProcess process;
-        process.setProcessEnvironment(environment());
+        process.setProcessEnvironment(environment);
         process.start(program(), {});
         if (!process.waitForFinished(30'000)) {
             process.kill();
             process.waitForFinished();
             return {};
         }
-        return { process.exitCode(), QString::fromUtf8(process.readAllStandardError()) };
+        return { process.exitStatus(), process.exitCode(), QString::fromUtf8(process.readAllStandardError()) };
     }
 
     std::unique_ptr<QTemporaryDir> m_install;

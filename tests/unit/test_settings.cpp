@@ -8,6 +8,8 @@
 
 using namespace merdiva;
 
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 namespace {
 
 const QByteArray kValidConfig = "{\n"
@@ -114,6 +116,53 @@ private Q_SLOTS:
         QVERIFY2(message.contains(expected), qPrintable(message));
         QVERIFY(!message.contains(QLatin1Char('\n')));
         QVERIFY2(!message.contains(QStringLiteral("abcdefghijklmnopq")), "the API key must never be echoed");
+    }
+
+    // The host reads the two links before the module loads, whatever else the
+    // file holds; a malformed link is left out on its own.
+    void mediaLinksAreReadOnTheirOwn_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QString>("infoVariable");
+        QTest::addColumn<std::optional<QString>>("info");
+        QTest::addColumn<std::optional<QString>>("download");
+        const auto link = [](const char *text) { return std::optional<QString>(QString::fromLatin1(text)); };
+        const QByteArray both = "{\"mediaInfoUrl\": \"https://help.example.test/media\", "
+                                "\"mediaDownloadUrl\": \"https://dl.example.test/pack\"}";
+        QTest::newRow("from the file") << both << QString() << link("https://help.example.test/media")
+                                       << link("https://dl.example.test/pack");
+        QTest::newRow("environment wins")
+            << both << QStringLiteral("https://env.example.test/info") << link("https://env.example.test/info")
+            << link("https://dl.example.test/pack");
+        QTest::newRow("no file, environment") << QByteArray() << QStringLiteral("https://env.example.test/info")
+                                              << link("https://env.example.test/info") << std::optional<QString>();
+        QTest::newRow("required settings missing")
+            << QByteArray("{\"mediaDownloadUrl\": \"https://dl.example.test/pack\"}") << QString()
+            << std::optional<QString>() << link("https://dl.example.test/pack");
+        QTest::newRow("one malformed link")
+            << QByteArray("{\"mediaInfoUrl\": \"file:///etc/passwd\", "
+                          "\"mediaDownloadUrl\": \"https://dl.example.test/pack\"}")
+            << QString() << std::optional<QString>() << link("https://dl.example.test/pack");
+        QTest::newRow("link not a text") << QByteArray("{\"mediaInfoUrl\": 5}") << QString() << std::optional<QString>()
+                                         << std::optional<QString>();
+        QTest::newRow("file not JSON") << QByteArray("{\"mediaInfoUrl\": ")
+                                       << QStringLiteral("https://env.example.test/i")
+                                       << link("https://env.example.test/i") << std::optional<QString>();
+    }
+
+    void mediaLinksAreReadOnTheirOwn()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QString, infoVariable);
+        QFETCH(std::optional<QString>, info);
+        QFETCH(std::optional<QString>, download);
+        const QString path = config.isEmpty() ? m_folder.filePath(QStringLiteral("absent.json")) : writeConfig(config);
+        QProcessEnvironment environment;
+        if (!infoVariable.isEmpty())
+            environment.insert(QStringLiteral("MERDIVA_MEDIA_INFO_URL"), infoVariable);
+        const MediaLinks links = Settings::mediaLinks(path, environment);
+        QCOMPARE(links.info, info);
+        QCOMPARE(links.download, download);
     }
 
 private:
