@@ -84,7 +84,7 @@ extern "C" Q_DECL_EXPORT int merdiva_app_main(merdiva::host::HostContext *host)
     if (!registerUrlScheme(QCoreApplication::applicationFilePath().toStdString()))
         devLog(QStringLiteral("The merdiva: link scheme could not be registered for this user"));
 
-    host->shutdown = [] { registry().reset(); };
+    host->shutdown = &shutdownModule;
     fireAndForget(runStartup(host));
     return kMerdivaRunEventLoop;
 }

@@ -4,6 +4,7 @@
 #include "app_state.h"
 #include "config/settings.h"
 #include "core/network/my_http_overrides.h"
+#include "core/network/rest_api_service.h"
 #include "core/routes/navigator.h"
 #include "core/services/key_value_box.h"
 #include "core/services/localization.h"
@@ -25,6 +26,7 @@
 #include "platform/token_protection.h"
 #include "platform/wake_lock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QQuickWindow>
 
@@ -37,6 +39,10 @@ namespace merdiva {
 using namespace std::chrono_literals;
 
 namespace {
+
+// Turns of the event queue granted to requests that end at exit; each ends in
+// one or two (an aborted reply fails at once and is not retried).
+constexpr int kShutdownRounds = 200;
 
 QString documentsFolder()
 {
@@ -140,6 +146,23 @@ QCoro::Task<> main(host::HostContext &host, QUrl rootDocument)
     // The window shows with its first frame.
     host.windowService->releaseFirstFrame();
     logInfo(QStringLiteral("Start-up complete"));
+}
+
+void shutdownModule()
+{
+    // The loop has stopped, so the continuations of aborted requests (and the
+    // replies' deferred deletions) run only if events are processed here.
+    if (registry().isRegistered<MyHttpOverrides>()) {
+        registry().find<MyHttpOverrides>().abortAll();
+        for (int round = 0; round < kShutdownRounds && RestApiService::pendingRequests() > 0; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        if (RestApiService::pendingRequests() > 0)
+            devLog(QStringLiteral("%1 requests still waiting at exit").arg(RestApiService::pendingRequests()));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    registry().reset();
 }
 
 } // namespace merdiva

@@ -14,6 +14,11 @@ namespace merdiva {
 // when a step fails.
 QCoro::Task<> main(host::HostContext &host, QUrl rootDocument);
 
+// Ends the module after the event loop has stopped: requests still in flight
+// are aborted and their coroutines run to their end while every service they
+// touch exists, then the registry is emptied.
+void shutdownModule();
+
 // A start-up step that failed; its message is shown to the person starting
 // the program, and the process ends with exit code 1.
 class StartupError : public std::runtime_error

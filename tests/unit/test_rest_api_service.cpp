@@ -4,6 +4,7 @@
 #include "core/network/rest_api_service.h"
 #include "core/services/hive_services.h"
 #include "core/services/localization.h"
+#include "startup.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/log_capture.h"
@@ -408,6 +409,29 @@ private Q_SLOTS:
             QStringLiteral("\n     Response Code: 200\n     Response Body: ") };
         for (const QString &part : entry + kept)
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" missing from ") + text));
+    }
+
+    void requestsInFlightEndWhenTheModuleStops()
+    {
+        // Slow replies, as when the window closes right after the start.
+        m_platform->scriptApi("GET", "courses", Reply { .body = "{}", .delay = std::chrono::milliseconds(3000) });
+        int ended = 0;
+        const auto request = [&ended]() -> QCoro::Task<> {
+            try {
+                (void)co_await RestApiService::get(QStringLiteral("courses"));
+            } catch (const RequestError &) {
+            }
+            ++ended;
+        };
+        for (int i = 0; i < 3; ++i)
+            QCoro::connect(request(), QCoreApplication::instance(), [] {});
+        QTRY_COMPARE(m_platform->apiRequests("GET", "courses").size(), std::size_t(3));
+        QCOMPARE(RestApiService::pendingRequests(), 3);
+
+        // No event loop runs after this: every request ends inside it.
+        shutdownModule();
+        QCOMPARE(ended, 3);
+        QCOMPARE(RestApiService::pendingRequests(), 0);
     }
 
 private:

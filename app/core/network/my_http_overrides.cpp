@@ -33,6 +33,11 @@ QNetworkAccessManager *HttpOverridesNetworkFactory::create(QObject *parent)
 MyHttpOverrides::~MyHttpOverrides()
 {
     m_lifetime.reset();
+    abortAll();
+}
+
+void MyHttpOverrides::abortAll()
+{
     // Deleting a pending reply never emits finished(), which would leave its
     // waiting coroutine suspended for ever; aborting emits it.
     const auto replies = m_manager->findChildren<QNetworkReply *>();

@@ -24,6 +24,10 @@ public:
 
     [[nodiscard]] QNetworkAccessManager &createHttpClient();
 
+    // Ends every request still in flight: each one's waiting coroutine
+    // resumes with an error.
+    void abortAll();
+
     // The settings every access manager of the module carries.
     static void configure(QNetworkAccessManager &manager);
 

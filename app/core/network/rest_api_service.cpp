@@ -199,8 +199,25 @@ QCoro::Task<RestResponse> attempt(Outgoing outgoing, std::chrono::milliseconds t
     throw RequestError(RequestError::Kind::Other, description);
 }
 
+int &pendingCount()
+{
+    static int count = 0;
+    return count;
+}
+
+// Counts a request from its first attempt until its coroutine ends.
+class PendingRequest
+{
+public:
+    PendingRequest() { ++pendingCount(); }
+    ~PendingRequest() { --pendingCount(); }
+    PendingRequest(const PendingRequest &) = delete;
+    PendingRequest &operator=(const PendingRequest &) = delete;
+};
+
 QCoro::Task<RestResponse> run(Outgoing outgoing)
 {
+    const PendingRequest pending;
     const RetryPolicy policy = currentPolicy();
     for (int attempted = 1;; ++attempted) {
         try {
@@ -339,6 +356,11 @@ void RestApiService::setRetryPolicy(RetryPolicy policy)
 const RetryPolicy &RestApiService::retryPolicy()
 {
     return currentPolicy();
+}
+
+int RestApiService::pendingRequests()
+{
+    return pendingCount();
 }
 
 } // namespace merdiva

@@ -75,6 +75,10 @@ public:
 
     static void setRetryPolicy(RetryPolicy policy);
     [[nodiscard]] static const RetryPolicy &retryPolicy();
+
+    // Requests whose coroutine has not ended yet (waiting for a slot, a reply
+    // or a retry).
+    [[nodiscard]] static int pendingRequests();
 };
 
 } // namespace merdiva
