@@ -7,6 +7,7 @@
 #include "di/service_registry.h"
 #include "features/player/pdf_download.h"
 #include "support/backend_fixture.h"
+#include "support/qtest_std_string.h"
 
 #include <QDir>
 #include <QFile>

@@ -18,6 +18,7 @@
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/qml_fixture.h"
+#include "support/qtest_std_string.h"
 #include "support/run_task.h"
 #include "support/screen_actions.h"
 
