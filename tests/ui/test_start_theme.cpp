@@ -13,6 +13,7 @@
 #include "startup.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
+#include "support/own_home.h"
 #include "support/run_task.h"
 #include "support/screen_actions.h"
 
@@ -54,12 +55,9 @@ class TestStartTheme : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        // A home of our own: the start opens the settings store in its
-        // documents folder.
+        // The start opens the settings store in the home's documents folder.
         QVERIFY(m_home.isValid());
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("share")).toUtf8());
+        moveHomeInto(m_home);
     }
 
     void storedPreference_data()
