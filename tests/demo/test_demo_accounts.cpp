@@ -1,6 +1,7 @@
 // The demo students: sign-in, sessions and tokens, password recovery.
 
 #include "demo_session.h"
+#include "support/qtest_std_string.h"
 
 #include <QRegularExpression>
 #include <QtTest>

@@ -2,6 +2,7 @@
 // notifications as the demo students see them.
 
 #include "demo_session.h"
+#include "support/qtest_std_string.h"
 
 #include <QtTest>
 

@@ -3,6 +3,7 @@
 
 #include "demo_session.h"
 #include "request_log.h"
+#include "support/qtest_std_string.h"
 
 #include <QtTest>
 

@@ -2,6 +2,7 @@
 // streams, and paths that try to leave the media folder.
 
 #include "demo_session.h"
+#include "support/qtest_std_string.h"
 
 #include <QDir>
 #include <QFile>

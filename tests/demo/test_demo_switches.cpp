@@ -3,6 +3,7 @@
 
 #include "demo_session.h"
 #include "platform_options.h"
+#include "support/qtest_std_string.h"
 #include "switches.h"
 
 #include <QElapsedTimer>

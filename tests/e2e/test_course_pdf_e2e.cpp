@@ -7,6 +7,8 @@
 #include "di/service_registry.h"
 #include "features/player/pdf_download.h"
 #include "support/backend_fixture.h"
+#include "support/own_home.h"
+#include "support/qtest_std_string.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,8 +27,7 @@ private Q_SLOTS:
     {
         // A home of our own, so the documents folder is a fresh one.
         QVERIFY(m_home.isValid());
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+        moveHomeInto(m_home);
         QCOMPARE(PdfDownloader::documentsFolder(), m_home.filePath(QStringLiteral("Documents")));
 
         demo::DemoOptions options;

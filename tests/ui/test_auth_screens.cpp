@@ -14,6 +14,7 @@
 #include "features/auth/d_reset_password_controller.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
+#include "support/qtest_std_string.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -97,6 +98,33 @@ public:
         return (form ? form : item)->property("errorMessage").toString();
     }
 
+    // Whether the keys reach the phone field, as they should once the screen
+    // is shown.
+    [[nodiscard]] bool phoneFieldHasTheKeys() const
+    {
+        return QTest::qWaitFor([this] {
+            const QQuickItem *phone = input("phoneField");
+            return phone != nullptr && phone->hasActiveFocus();
+        });
+    }
+
+    // Types the number into the focused phone field, then the password after Tab.
+    void fillIn(const QString &number, const QString &password) const
+    {
+        type(number);
+        key(Qt::Key_Tab);
+        type(password);
+    }
+
+    // Adds a sixth character to the five-character password, clicking into
+    // the field as a person would after a refused attempt.
+    void completeThePassword() const
+    {
+        click(input("passwordField"));
+        key(Qt::Key_End);
+        type(QStringLiteral("6"));
+    }
+
     // Clicks where the item is once the layouts have placed it.
     void click(QQuickItem *item) const
     {
@@ -141,39 +169,87 @@ class TestAuthScreens : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void signInByKeyboard()
+    void phoneFieldHasTheKeysAtFirst()
     {
         SignInScreens screens;
-        screens.platform->scriptApi(
-            "POST", "login", Reply { .status = 422, .body = R"({"message":"Wrong password."})" });
         QTRY_VERIFY(screens.input("phoneField") && screens.input("phoneField")->hasActiveFocus());
-        QQuickItem *form = screens.find("loginFields");
+    }
 
+    void typedNumberKeepsDigitsOnly()
+    {
+        SignInScreens screens;
+        QVERIFY(screens.phoneFieldHasTheKeys());
         screens.type(QStringLiteral("5012a34567")); // digits only: the letter is dropped
         QCOMPARE(screens.input("phoneField")->property("text").toString(), QStringLiteral("501234567"));
-        // A pasted number loses its other characters, not its digits.
+    }
+
+    void pastedNumberLosesItsOtherCharacters()
+    {
+        SignInScreens screens;
+        QVERIFY(screens.phoneFieldHasTheKeys());
+        screens.type(QStringLiteral("501234567"));
         screens.key(Qt::Key_A, Qt::ControlModifier);
         QGuiApplication::clipboard()->setText(QStringLiteral("+971 50-123 4567"));
         screens.key(Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(screens.input("phoneField")->property("text").toString(), QStringLiteral("971501234567"));
+    }
+
+    void tabMovesToThePassword()
+    {
+        SignInScreens screens;
+        QVERIFY(screens.phoneFieldHasTheKeys());
         screens.key(Qt::Key_Tab);
         QVERIFY(screens.input("passwordField")->hasActiveFocus());
-        screens.type(QStringLiteral("12345"));
+    }
+
+    void shortPasswordIsRefused()
+    {
+        SignInScreens screens;
+        QVERIFY(screens.phoneFieldHasTheKeys());
+        screens.fillIn(QStringLiteral("971501234567"), QStringLiteral("12345"));
         QCOMPARE(screens.error("passwordField"), translate(QStringLiteral("shortPassword")));
-        QVERIFY(!form->property("canSignIn").toBool());
+        QVERIFY(!screens.find("loginFields")->property("canSignIn").toBool());
         QCOMPARE(screens.cursorOver(screens.find("signInButton")), Qt::ForbiddenCursor);
+    }
+
+    void shortPasswordSendsNothing()
+    {
+        SignInScreens screens;
+        QVERIFY(screens.phoneFieldHasTheKeys());
+        screens.fillIn(QStringLiteral("971501234567"), QStringLiteral("12345"));
         screens.key(Qt::Key_Return);
         screens.click(screens.find("signInButton"));
         QTest::qWait(50);
         QVERIFY(screens.platform->apiRequests("POST", "login").empty());
+        // Once the sixth character is in, exactly one request goes: the refused
+        // attempts left nothing on the way.
+        screens.completeThePassword();
+        screens.click(screens.find("signInButton"));
+        QTRY_COMPARE(screens.platform->apiRequests("POST", "login").size(), std::size_t(1));
+        const auto body = nlohmann::json::parse(screens.platform->apiRequests("POST", "login").front().body);
+        QCOMPARE(body.at("password").get<std::string>(), std::string("123456"));
+    }
 
-        screens.click(screens.input("passwordField"));
-        screens.key(Qt::Key_End);
-        screens.type(QStringLiteral("6"));
+    void sixthCharacterEnablesSignIn()
+    {
+        SignInScreens screens;
+        QVERIFY(screens.phoneFieldHasTheKeys());
+        screens.fillIn(QStringLiteral("971501234567"), QStringLiteral("12345"));
+        screens.completeThePassword();
         QCOMPARE(screens.error("passwordField"), QString());
-        QVERIFY(form->property("canSignIn").toBool());
+        QVERIFY(screens.find("loginFields")->property("canSignIn").toBool());
         QCOMPARE(screens.cursorOver(screens.find("signInButton")), Qt::PointingHandCursor);
-        // Enter in the phone field signs in as well.
+    }
+
+    void enterInThePhoneFieldSignsIn()
+    {
+        SignInScreens screens;
+        screens.platform->scriptApi(
+            "POST", "login", Reply { .status = 422, .body = R"({"message":"Wrong password."})" });
+        QVERIFY(screens.phoneFieldHasTheKeys());
+        QQuickItem *form = screens.find("loginFields");
+        screens.fillIn(QStringLiteral("971501234567"), QStringLiteral("12345"));
+        screens.completeThePassword();
         screens.click(screens.input("phoneField"));
         screens.key(Qt::Key_Return);
         QVERIFY(!form->property("canSignIn").toBool()); // while it runs

@@ -17,7 +17,9 @@
 #include "features/player/pdf_download.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
+#include "support/own_home.h"
 #include "support/qml_fixture.h"
+#include "support/qtest_std_string.h"
 #include "support/run_task.h"
 #include "support/screen_actions.h"
 
@@ -55,8 +57,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+        moveHomeInto(m_home);
     }
 
     void init()

@@ -213,39 +213,77 @@ private Q_SLOTS:
         QTRY_VERIFY(!shade->isVisible());
     }
 
-    void notificationClicks()
+    void notificationDotsMarkTheUnread()
     {
-        m_platform->scriptApi("POST", "panel/notifications/1/seen",
-            Reply { .body = R"({"success":true})", .delay = std::chrono::milliseconds(800) });
-        runTask(registry().find<DHomeController>().fetchNotifications());
-        registry().find<DNavController>().selectItem(1);
-        showHome();
-        QTRY_VERIFY(find("notification1") != nullptr);
-        QQuickItem *read = find("notification1");
-        QQuickItem *unread = find("notification0");
-        QVERIFY(!findIn(read, "unreadDot")->isVisible());
-        QVERIFY(findIn(unread, "unreadDot")->isVisible());
-        // 1700000000 s: 14 Nov 2023 22:13 UTC, 02:13 the next day in Dubai.
-        QCOMPARE(
-            findIn(read, "notificationTime")->property("text").toString(), QStringLiteral("١٥ نوفمبر ٢٠٢٣  ٠٢:١٣"));
-        QCOMPARE(
-            findIn(unread, "notificationTime")->property("text").toString(), QStringLiteral("١ يناير ١٩٧٠  ٠٤:٠٠"));
+        QVERIFY(showNotificationPage());
+        QVERIFY(!findIn(find("notification1"), "unreadDot")->isVisible());
+        QVERIFY(findIn(find("notification0"), "unreadDot")->isVisible());
+    }
 
-        click(read);
+    void notificationTimesInTheList()
+    {
+        QVERIFY(showNotificationPage());
+        // 1700000000 s: 14 Nov 2023 22:13 UTC, 02:13 the next day in Dubai.
+        QCOMPARE(findIn(find("notification1"), "notificationTime")->property("text").toString(),
+            QStringLiteral("١٥ نوفمبر ٢٠٢٣  ٠٢:١٣"));
+        QCOMPARE(findIn(find("notification0"), "notificationTime")->property("text").toString(),
+            QStringLiteral("١ يناير ١٩٧٠  ٠٤:٠٠"));
+    }
+
+    void readNotificationOpensItsDetails()
+    {
+        QVERIFY(showNotificationPage());
+        click(find("notification1"));
         QTRY_VERIFY(find("notificationDetailsSheet") != nullptr);
         QCOMPARE(find("detailsTitle")->property("text").toString(), QStringLiteral("Read one"));
         QCOMPARE(find("detailsTime")->property("text").toString(), QStringLiteral("١٥ نوفمبر ٢٠٢٣  ٠٢:١٣"));
+    }
+
+    void readNotificationSendsNoSeen()
+    {
+        QVERIFY(showNotificationPage());
+        click(find("notification1"));
+        QTRY_VERIFY(find("notificationDetailsSheet") != nullptr);
         QCOMPARE(m_platform->requests("POST", "/api/development/panel/notifications/2/seen").size(), size_t(0));
         click(find("detailsCloseButton"));
         QTRY_COMPARE(m_backend->navigator().depth(), 1);
+        // The unread one's request arrives later than any of the read one could.
+        click(find("notification0"));
+        QTRY_COMPARE(m_platform->apiRequests("POST", "panel/notifications/1/seen").size(), size_t(1));
+        QCOMPARE(m_platform->apiRequests("POST", "panel/notifications/2/seen").size(), size_t(0));
+    }
 
+    void detailsCloseButtonGoesBackToTheList()
+    {
+        QVERIFY(showNotificationPage());
+        click(find("notification1"));
+        QTRY_VERIFY(find("notificationDetailsSheet") != nullptr);
+        click(find("detailsCloseButton"));
+        QTRY_COMPARE(m_backend->navigator().depth(), 1);
+    }
+
+    void unreadDotGoesBeforeTheServerAnswers()
+    {
+        QVERIFY(showNotificationPage());
+        QQuickItem *unread = find("notification0");
         click(unread);
-        // The dot goes before the server has answered.
         QVERIFY(!findIn(unread, "unreadDot")->isVisible());
         QCOMPARE(m_platform->apiRequests("POST", "panel/notifications/1/seen").size(), size_t(0));
+    }
+
+    void unreadNotificationShowsItsMessage()
+    {
+        QVERIFY(showNotificationPage());
+        click(find("notification0"));
         QTRY_VERIFY(find("notificationDetailsSheet") != nullptr);
         QCOMPARE(find("detailsMessage")->property("text").toString(), QStringLiteral("<p>A <b>new</b> lesson</p>"));
         QCOMPARE(find("detailsMessage")->property("textFormat").toInt(), int(Qt::RichText));
+    }
+
+    void unreadNotificationIsMarkedSeenOnce()
+    {
+        QVERIFY(showNotificationPage());
+        click(find("notification0"));
         QTRY_COMPARE(m_platform->apiRequests("POST", "panel/notifications/1/seen").size(), size_t(1));
         QCOMPARE(m_platform->apiRequests("POST", "panel/notifications/2/seen").size(), size_t(0));
         QVERIFY(!ToastUtils::instance().isVisible());
@@ -344,6 +382,19 @@ private Q_SLOTS:
     }
 
 private:
+    // The notification page over the two notifications of kNotifications
+    // (row 0 unread, row 1 read), with a server slow to confirm a reading.
+    [[nodiscard]] bool showNotificationPage()
+    {
+        m_platform->scriptApi("POST", "panel/notifications/1/seen",
+            Reply { .body = R"({"success":true})", .delay = std::chrono::milliseconds(800) });
+        runTask(registry().find<DHomeController>().fetchNotifications());
+        registry().find<DNavController>().selectItem(1);
+        showHome();
+        return !QTest::currentTestFailed()
+            && QTest::qWaitFor([this] { return find("notification1") != nullptr && find("notification0") != nullptr; });
+    }
+
     // The real screens on the program's route table, the sign-in and course
     // routes standing in for screens that come with other parts.
     void showHome(bool withCourseRoute = false)

@@ -2,6 +2,7 @@
 // nesting limit.
 
 #include "records/content_model.h"
+#include "support/qtest_std_string.h"
 #include "support/record_test_utils.h"
 
 #include <QtTest>

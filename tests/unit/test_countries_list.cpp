@@ -1,6 +1,7 @@
 // The country catalogue of the sign-in and recovery screens.
 
 #include "records/countries_list.h"
+#include "support/qtest_std_string.h"
 
 #include <QtTest>
 
@@ -102,25 +103,6 @@ private Q_SLOTS:
         QCOMPARE(positionOf("TK"), positionOf("TL") + 1);
         QCOMPARE(positionOf("TC"), positionOf("TK") + 1);
         QCOMPARE(positionOf("HM"), positionOf("HT") + 1);
-    }
-
-    // The picker searches both names: "kor" finds the two Koreas, north first.
-    void searchDataForKorea()
-    {
-        QStringList found;
-        for (const Country &country : countriesList()) {
-            if (QString::fromStdString(*country.name).toLower().contains(QStringLiteral("kor"))
-                || QString::fromStdString(*country.arabicName).toLower().contains(QStringLiteral("kor")))
-                found << QString::fromStdString(*country.name);
-        }
-        QCOMPARE(found, (QStringList { QStringLiteral("North Korea"), QStringLiteral("South Korea") }));
-
-        QStringList arabic;
-        for (const Country &country : countriesList()) {
-            if (QString::fromStdString(*country.arabicName).contains(QStringLiteral("كوريا")))
-                arabic << QString::fromStdString(*country.code);
-        }
-        QCOMPARE(arabic, (QStringList { QStringLiteral("KP"), QStringLiteral("KR") }));
     }
 
     void sharedDialCodes()

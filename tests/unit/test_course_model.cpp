@@ -1,6 +1,7 @@
 // The course record and its seven nested records.
 
 #include "records/course_model.h"
+#include "support/qtest_std_string.h"
 #include "support/record_test_utils.h"
 
 #include <QtTest>

@@ -7,6 +7,7 @@
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/log_capture.h"
+#include "support/qtest_std_string.h"
 #include "support/run_task.h"
 
 #include <QSignalSpy>

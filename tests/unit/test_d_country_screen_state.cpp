@@ -82,6 +82,37 @@ private Q_SLOTS:
         QCOMPARE(counted.size(), 2);
     }
 
+    // The search over the real catalogue: both names whatever the interface
+    // language, anywhere in the name, in catalogue order.
+    void catalogueSearch_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("kor") << "kor" << QStringList { "kp", "kr" };
+        QTest::newRow("guinea, in the middle and at the end") << "guinea" << QStringList { "gq", "gn", "gw", "pg" };
+        QTest::newRow("united") << "united" << QStringList { "ae", "gb", "us" };
+        QTest::newRow("capital accented letter") << "RÉUNION" << QStringList { "re" };
+        QTest::newRow("bracket") << "(" << QStringList { "cc" };
+        QTest::newRow("hyphen, PG by its Arabic name") << "-" << QStringList { "tl", "gw", "pg" };
+        QTest::newRow("no such name") << "zzz" << QStringList {};
+        QTest::newRow("Koreas in Arabic") << "كوريا" << QStringList { "kp", "kr" };
+        QTest::newRow("Guineas in Arabic, spaces around") << " غينيا " << QStringList { "gq", "gn", "gw", "pg" };
+        QTest::newRow("united in Arabic") << "المتحدة" << QStringList { "gb", "us" };
+        QTest::newRow("island in Arabic") << "جزيرة" << QStringList { "cx", "hm", "im", "nf" };
+    }
+
+    void catalogueSearch()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, found);
+        for (const QString locale : { QStringLiteral("ar"), QStringLiteral("en") }) {
+            DCountryScreenState state;
+            state.setLocale(locale);
+            state.search(query);
+            QCOMPARE(codes(*state.filteredCountries()), found);
+        }
+    }
+
     void clickingThePickAgainClearsIt()
     {
         DCountryScreenState state;

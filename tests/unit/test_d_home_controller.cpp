@@ -9,6 +9,7 @@
 #include "features/home/d_home_datasource.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
+#include "support/qtest_std_string.h"
 #include "support/run_task.h"
 
 #include <QFile>

@@ -13,6 +13,7 @@
 #include "features/player/d_purchased_course_videos_controller.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
+#include "support/qtest_std_string.h"
 #include "support/run_task.h"
 
 #include <QtTest>

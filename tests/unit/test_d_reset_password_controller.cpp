@@ -7,6 +7,7 @@
 #include "records/countries_list.h"
 #include "support/fake_timers.h"
 #include "support/log_capture.h"
+#include "support/qtest_std_string.h"
 #include "support/run_task.h"
 #include "support/sign_in_fixture.h"
 

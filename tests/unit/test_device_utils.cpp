@@ -1,6 +1,7 @@
 // The machine identifier read from a file (/etc/machine-id on Linux).
 
 #include "platform/machine_id.h"
+#include "support/qtest_std_string.h"
 
 #include <QFile>
 #include <QTemporaryDir>

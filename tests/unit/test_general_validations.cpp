@@ -86,11 +86,46 @@ private Q_SLOTS:
             QCOMPARE(*result, message.toString());
     }
 
-    void emailPatternIsTheSharedOne()
+    // What the address pattern accepts, part by part; the value is searched,
+    // so a row is only refused when no part of it is an address.
+    void emailAddresses_data()
     {
-        QCOMPARE(gv::emailPattern().size(), 446);
-        // The address-literal class really holds \x53, not \x5d.
-        QVERIFY(gv::emailPattern().contains(QLatin1String(R"(\x21-\x5a\x53-\x7f)")));
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("valid");
+        const auto row = [](const char *name, const char *value, bool valid) {
+            QTest::newRow(name) << QString::fromUtf8(value) << valid;
+        };
+        row("dotted local part with a plus", "sara.haddad+news@mail.example.co", true);
+        row("apostrophe in the local part", "o'brien@example.org", true);
+        row("capitals only in the local part", "SARA@example.com", false);
+        row("nothing before the at sign", "@example.com", false);
+        row("nothing after the at sign", "sara@", false);
+        row("hyphen inside a label", "sara@exa-mple.com", true);
+        row("hyphen starting a label", "sara@-example.com", false);
+        row("hyphen ending a label", "sara@example-.com", false);
+        row("one-letter last label", "sara@example.c", true);
+        row("digits in a label", "sara@123.example.com", true);
+        row("unescaped space in quotes", "\"sara haddad\"@example.com", false);
+        row("escaped space in quotes", "\"sara\\ haddad\"@example.com", true);
+        row("four-part address literal", "sara@[1.2.3.4]", true);
+        row("three-part address literal", "sara@[1.2.3]", false);
+        row("first octet above 255", "sara@[256.1.1.1]", false);
+        row("last octet above 255", "sara@[192.168.1.300]", false);
+        row("tagged address literal", "sara@[1.2.3.tag:x]", true);
+        // The tagged text's class runs from \x21 to \x7f with no gap, so an
+        // opening bracket is allowed in it.
+        row("bracket in a tagged literal", "sara@[1.2.3.tag:a[b]", true);
+        row("backslash pair in a tagged literal", "sara@[1.2.3.tag:a\\b]", true);
+    }
+
+    void emailAddresses()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, valid);
+        const std::optional<QString> result = gv::emailValidator(value);
+        QCOMPARE(!result.has_value(), valid);
+        if (result)
+            QCOMPARE(*result, QStringLiteral("invalidEmail"));
     }
 
     void qmlSeesNullForValid()

@@ -1,6 +1,7 @@
 // The purchase record: its own "int from text" rule and its two courses.
 
 #include "records/purchase_course_model.h"
+#include "support/qtest_std_string.h"
 #include "support/record_test_utils.h"
 
 #include <QtTest>

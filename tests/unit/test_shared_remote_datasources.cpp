@@ -4,6 +4,7 @@
 #include "features/session/shared_remote_datasources.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
+#include "support/qtest_std_string.h"
 #include "support/run_task.h"
 
 #include <QtTest>

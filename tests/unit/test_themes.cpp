@@ -83,8 +83,6 @@ private Q_SLOTS:
         ThemeController controller(store);
         controller.onInit();
         QCOMPARE(controller.themeMode(), expected);
-        // The screens keep the light theme whatever the preference.
-        QCOMPARE(Theme(AppThemes::lightTheme()).primary(), QColor::fromRgba(0xFF0D45D0));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "features/start/user_state_controller.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
+#include "support/qtest_std_string.h"
 
 #include <QtTest>
 

@@ -1,0 +1,134 @@
+// The theme that the real start-up puts on screen, for each stored theme
+// preference: the controller reports the preference, the screens keep the
+// light theme.
+
+#include "config/settings.h"
+#include "core/services/hive_services.h"
+#include "core/services/key_value_box.h"
+#include "core/utils/toast_utils.h"
+#include "di/service_registry.h"
+#include "features/session/theme_controller.h"
+#include "module_interface.h"
+#include "platform/app_link_service.h"
+#include "startup.h"
+#include "support/backend_fixture.h"
+#include "support/fake_platform.h"
+#include "support/own_home.h"
+#include "support/run_task.h"
+#include "support/screen_actions.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace merdiva;
+using namespace merdiva::test;
+
+namespace {
+
+// The host's side of the window: the window shows once the module says so.
+class TestWindowService : public host::WindowService
+{
+public:
+    explicit TestWindowService(QQuickWindow &window)
+        : m_window(window)
+    {
+    }
+    void setTitle(const QString &title) override { m_window.setTitle(title); }
+    void setMinimumSize(QSize size) override { m_window.setMinimumSize(size); }
+    void releaseFirstFrame() override { m_window.show(); }
+
+private:
+    QQuickWindow &m_window;
+};
+
+} // namespace
+
+class TestStartTheme : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The start opens the settings store in the home's documents folder.
+        QVERIFY(m_home.isValid());
+        moveHomeInto(m_home);
+    }
+
+    void storedPreference_data()
+    {
+        QTest::addColumn<std::optional<bool>>("stored");
+        QTest::addColumn<ThemeController::ThemeMode>("mode");
+        QTest::newRow("absent") << std::optional<bool>() << ThemeController::ThemeMode::light;
+        QTest::newRow("light") << std::optional<bool>(false) << ThemeController::ThemeMode::light;
+        QTest::newRow("dark") << std::optional<bool>(true) << ThemeController::ThemeMode::dark;
+    }
+
+    void storedPreference()
+    {
+        QFETCH(std::optional<bool>, stored);
+        QFETCH(ThemeController::ThemeMode, mode);
+        const QString documents = m_home.filePath(QStringLiteral("Documents"));
+        QDir(documents).removeRecursively();
+        QVERIFY(QDir().mkpath(documents));
+        if (stored)
+            KeyValueBox(documents + QLatin1Char('/') + QString::fromLatin1(HiveServices::kBoxFileName))
+                .write(QString::fromLatin1(HiveServices::kDarkModeKey), *stored);
+
+        m_platform = std::make_unique<FakePlatform>();
+        const QString origin = QString::fromStdString(m_platform->origin());
+        registry().put(std::make_unique<Settings>(Settings {
+                           .serviceOrigin = origin, .apiKey = BackendFixture::kApiKey, .webOrigin = origin }),
+            { .permanent = true });
+        registry().put(std::make_unique<AppLinkService>(QStringLiteral("test-start-theme")), { .permanent = true });
+        m_engine = std::make_unique<QQmlEngine>();
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(1280, 750);
+        m_windowService = std::make_unique<TestWindowService>(*m_window);
+        host::HostContext context {
+            .window = m_window.get(), .engine = m_engine.get(), .windowService = m_windowService.get()
+        };
+        runTask(merdiva::main(context));
+
+        QCOMPARE(registry().find<ThemeController>().themeMode(), mode);
+        // What every screen reads, and the root's own background.
+        QQmlComponent probe(m_engine.get());
+        probe.setData("import QtQuick\nimport Merdiva\n"
+                      "QtObject { property color primary: Theme.primary;"
+                      " property color background: Theme.scaffoldBackground }",
+            QUrl(QStringLiteral("qrc:/test/ThemeProbe.qml")));
+        const std::unique_ptr<QObject> seen(probe.create());
+        QVERIFY2(seen, qPrintable(probe.errorString()));
+        QCOMPARE(seen->property("primary").value<QColor>(), QColor::fromRgba(0xFF0D45D0));
+        QCOMPARE(seen->property("background").value<QColor>(), QColor::fromRgba(0xFFFFFFFF));
+        QQuickItem *root = findInTree(m_window->contentItem(), "appRoot");
+        QVERIFY(root != nullptr);
+        QCOMPARE(root->childItems().front()->property("color").value<QColor>(), QColor::fromRgba(0xFFFFFFFF));
+    }
+
+    // As the host ends: the window and the engine first, then the services.
+    void cleanup()
+    {
+        m_window.reset();
+        m_windowService.reset();
+        m_engine.reset();
+        registry().reset();
+        m_platform.reset();
+        delete &ToastUtils::instance();
+    }
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<TestWindowService> m_windowService;
+};
+
+QTEST_MAIN(TestStartTheme)
+#include "test_start_theme.moc"
