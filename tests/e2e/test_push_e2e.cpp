@@ -14,6 +14,7 @@
 #include "platform/push_relay_client.h"
 #include "push_relay.h"
 #include "support/backend_fixture.h"
+#include "support/private_session_bus.h"
 #include "support/run_task.h"
 
 #include <QDBusConnection>
@@ -76,16 +77,9 @@ class TestPushE2e : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_bus.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-        QVERIFY2(m_bus.waitForReadyRead(10000), "dbus-daemon did not start");
-        const QByteArray address = m_bus.readLine().trimmed();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        auto server = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("fake-notifications"));
-        QVERIFY(server.isConnected());
-        QVERIFY(server.registerObject(
-            QStringLiteral("/org/freedesktop/Notifications"), &m_server, QDBusConnection::ExportAllSlots));
-        QVERIFY(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        QVERIFY2(m_bus.start(), "dbus-daemon did not start");
+        QVERIFY(m_bus.serve(QStringLiteral("org.freedesktop.Notifications"),
+            QStringLiteral("/org/freedesktop/Notifications"), &m_server));
 
         demo::DemoOptions options;
         options.apiKey = BackendFixture::kApiKey.toStdString();
@@ -98,9 +92,6 @@ private Q_SLOTS:
     {
         m_backend.reset();
         m_platform.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications"));
-        m_bus.terminate();
-        m_bus.waitForFinished(5000);
     }
 
     void messageToTheStudentReachesTheDesktopOnce()
@@ -170,7 +161,7 @@ private:
         });
     }
 
-    QProcess m_bus;
+    PrivateSessionBus m_bus;
     FakeNotificationServer m_server;
     std::unique_ptr<demo::DemoPlatform> m_platform;
     std::unique_ptr<BackendFixture> m_backend;

@@ -15,6 +15,7 @@
 #include "platform/wake_lock.h"
 #include "support/backend_fixture.h"
 #include "support/fake_timers.h"
+#include "support/private_session_bus.h"
 #include "support/qml_fixture.h"
 
 #include <QDBusConnection>
@@ -138,25 +139,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         // A session bus of our own, where the fake screensaver lives.
-        m_bus.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-        QVERIFY2(m_bus.waitForReadyRead(10000), "dbus-daemon did not start");
-        const QByteArray address = m_bus.readLine().trimmed();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        auto service = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("fake-screensaver"));
-        QVERIFY(service.isConnected());
-        QVERIFY(service.registerObject(
-            QStringLiteral("/org/freedesktop/ScreenSaver"), &m_screenSaver, QDBusConnection::ExportAllSlots));
-        QVERIFY(service.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+        QVERIFY2(m_bus.start(), "dbus-daemon did not start");
+        QVERIFY(m_bus.serve(QStringLiteral("org.freedesktop.ScreenSaver"),
+            QStringLiteral("/org/freedesktop/ScreenSaver"), &m_screenSaver));
         QVERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(
             QStringLiteral("org.freedesktop.ScreenSaver")));
-    }
-
-    void cleanupTestCase()
-    {
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-screensaver"));
-        m_bus.terminate();
-        m_bus.waitForFinished(5000);
     }
 
     void init()
@@ -496,7 +483,7 @@ private:
         click(entryAt(index));
     }
 
-    QProcess m_bus;
+    PrivateSessionBus m_bus;
     FakeScreenSaver m_screenSaver;
     std::unique_ptr<DemoSession> m_demo;
     QString m_web;

@@ -2,6 +2,7 @@
 // preference: the controller reports the preference, the screens keep the
 // light theme.
 
+#include "app.h"
 #include "config/settings.h"
 #include "core/services/hive_services.h"
 #include "core/services/key_value_box.h"
@@ -93,7 +94,7 @@ private Q_SLOTS:
         host::HostContext context {
             .window = m_window.get(), .engine = m_engine.get(), .windowService = m_windowService.get()
         };
-        runTask(merdiva::main(context));
+        runTask(merdiva::main(context, App::rootDocument()));
 
         QCOMPARE(registry().find<ThemeController>().themeMode(), mode);
         // What every screen reads, and the root's own background.
