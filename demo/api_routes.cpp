@@ -3,6 +3,9 @@
 #include "body_fields.h"
 #include "messages.h"
 
+#include <sodium.h>
+
+#include <array>
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -415,13 +418,29 @@ constexpr Endpoint kEndpoints[] = {
     { "POST", "courses/([^/]*)/toggle", true, toggleRead },
 };
 
+// Compares the key a request sent with ours in time that does not depend on
+// where they differ, nor on the sent key's length (both are hashed first).
+bool isOurApiKey(const httplib::Request &request, const std::string &apiKey)
+{
+    using Digest = std::array<unsigned char, crypto_generichash_BYTES>;
+    const auto digestOf = [](const std::string &text) {
+        Digest digest {};
+        crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char *>(text.data()),
+            text.size(), nullptr, 0);
+        return digest;
+    };
+    const Digest sent = digestOf(request.get_header_value("x-api-key"));
+    const Digest ours = digestOf(apiKey);
+    return sodium_memcmp(sent.data(), ours.data(), sent.size()) == 0;
+}
+
 void serve(const Endpoint &endpoint, PlatformParts &parts, const httplib::Request &request, httplib::Response &response)
 {
     if (const auto delay = parts.switches.delay(); delay.count() > 0)
         std::this_thread::sleep_for(delay);
 
     Call call { request, response, parts };
-    if (request.get_header_value("x-api-key") != parts.apiKey) {
+    if (!isOurApiKey(request, parts.apiKey)) {
         call.fail(401, messages::kInvalidApiKey);
         return;
     }
@@ -530,7 +549,7 @@ void applySwitches(Call &call)
 void serveAdmin(PlatformParts &parts, const httplib::Request &request, httplib::Response &response)
 {
     Call call { request, response, parts };
-    if (!isLoopback(request.remote_addr) || request.get_header_value("x-api-key") != parts.apiKey) {
+    if (!isLoopback(request.remote_addr) || !isOurApiKey(request, parts.apiKey)) {
         call.fail(403, messages::kAdminOnly);
         return;
     }

@@ -376,6 +376,43 @@ private Q_SLOTS:
         QVERIFY(program.readAllStandardError().contains("[api] GET /api/development/min-app-version -> 200"));
     }
 
+    void programLogIsReadableByItsUserAlone_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new log") << false;
+        QTest::newRow("log left readable by all") << true;
+    }
+
+    void programLogIsReadableByItsUserAlone()
+    {
+        // The log holds the one-time codes the platform sends.
+        QFETCH(bool, existing);
+        const QTemporaryDir folder;
+        const QString log = folder.filePath(QStringLiteral("platform.log"));
+        if (existing) {
+            QFile file(log);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.setPermissions(
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        QProcess program;
+        program.start(QStringLiteral(MERDIVA_DEMO_PLATFORM_PATH), { QStringLiteral("--log"), log });
+        QVERIFY(program.waitForStarted());
+        QStringList lines;
+        while (lines.size() < 3 && program.waitForReadyRead(10000)) {
+            while (program.canReadLine())
+                lines << QString::fromUtf8(program.readLine()).trimmed();
+        }
+        QCOMPARE(lines.size(), 3);
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+
+        QVERIFY(QFile(log).size() > 0);
+        QCOMPARE(QFile::permissions(log)
+                & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+            QFileDevice::Permissions());
+    }
+
     void programRefusesBadArguments()
     {
         QProcess program;
