@@ -28,6 +28,17 @@ DemoReply admin(DemoSession &demo, const std::string &method, const std::string 
     return demo.raw(demo.platform.serviceOrigin(), method, "/admin/switches", headers, body);
 }
 
+// The three lines (origins and key) the program prints once it serves.
+QStringList firstLinesOf(QProcess &program)
+{
+    QStringList lines;
+    while (lines.size() < 3 && program.waitForReadyRead(10000)) {
+        while (program.canReadLine())
+            lines << QString::fromUtf8(program.readLine()).trimmed();
+    }
+    return lines;
+}
+
 } // namespace
 
 class TestDemoSwitches : public QObject
@@ -350,11 +361,7 @@ private Q_SLOTS:
         program.start(QStringLiteral(MERDIVA_DEMO_PLATFORM_PATH),
             { QStringLiteral("--min-app-version"), QStringLiteral("3.0.0") });
         QVERIFY(program.waitForStarted());
-        QStringList lines;
-        while (lines.size() < 3 && program.waitForReadyRead(10000)) {
-            while (program.canReadLine())
-                lines << QString::fromUtf8(program.readLine()).trimmed();
-        }
+        const QStringList lines = firstLinesOf(program);
         QCOMPARE(lines.size(), 3);
         QVERIFY(QRegularExpression(QStringLiteral("^serviceOrigin=http://127\\.0\\.0\\.1:[0-9]+$"))
                     .match(lines[0])
@@ -398,11 +405,7 @@ private Q_SLOTS:
         QProcess program;
         program.start(QStringLiteral(MERDIVA_DEMO_PLATFORM_PATH), { QStringLiteral("--log"), log });
         QVERIFY(program.waitForStarted());
-        QStringList lines;
-        while (lines.size() < 3 && program.waitForReadyRead(10000)) {
-            while (program.canReadLine())
-                lines << QString::fromUtf8(program.readLine()).trimmed();
-        }
+        const QStringList lines = firstLinesOf(program);
         QCOMPARE(lines.size(), 3);
         program.terminate();
         QVERIFY(program.waitForFinished(10000));

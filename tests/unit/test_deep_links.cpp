@@ -142,10 +142,7 @@ private Q_SLOTS:
         QCOMPARE(socket.absolutePath(), QDir::cleanPath(runtime.path()));
         QVERIFY(socket.exists());
 
-        QSignalSpy received(&running, &AppLinkService::linkReceived);
-        running.takePending();
-        QVERIFY(AppLinkService(m_key).forwardToRunningInstance({ QStringLiteral("merdiva://open#/dektop-nav") }));
-        QTRY_COMPARE(received.size(), 1);
+        QVERIFY(secondStartReaches(running));
     }
 
     void socketLeftByAKilledStartIsReplaced()
@@ -164,10 +161,7 @@ private Q_SLOTS:
         AppLinkService running(m_key);
         QVERIFY(!running.forwardToRunningInstance({ QStringLiteral("merdiva://open#/") }));
         QVERIFY(running.listen());
-        QSignalSpy received(&running, &AppLinkService::linkReceived);
-        running.takePending();
-        QVERIFY(AppLinkService(m_key).forwardToRunningInstance({ QStringLiteral("merdiva://open#/dektop-nav") }));
-        QTRY_COMPARE(received.size(), 1);
+        QVERIFY(secondStartReaches(running));
     }
 
     void messageDeclaringTooManyLinksIsRefused()
@@ -191,6 +185,16 @@ private Q_SLOTS:
     }
 
 private:
+    // True when a second start's link arrives at `running`.
+    [[nodiscard]] bool secondStartReaches(AppLinkService &running) const
+    {
+        QSignalSpy received(&running, &AppLinkService::linkReceived);
+        running.takePending();
+        if (!AppLinkService(m_key).forwardToRunningInstance({ QStringLiteral("merdiva://open#/dektop-nav") }))
+            return false;
+        return received.wait(5000) || received.size() == 1;
+    }
+
     // Points XDG_RUNTIME_DIR at `path` while alive.
     class RuntimeFolder
     {
