@@ -3,6 +3,9 @@
 #include "body_fields.h"
 #include "messages.h"
 
+#include <sodium.h>
+
+#include <array>
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -417,13 +420,29 @@ constexpr Endpoint kEndpoints[] = {
     { "POST", "courses/([^/]*)/toggle", true, toggleRead },
 };
 
+// Compares the key a request sent with ours in time that does not depend on
+// where they differ, nor on the sent key's length (both are hashed first).
+bool isOurApiKey(const httplib::Request &request, const std::string &apiKey)
+{
+    using Digest = std::array<unsigned char, crypto_generichash_BYTES>;
+    const auto digestOf = [](const std::string &text) {
+        Digest digest {};
+        crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char *>(text.data()),
+            text.size(), nullptr, 0);
+        return digest;
+    };
+    const Digest sent = digestOf(request.get_header_value("x-api-key"));
+    const Digest ours = digestOf(apiKey);
+    return sodium_memcmp(sent.data(), ours.data(), sent.size()) == 0;
+}
+
 void serve(const Endpoint &endpoint, PlatformParts &parts, const httplib::Request &request, httplib::Response &response)
 {
     if (const auto delay = parts.switches.delay(); delay.count() > 0)
         std::this_thread::sleep_for(delay);
 
     Call call { request, response, parts };
-    if (request.get_header_value("x-api-key") != parts.apiKey) {
+    if (!isOurApiKey(request, parts.apiKey)) {
         call.fail(401, messages::kInvalidApiKey);
         return;
     }
@@ -555,7 +574,7 @@ bool isAdminRequest(const httplib::Request &request, const PlatformParts &parts)
 {
     const std::string &address = request.remote_addr;
     const bool loopback = address == "127.0.0.1" || address == "::1" || address == "::ffff:127.0.0.1";
-    return loopback && request.get_header_value("x-api-key") == parts.apiKey;
+    return loopback && isOurApiKey(request, parts.apiKey);
 }
 
 void addApiRoutes(httplib::Server &server, PlatformParts &parts)

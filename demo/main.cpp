@@ -4,8 +4,11 @@
 #include "demo_platform.h"
 #include "platform_options.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <pthread.h>
@@ -26,20 +29,25 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    std::ofstream logFile;
+    // The log holds one-time codes: readable by this user alone, also when an
+    // earlier run left it readable by others; a link in its place is refused.
+    int logFile = -1;
     if (options.logFile) {
-        logFile.open(*options.logFile, std::ios::app);
-        if (!logFile) {
+        logFile = ::open(options.logFile->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (logFile < 0 || ::fchmod(logFile, 0600) != 0) {
             std::cerr << "merdiva_demo_platform: cannot write the log file " << options.logFile->string() << '\n';
             return 1;
         }
     }
     std::mutex logMutex;
-    options.platform.log = [&logFile, &logMutex](const std::string &line) {
+    options.platform.log = [logFile, &logMutex](const std::string &line) {
         const std::lock_guard lock(logMutex);
         std::cerr << line << std::endl;
-        if (logFile.is_open())
-            logFile << line << std::endl;
+        if (logFile >= 0) {
+            const std::string entry = line + '\n';
+            if (::write(logFile, entry.data(), entry.size()) < 0)
+                std::cerr << "merdiva_demo_platform: a line could not be added to the log file\n";
+        }
     };
 
     // The server threads inherit this mask, so only sigwait below sees the

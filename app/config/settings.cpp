@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -15,6 +16,14 @@ namespace merdiva {
 namespace {
 
 constexpr qsizetype kApiKeyLength = 18;
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
 
 // Reads settings from the file's object and the environment, remembering the
 // first problem found.
@@ -68,6 +77,12 @@ public:
             || url.hasFragment()) {
             fail(QStringLiteral("setting %1 must be an absolute http(s) URL without a trailing slash, got \"%2\"")
                      .arg(key, value));
+            return;
+        }
+        // The password, the token and the API key travel to these origins:
+        // unencrypted only to this machine (the demo platform).
+        if (url.scheme() == QLatin1String("http") && !isLoopbackHost(url.host())) {
+            fail(QStringLiteral("setting %1 must use https unless it names this machine, got \"%2\"").arg(key, value));
         }
     }
 

@@ -1,9 +1,20 @@
 #include "app_link_service.h"
 
+#include "core/utils/logger.h"
+
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
+
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+#endif
 
 namespace merdiva {
 
@@ -11,13 +22,72 @@ namespace {
 
 constexpr int kConnectTimeoutMs = 500;
 constexpr qint64 kMaximumMessageBytes = qint64 { 64 } * 1024;
+// More links than anyone passes on a command line; a message that declares
+// more is refused before anything is reserved for them.
+constexpr quint32 kMaximumLinks = 256;
+// Room in a socket address for the path (sun_path holds 108 bytes).
+constexpr qsizetype kMaximumSocketPath = 100;
+
+// The user's private runtime folder: set, absolute, a folder of this user's
+// that nobody else can enter. Empty when there is none.
+QString privateRuntimeFolder()
+{
+#ifdef Q_OS_UNIX
+    const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+    if (folder.isEmpty() || !folder.startsWith('/'))
+        return {};
+    struct stat status
+    {
+    };
+    if (::stat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()
+        || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        return {};
+    }
+    return QDir::cleanPath(QString::fromLocal8Bit(folder));
+#else
+    return {};
+#endif
+}
+
+// True when the process at the other end of `socket` runs as this user. Where
+// the system cannot say (Windows' pipes are limited to the user already),
+// true.
+bool peerIsThisUser(const QLocalSocket &socket)
+{
+#if defined(Q_OS_LINUX)
+    struct ucred credentials
+    {
+    };
+    socklen_t length = sizeof credentials;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0
+        && credentials.uid == ::geteuid();
+#elif defined(Q_OS_UNIX)
+    uid_t user = 0;
+    gid_t group = 0;
+    return ::getpeereid(int(socket.socketDescriptor()), &user, &group) == 0 && user == ::geteuid();
+#else
+    Q_UNUSED(socket);
+    return true;
+#endif
+}
 
 } // namespace
 
 AppLinkService::AppLinkService(const QString &instanceKey, QObject *parent)
     : QObject(parent)
-    , m_serverName(QStringLiteral("merdiva-") + instanceKey)
+    , m_serverName(serverNameFor(instanceKey))
 {
+}
+
+QString AppLinkService::serverNameFor(const QString &instanceKey)
+{
+    const QString name = QStringLiteral("merdiva-") + instanceKey;
+    // In the shared temporary folder another user could take the name first.
+    const QString folder = privateRuntimeFolder();
+    if (folder.isEmpty())
+        return name;
+    const QString path = folder + QLatin1Char('/') + name;
+    return path.toLocal8Bit().size() <= kMaximumSocketPath ? path : name;
 }
 
 AppLinkService::~AppLinkService() = default;
@@ -35,6 +105,11 @@ bool AppLinkService::forwardToRunningInstance(const QStringList &links) const
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(kConnectTimeoutMs))
         return false;
+    if (!peerIsThisUser(socket)) {
+        // Someone else's socket under our name: our links are not theirs.
+        logError(QStringLiteral("The single-instance socket belongs to another user; this start runs on its own"));
+        return false;
+    }
     QByteArray message;
     QDataStream stream(&message, QIODevice::WriteOnly);
     stream << links;
@@ -59,6 +134,11 @@ bool AppLinkService::listen()
     }
     connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+            if (!peerIsThisUser(*socket)) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         }
@@ -72,10 +152,24 @@ void AppLinkService::readFrom(QLocalSocket *socket)
         socket->abort();
         return;
     }
+    // The message is a QStringList as QDataStream writes it; its count is
+    // checked before any link is read, so a message cannot make us reserve
+    // room for billions of them.
     QDataStream stream(socket);
     stream.startTransaction();
+    quint32 count = 0;
+    stream >> count;
+    if (stream.status() == QDataStream::Ok && count > kMaximumLinks) {
+        stream.abortTransaction();
+        socket->abort();
+        return;
+    }
     QStringList links;
-    stream >> links;
+    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+        QString link;
+        stream >> link;
+        links.append(link);
+    }
     if (!stream.commitTransaction())
         return; // wait for the rest of the message
     addLinks(links);

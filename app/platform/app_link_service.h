@@ -10,7 +10,8 @@ namespace merdiva {
 
 // Links handed to the program: arguments at start, and links that a second
 // start of the program forwards to the running one over a local socket (one
-// instance per user; the socket is reachable by the same user only).
+// instance per user; the socket lives in the user's private runtime folder
+// where there is one, and both ends check that the other runs as this user).
 class AppLinkService : public QObject
 {
     Q_OBJECT
@@ -19,6 +20,11 @@ public:
     // `instanceKey` tells users (and test homes) apart.
     explicit AppLinkService(const QString &instanceKey, QObject *parent = nullptr);
     ~AppLinkService() override;
+
+    // Where the instance of `instanceKey` listens: a socket in the user's
+    // private runtime folder where there is one, else a bare name.
+    [[nodiscard]] static QString serverNameFor(const QString &instanceKey);
+    [[nodiscard]] QString serverName() const { return m_serverName; }
 
     // The key of the current user's instance.
     [[nodiscard]] static QString instanceKeyForCurrentUser();

@@ -2,12 +2,12 @@
 
 #include <sodium.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <fstream>
 #include <vector>
 
 namespace merdiva {
@@ -70,17 +70,14 @@ public:
     }
 
 private:
-    // Reads the key file; false when it is missing or not a key.
+    // Reads the key file; false when it is missing, not a key, a link, or not
+    // a plain file of this user's that only this user can read.
     bool loadKey()
     {
         if (m_keyLoaded)
             return true;
-        std::ifstream file(m_keyFile, std::ios::binary);
-        if (!file)
-            return false;
         Key key {};
-        file.read(reinterpret_cast<char *>(key.data()), std::streamsize(key.size()));
-        if (file.gcount() != std::streamsize(key.size()) || file.peek() != std::ifstream::traits_type::eof())
+        if (!readKeyFile(m_keyFile, key))
             return false;
         m_key = key;
         sodium_memzero(key.data(), key.size());
@@ -88,28 +85,72 @@ private:
         return true;
     }
 
-    // Writes a fresh random key readable by the user alone. A damaged key file
-    // is replaced: tokens protected with it could not be read anyway.
-    void createKey()
+    static bool readKeyFile(const std::filesystem::path &path, Key &key)
     {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            return false;
+        struct stat status
+        {
+        };
+        bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()
+            && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0 && status.st_size == off_t(key.size());
+        read = read && ::read(fd, key.data(), key.size()) == ssize_t(key.size());
+        ::close(fd);
+        return read;
+    }
+
+    // The key's folder, made readable by this user alone.
+    void makeKeyFolder() const
+    {
+        const std::filesystem::path folder = m_keyFile.parent_path();
         std::error_code error;
-        std::filesystem::create_directories(m_keyFile.parent_path(), error);
+        if (!folder.parent_path().empty())
+            std::filesystem::create_directories(folder.parent_path(), error);
+        if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST)
+            error = std::error_code(errno, std::generic_category());
+        struct stat status
+        {
+        };
+        if (!error && (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)))
+            error = std::make_error_code(std::errc::not_a_directory);
+        if (!error && status.st_uid != ::geteuid())
+            error = std::make_error_code(std::errc::permission_denied);
+        if (!error && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::chmod(folder.c_str(), S_IRWXU) != 0)
+            error = std::error_code(errno, std::generic_category());
         if (error)
             throw TokenProtectionError(
-                "cannot create the folder of the key file " + m_keyFile.string() + ": " + error.message());
-        randombytes_buf(m_key.data(), m_key.size());
-        const std::filesystem::path partial = m_keyFile.string() + ".new";
-        const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+                "cannot make the folder of the key file " + folder.string() + ": " + error.message());
+    }
+
+    // Writes a fresh random key readable by the user alone, under a name of its
+    // own made exclusively (no link is followed), then links it into place
+    // without replacing a key that another start made meanwhile. A damaged key
+    // file is replaced: tokens protected with it could not be read anyway.
+    // Whichever key is in place afterwards is the one used.
+    void createKey()
+    {
+        makeKeyFolder();
+        Key fresh {};
+        randombytes_buf(fresh.data(), fresh.size());
+        std::string partial = m_keyFile.string() + ".XXXXXX";
+        const int fd = ::mkostemp(partial.data(), O_CLOEXEC);
         if (fd < 0)
-            throw TokenProtectionError("cannot create the key file " + partial.string());
+            throw TokenProtectionError("cannot create a key file beside " + m_keyFile.string());
         const bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0
-            && ::write(fd, m_key.data(), m_key.size()) == ssize_t(m_key.size()) && ::fsync(fd) == 0;
+            && ::write(fd, fresh.data(), fresh.size()) == ssize_t(fresh.size()) && ::fsync(fd) == 0;
         ::close(fd);
-        if (!written || ::rename(partial.c_str(), m_keyFile.c_str()) != 0) {
-            ::unlink(partial.c_str());
-            throw TokenProtectionError("cannot write the key file " + m_keyFile.string());
+        sodium_memzero(fresh.data(), fresh.size());
+        bool placed = written && ::link(partial.c_str(), m_keyFile.c_str()) == 0;
+        if (written && !placed && errno == EEXIST) {
+            Key existing {};
+            const bool usable = readKeyFile(m_keyFile, existing);
+            sodium_memzero(existing.data(), existing.size());
+            placed = usable || ::rename(partial.c_str(), m_keyFile.c_str()) == 0;
         }
-        m_keyLoaded = true;
+        ::unlink(partial.c_str());
+        if (!placed || !loadKey())
+            throw TokenProtectionError("cannot write the key file " + m_keyFile.string());
     }
 
     std::filesystem::path m_keyFile;

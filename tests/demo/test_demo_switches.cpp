@@ -29,6 +29,17 @@ DemoReply admin(DemoSession &demo, const std::string &method, const std::string 
     return demo.raw(demo.platform.serviceOrigin(), method, "/admin/switches", headers, body);
 }
 
+// The three lines (origins and key) the program prints once it serves.
+QStringList firstLinesOf(QProcess &program)
+{
+    QStringList lines;
+    while (lines.size() < 4 && program.waitForReadyRead(10000)) {
+        while (program.canReadLine())
+            lines << QString::fromUtf8(program.readLine()).trimmed();
+    }
+    return lines;
+}
+
 } // namespace
 
 class TestDemoSwitches : public QObject
@@ -351,11 +362,7 @@ private Q_SLOTS:
         program.start(QStringLiteral(MERDIVA_DEMO_PLATFORM_PATH),
             { QStringLiteral("--min-app-version"), QStringLiteral("3.0.0") });
         QVERIFY(program.waitForStarted());
-        QStringList lines;
-        while (lines.size() < 4 && program.waitForReadyRead(10000)) {
-            while (program.canReadLine())
-                lines << QString::fromUtf8(program.readLine()).trimmed();
-        }
+        const QStringList lines = firstLinesOf(program);
         QCOMPARE(lines.size(), 4);
         QVERIFY(QRegularExpression(QStringLiteral("^serviceOrigin=http://127\\.0\\.0\\.1:[0-9]+$"))
                     .match(lines[0])
@@ -376,6 +383,39 @@ private Q_SLOTS:
         QCOMPARE(program.exitCode(), 0);
         QVERIFY(program.readAllStandardOutput().isEmpty()); // nothing after the four lines
         QVERIFY(program.readAllStandardError().contains("[api] GET /api/development/min-app-version -> 200"));
+    }
+
+    void programLogIsReadableByItsUserAlone_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new log") << false;
+        QTest::newRow("log left readable by all") << true;
+    }
+
+    void programLogIsReadableByItsUserAlone()
+    {
+        // The log holds the one-time codes the platform sends.
+        QFETCH(bool, existing);
+        const QTemporaryDir folder;
+        const QString log = folder.filePath(QStringLiteral("platform.log"));
+        if (existing) {
+            QFile file(log);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.setPermissions(
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        QProcess program;
+        program.start(QStringLiteral(MERDIVA_DEMO_PLATFORM_PATH), { QStringLiteral("--log"), log });
+        QVERIFY(program.waitForStarted());
+        const QStringList lines = firstLinesOf(program);
+        QCOMPARE(lines.size(), 4);
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+
+        QVERIFY(QFile(log).size() > 0);
+        QCOMPARE(QFile::permissions(log)
+                & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+            QFileDevice::Permissions());
     }
 
     void programRefusesBadArguments()

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -63,7 +64,12 @@ public:
     {
         if (m_dropped)
             return -1;
-        return ::send(m_socket, ptr, size, MSG_NOSIGNAL);
+        // The socket does not block: a reply larger than the socket's buffer
+        // waits for room instead of ending the reply there.
+        ssize_t sent = ::send(m_socket, ptr, size, MSG_NOSIGNAL);
+        while (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(POLLOUT))
+            sent = ::send(m_socket, ptr, size, MSG_NOSIGNAL);
+        return sent;
     }
 
     void get_remote_ip_and_port(std::string &ip, int &port) const override { address(::getpeername, ip, port); }

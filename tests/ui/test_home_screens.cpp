@@ -289,6 +289,42 @@ private Q_SLOTS:
         QVERIFY(!ToastUtils::instance().isVisible());
     }
 
+    void serverTextCarriesNoImagesOrMarkup()
+    {
+        // A name, a title and a message as someone hostile would write them,
+        // pointing at the platform so a fetch would be seen there.
+        const std::string image = m_platform->origin() + "/pixel.png";
+        const std::string hostile = "<img src='" + image + "'>";
+        const std::string message = "<p><b>Bold</b> <i>it</i> <font color='#ff0000'>red</font> "
+                                    "<a href='https://merdiva.example/x'>link</a></p><ul><li>one</li></ul>"
+            + hostile + "<table background='" + image + "'><tr><td>cell</td></tr></table>"
+            + "<img src='file:///etc/hosts'><p style='background-image: url(" + image + ")'>styled</p>";
+        Json notification { { "id", 1 }, { "title", hostile + "Title" }, { "message", message }, { "status", "read" },
+            { "created_at", 0 } };
+        Json reply { { "data", { { "notifications", Json::array({ notification }) } } } };
+        m_platform->scriptApi("GET", "panel/notifications", Reply { .body = reply.dump() });
+        runTask(registry().find<DHomeController>().fetchNotifications());
+        showHome();
+        const QString name = QStringLiteral("<img src=\"%1\">Sara").arg(QString::fromStdString(image));
+        registry().find<CurrentUserController>().setDesktopUser(
+            UserModel::fromJson(Json { { "id", 5 }, { "full_name", name.toStdString() } }));
+
+        QCOMPARE(find("accountName")->property("text").toString(), name);
+        QCOMPARE(find("accountName")->property("textFormat").toInt(), int(Qt::PlainText));
+        registry().find<DNavController>().selectItem(1);
+        QQuickItem *title = findIn(find("notification0"), "notificationTitle");
+        QCOMPARE(title->property("textFormat").toInt(), int(Qt::PlainText));
+
+        registry().find<DHomeController>().openNotification(0);
+        QTRY_VERIFY(find("detailsMessage") != nullptr);
+        const QString shown = find("detailsMessage")->property("text").toString();
+        for (const char *kept : { "<b>Bold</b>", "<i>it</i>", "<font color=\"#ff0000\">red</font>",
+                 "<a href=\"https://merdiva.example/x\">link</a>", "<li>one</li>", "cell", "styled" })
+            QVERIFY2(shown.contains(QLatin1String(kept)), qPrintable(shown));
+        for (const char *gone : { "<img", "background", "file:", "pixel.png" })
+            QVERIFY2(!shown.contains(QLatin1String(gone)), qPrintable(shown));
+    }
+
     void detailsSheetFollowsTheLanguage_data()
     {
         QTest::addColumn<QString>("locale");

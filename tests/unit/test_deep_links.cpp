@@ -4,9 +4,18 @@
 #include "core/routes/navigator.h"
 #include "platform/app_link_service.h"
 
+#include <QDataStream>
+#include <QLocalSocket>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
+
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace merdiva;
 
@@ -78,7 +87,139 @@ private Q_SLOTS:
         QCOMPARE(m_navigator->currentRouteName(), QStringLiteral("/"));
     }
 
+    void onlyMerdivaLinksOpenRoutes_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("depth");
+        QTest::newRow("merdiva link") << QStringLiteral("merdiva://open#/dektop-nav") << 2;
+        QTest::newRow("scheme in capitals") << QStringLiteral("MERDIVA://open#/dektop-nav") << 2;
+        QTest::newRow("script") << QStringLiteral("javascript:alert(1)//#/dektop-nav") << 1;
+        QTest::newRow("web page") << QStringLiteral("https://elsewhere.example/#/dektop-nav") << 1;
+        QTest::newRow("bare fragment") << QStringLiteral("#/dektop-nav") << 1;
+    }
+
+    void onlyMerdivaLinksOpenRoutes()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, depth);
+        m_state->initDeepLinks();
+        m_running->addLinks({ link });
+        QCOMPARE(m_navigator->depth(), depth);
+    }
+
+    void noLinkLeadsPastARequiredUpdate_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("force-update page") << QStringLiteral("ForceUpdatePage") << false;
+        QTest::newRow("force-update dialog") << QStringLiteral("ForceUpdateDialog") << true;
+    }
+
+    void noLinkLeadsPastARequiredUpdate()
+    {
+        QFETCH(QString, screen);
+        QFETCH(bool, dialog);
+        if (dialog)
+            m_navigator->pushScreen(screen, RouteKind::Dialog);
+        else
+            m_navigator->replaceAllWithScreen(screen);
+        const int depth = m_navigator->depth();
+        m_state->initDeepLinks();
+        m_running->addLinks({ QStringLiteral("merdiva://open#/dektop-nav") });
+        QCOMPARE(m_navigator->depth(), depth);
+        QCOMPARE(m_navigator->currentRoute()->screen, screen);
+    }
+
+    void socketLivesInThePrivateRuntimeFolder()
+    {
+        // Made 0700, as a session's runtime folder is.
+        const QTemporaryDir runtime;
+        const RuntimeFolder folder(runtime.path());
+        AppLinkService running(m_key);
+        QVERIFY(running.listen());
+        const QFileInfo socket(running.serverName());
+        QVERIFY2(socket.isAbsolute(), qPrintable(running.serverName()));
+        QCOMPARE(socket.absolutePath(), QDir::cleanPath(runtime.path()));
+        QVERIFY(socket.exists());
+
+        QVERIFY(secondStartReaches(running));
+    }
+
+    void socketLeftByAKilledStartIsReplaced()
+    {
+        const QTemporaryDir runtime;
+        const RuntimeFolder folder(runtime.path());
+        const QByteArray path = AppLinkService::serverNameFor(m_key).toLocal8Bit();
+        // A bound socket whose process is gone: the file stays, nobody answers.
+        const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+        QCOMPARE(::bind(stale, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        ::close(stale);
+
+        AppLinkService running(m_key);
+        QVERIFY(!running.forwardToRunningInstance({ QStringLiteral("merdiva://open#/") }));
+        QVERIFY(running.listen());
+        QVERIFY(secondStartReaches(running));
+    }
+
+    void messageDeclaringTooManyLinksIsRefused()
+    {
+        QVERIFY(m_running->listen());
+        m_state->initDeepLinks();
+        // Four bytes that declare four billion links.
+        QLocalSocket sender;
+        sender.connectToServer(m_running->serverName());
+        QVERIFY(sender.waitForConnected(5000));
+        QByteArray message;
+        QDataStream(&message, QIODevice::WriteOnly) << quint32(0xFFFFFFF0);
+        sender.write(message);
+        sender.flush();
+        QTRY_COMPARE(sender.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(m_navigator->depth(), 1);
+
+        const AppLinkService secondStart(m_key);
+        QVERIFY(secondStart.forwardToRunningInstance({ QStringLiteral("merdiva://open#/dektop-nav") }));
+        QTRY_COMPARE(m_navigator->depth(), 2);
+    }
+
 private:
+    // True when a second start's link arrives at `running`.
+    [[nodiscard]] bool secondStartReaches(AppLinkService &running) const
+    {
+        QSignalSpy received(&running, &AppLinkService::linkReceived);
+        running.takePending();
+        if (!AppLinkService(m_key).forwardToRunningInstance({ QStringLiteral("merdiva://open#/dektop-nav") }))
+            return false;
+        return received.wait(5000) || received.size() == 1;
+    }
+
+    // Points XDG_RUNTIME_DIR at `path` while alive.
+    class RuntimeFolder
+    {
+    public:
+        explicit RuntimeFolder(const QString &path)
+            : m_previous(qgetenv("XDG_RUNTIME_DIR"))
+            , m_wasSet(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+        {
+            qputenv("XDG_RUNTIME_DIR", path.toLocal8Bit());
+        }
+        ~RuntimeFolder()
+        {
+            if (m_wasSet)
+                qputenv("XDG_RUNTIME_DIR", m_previous);
+            else
+                qunsetenv("XDG_RUNTIME_DIR");
+        }
+        RuntimeFolder(const RuntimeFolder &) = delete;
+        RuntimeFolder &operator=(const RuntimeFolder &) = delete;
+
+    private:
+        QByteArray m_previous;
+        bool m_wasSet;
+    };
+
     QString m_key;
     ServiceRegistry m_registry;
     std::unique_ptr<AppLinkService> m_running;

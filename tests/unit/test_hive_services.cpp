@@ -2,10 +2,13 @@
 
 #include "core/services/hive_services.h"
 #include "support/child_process.h"
+#include "support/log_capture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using namespace merdiva;
 
@@ -180,6 +183,88 @@ private Q_SLOTS:
         QCOMPARE(box.read(hostile), std::optional<KeyValueBox::Value>(QStringLiteral("v'\"")));
         box.remove(hostile);
         QCOMPARE(box.read(hostile), std::nullopt);
+    }
+
+    void storeHeldByAnotherProgramReadsAsNoSession_data()
+    {
+        QTest::addColumn<bool>("heldBeforeOpening");
+        QTest::newRow("held while open") << false;
+        QTest::newRow("held at start") << true;
+    }
+
+    void storeHeldByAnotherProgramReadsAsNoSession()
+    {
+        // A backup or a virus scan holding the file, as another process would.
+        QFETCH(bool, heldBeforeOpening);
+        openStore(m_documents->path(), keyFile())->setToken(kToken);
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(boxPath(m_documents->path()).toUtf8().constData(), &other), SQLITE_OK);
+        const auto holder = std::unique_ptr<sqlite3, int (*)(sqlite3 *)>(other, &sqlite3_close);
+        std::unique_ptr<HiveServices> store;
+        if (!heldBeforeOpening)
+            store = openStore(m_documents->path(), keyFile());
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const test::LogCapture logs;
+        if (heldBeforeOpening)
+            store = openStore(m_documents->path(), keyFile());
+
+        QCOMPARE(store->getToken(), std::nullopt);
+        QCOMPARE(store->getAllowNotificationToApp(), true);
+        QCOMPARE(logs.messages().filter(QStringLiteral("settings store cannot be read")).size(), 1);
+
+        QCOMPARE(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(store->getToken(), kToken);
+    }
+
+    void plantedLinksAreNeverFollowed_data()
+    {
+        QTest::addColumn<QString>("linkName");
+        QTest::newRow("at the key's place") << QStringLiteral("token.key");
+        QTest::newRow("at the old partial key's place") << QStringLiteral("token.key.new");
+    }
+
+    void plantedLinksAreNeverFollowed()
+    {
+        // Another local user's file, linked where the key is written.
+        QFETCH(QString, linkName);
+        const QString victim = m_documents->filePath(QStringLiteral("victim.txt"));
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+        file.close();
+        QVERIFY(QFile::link(victim, m_keys->filePath(linkName)));
+
+        const auto store = openStore(m_documents->path(), keyFile());
+        store->setToken(kToken);
+
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("precious"));
+        QCOMPARE(store->getToken(), kToken);
+        QCOMPARE(openStore(m_documents->path(), keyFile())->getToken(), kToken);
+    }
+
+    void filesAreReadableByTheUserAlone_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QFileDevice::Permissions>("expected");
+        const auto user
+            = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+        QTest::newRow("key folder") << QStringLiteral("keys/merdiva")
+                                    << (user | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        QTest::newRow("key file") << QStringLiteral("keys/merdiva/token.key") << user;
+        QTest::newRow("store file") << QStringLiteral("documents/") + QString::fromLatin1(HiveServices::kBoxFileName)
+                                    << user;
+    }
+
+    void filesAreReadableByTheUserAlone()
+    {
+        QFETCH(QString, path);
+        QFETCH(QFileDevice::Permissions, expected);
+        const QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("documents")));
+        openStore(home.filePath(QStringLiteral("documents")), home.filePath(QStringLiteral("keys/merdiva/token.key")))
+            ->setToken(kToken);
+        QCOMPARE(QFile::permissions(home.filePath(path)), expected);
     }
 
     void unwritableFolderFailsToOpen()

@@ -140,6 +140,27 @@ private Q_SLOTS:
         QCOMPARE(opened, opens);
     }
 
+    void mailLinksKeepOnlyTheAddress_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("attachment") << "mailto:help@merdiva.example?attach=/etc/passwd";
+        QTest::newRow("copies and text") << "mailto:help@merdiva.example?cc=a@b.example&subject=x&body=y";
+        QTest::newRow("scheme in capitals") << "MAILTO:help@merdiva.example?attachment=%2Fetc%2Fpasswd";
+        QTest::newRow("fragment") << "mailto:help@merdiva.example#attach=/etc/passwd";
+    }
+
+    void mailLinksKeepOnlyTheAddress()
+    {
+        QFETCH(QString, link);
+        QUrl opened;
+        LaunchUrlService::setOpener([&opened](const QUrl &url) {
+            opened = url;
+            return true;
+        });
+        QVERIFY(LaunchUrlService::launchWebLink(QUrl(link)));
+        QCOMPARE(opened.toString(), QStringLiteral("mailto:help@merdiva.example"));
+    }
+
 private:
     std::unique_ptr<BackendFixture> m_backend;
 };

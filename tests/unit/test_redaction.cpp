@@ -44,6 +44,44 @@ private Q_SLOTS:
         QTest::newRow("bare bearer") << QStringLiteral("sent Bearer 77|bareSECRET to the server")
                                      << QStringList { QStringLiteral("bareSECRET") }
                                      << QStringList { QStringLiteral("to the server") };
+        QTest::newRow("one-time and pin codes")
+            << QString::fromUtf8("{\"otp_code\":\"111111\",\"verification_code\":\"222222\","
+                                 "\"reset_code\":\"333333\",\"pin\":\"4444\",\"mobile\":\"5012\"}")
+            << QStringList { QStringLiteral("111111"), QStringLiteral("222222"), QStringLiteral("333333"),
+                   QStringLiteral("4444") }
+            << QStringList { QStringLiteral("5012") };
+        QTest::newRow("secrets, keys, sessions, cookies")
+            << QString::fromUtf8("{\"secret\":\"s3cr3tX\",\"api-key\":\"AK123X\",\"session_id\":\"SID9X\","
+                                 "\"set-cookie\":\"c=COOKIE1X\",\"id\":17}")
+            << QStringList { QStringLiteral("s3cr3tX"), QStringLiteral("AK123X"), QStringLiteral("SID9X"),
+                   QStringLiteral("COOKIE1X") }
+            << QStringList { QStringLiteral("\"id\":17") };
+        QTest::newRow("short password names")
+            << QString::fromUtf8("{\"pass\":\"pw111X\",\"pwd\":\"pw222X\",\"name\":\"Ali\"}")
+            << QStringList { QStringLiteral("pw111X"), QStringLiteral("pw222X") }
+            << QStringList { QStringLiteral("Ali") };
+        QTest::newRow("form fields with brackets")
+            << QStringLiteral("user[password]=formPW1&user%5Bpin%5D=formPIN2&user[name]=ali")
+            << QStringList { QStringLiteral("formPW1"), QStringLiteral("formPIN2") }
+            << QStringList { QStringLiteral("user[name]=ali") };
+        QTest::newRow("header lines") << QStringLiteral(
+            "X-Api-Key: HDRKEY1\nx-auth-token: HDRTOK2\nAuthorization: Basic YWxpOnB3X\n"
+            "Set-Cookie: sid=HDRCOOKIE3\nAccept: application/json")
+                                      << QStringList { QStringLiteral("HDRKEY1"), QStringLiteral("HDRTOK2"),
+                                             QStringLiteral("YWxpOnB3X"), QStringLiteral("HDRCOOKIE3") }
+                                      << QStringList { QStringLiteral("Accept: application/json") };
+        QTest::newRow("list and object under secret names")
+            << QString::fromUtf8("{\"tokens\":[\"LIST1X\",\"LIST2X\"],\"secret\":{\"inner\":\"OBJ1X\"},\"id\":7}")
+            << QStringList { QStringLiteral("LIST1X"), QStringLiteral("LIST2X"), QStringLiteral("OBJ1X") }
+            << QStringList { QStringLiteral("\"id\":7") };
+        QTest::newRow("list and object under secret names inside a message")
+            << QString::fromUtf8("reply {\"codes\":[\"LIST3X\",[\"LIST4X\"]],\"password\":{\"a\":{\"b\":\"OBJ2X\"}},"
+                                 "\"page\":2 end")
+            << QStringList { QStringLiteral("LIST3X"), QStringLiteral("LIST4X"), QStringLiteral("OBJ2X") }
+            << QStringList { QStringLiteral("\"page\":2 end") };
+        QTest::newRow("JSON inside a JSON string")
+            << QString::fromUtf8("{\"payload\":\"{\\\"otp_code\\\":\\\"NESTED1X\\\"}\",\"id\":3}")
+            << QStringList { QStringLiteral("NESTED1X") } << QStringList { QStringLiteral("\"id\":3") };
         QTest::newRow("no session is not a secret")
             << QString::fromUtf8("Headers: {\"Authorization\":\"Bearer null\"}") << QStringList {}
             << QStringList { QStringLiteral("Authorization") };
@@ -61,6 +99,18 @@ private Q_SLOTS:
             QVERIFY2(redacted.contains(part), qPrintable(redacted));
     }
 
+    void deeplyNestedReplyIsMaskedAsText()
+    {
+        // Far deeper than any reply of the platform: decoding it whole would
+        // exhaust the stack.
+        constexpr int depth = 20000;
+        const QString body = QStringLiteral("{\"token\":\"deepSECRET\",\"list\":") + QString(depth, QLatin1Char('['))
+            + QString(depth, QLatin1Char(']')) + QLatin1Char('}');
+        const QString redacted = redactedText(body);
+        QVERIFY(!redacted.contains(QStringLiteral("deepSECRET")));
+        QVERIFY(redacted.contains(QString(depth, QLatin1Char('['))));
+    }
+
     void secretNames_data()
     {
         QTest::addColumn<QString>("name");
@@ -69,6 +119,11 @@ private Q_SLOTS:
         QTest::newRow("x-api-key") << QStringLiteral("x-api-key") << true;
         QTest::newRow("fcm token") << QStringLiteral("fcm_token") << true;
         QTest::newRow("code") << QStringLiteral("code") << true;
+        QTest::newRow("otp_code") << QStringLiteral("otp_code") << true;
+        QTest::newRow("pin") << QStringLiteral("pin") << true;
+        QTest::newRow("session_id") << QStringLiteral("session_id") << true;
+        QTest::newRow("Set-Cookie") << QStringLiteral("Set-Cookie") << true;
+        QTest::newRow("pwd") << QStringLiteral("pwd") << true;
         QTest::newRow("country_code") << QStringLiteral("country_code") << false;
         QTest::newRow("mobile") << QStringLiteral("mobile") << false;
     }

@@ -252,6 +252,44 @@ private Q_SLOTS:
         QVERIFY(m_backend->waits().empty());
     }
 
+    void replySizeIsCapped_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("accepted");
+        // 8 MB: far above any reply of the platform. (The fake platform ends a
+        // body at 4 MiB, so the case under the cap stays below that.)
+        constexpr qint64 cap = qint64 { 8 } * 1024 * 1024;
+        QTest::newRow("under the cap") << qint64 { 1024 } * 1024 << true;
+        QTest::newRow("past the cap") << cap + 1 << false;
+    }
+
+    void replySizeIsCapped()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, accepted);
+        // Megabytes of exchange log help nobody here.
+        QLoggingCategory::setFilterRules(QStringLiteral("merdiva.log.info=false"));
+        const auto logsBack = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        m_platform->scriptApi("GET", "courses", Reply { .body = std::string(std::size_t(size), ' ') });
+        std::optional<RestResponse> reply;
+        std::optional<RequestError> error;
+        try {
+            reply = runTask(RestApiService::get(QStringLiteral("courses")));
+        } catch (const RequestError &failure) {
+            error = failure;
+        }
+        QCOMPARE(reply.has_value(), accepted);
+        if (accepted) {
+            QCOMPARE(qint64(reply->body.size()), size);
+        } else {
+            // A clear failure, and one that is not worth repeating.
+            QCOMPARE(error->kind(), RequestError::Kind::Other);
+            QVERIFY2(QString::fromStdString(error->what()).contains(QStringLiteral("larger than 8 MB")), error->what());
+        }
+        QCOMPARE(m_platform->apiRequests("GET", "courses").size(), size_t(1));
+        QVERIFY(m_backend->waits().empty());
+    }
+
     void slowReplyIsRequestedAgainUpToFourTimes()
     {
         m_backend->setAttemptTimeout(200ms);

@@ -66,6 +66,27 @@ private Q_SLOTS:
         QVERIFY2(std::holds_alternative<Settings>(result), qPrintable(errorOf(result)));
     }
 
+    void plainHttpIsAcceptedForThisMachineOnly_data()
+    {
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("localhost") << QStringLiteral("http://localhost:8080");
+        QTest::newRow("IPv4 loopback") << QStringLiteral("http://127.0.0.1:8080");
+        QTest::newRow("other IPv4 loopback") << QStringLiteral("http://127.0.0.2");
+        QTest::newRow("IPv6 loopback") << QStringLiteral("http://[::1]:8080");
+        QTest::newRow("https anywhere") << QStringLiteral("https://api.example.test");
+    }
+
+    void plainHttpIsAcceptedForThisMachineOnly()
+    {
+        QFETCH(QString, origin);
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("MERDIVA_SERVICE_ORIGIN"), origin);
+        environment.insert(QStringLiteral("MERDIVA_WEB_ORIGIN"), origin);
+        const auto result = Settings::load(writeConfig(kValidConfig), environment);
+        QVERIFY2(std::holds_alternative<Settings>(result), qPrintable(errorOf(result)));
+        QCOMPARE(std::get<Settings>(result).webOrigin, origin);
+    }
+
     void invalidSettingIsNamed_data()
     {
         QTest::addColumn<QByteArray>("config");
@@ -82,6 +103,12 @@ private Q_SLOTS:
             "\"api.example.test\"") << QStringLiteral("setting serviceOrigin must be an absolute http(s) URL");
         QTest::newRow("service origin ftp") << withMember("serviceOrigin", "\"ftp://api.example.test\"")
                                             << QStringLiteral("setting serviceOrigin must be an absolute http(s) URL");
+        QTest::newRow("service origin plain http elsewhere")
+            << withMember("serviceOrigin", "\"http://api.example.test\"")
+            << QStringLiteral("setting serviceOrigin must use https unless it names this machine");
+        QTest::newRow("web origin plain http elsewhere")
+            << withMember("webOrigin", "\"http://192.168.1.20:8081\"")
+            << QStringLiteral("setting webOrigin must use https unless it names this machine");
         QTest::newRow("service origin not text")
             << withMember("serviceOrigin", "8080") << QStringLiteral("setting serviceOrigin must be a text");
         QTest::newRow("api key missing") << withMember("apiKey", "null") << QStringLiteral("setting apiKey is missing");

@@ -15,6 +15,7 @@
 
 #include <coroutine>
 #include <deque>
+#include <memory>
 
 namespace merdiva {
 
@@ -175,10 +176,25 @@ QCoro::Task<RestResponse> attempt(Outgoing outgoing, std::chrono::milliseconds t
     for (const auto &[name, value] : outgoing.headers)
         request.setRawHeader(name, value);
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(send(overrides.createHttpClient(), request, outgoing));
+    // A reply past the cap is aborted as it arrives, so an endless body cannot
+    // grow the process until the deadline.
+    const auto oversized = std::make_shared<bool>(false);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+        [oversized, sending = reply.get()](qint64 received, qint64 total) {
+            if (*oversized || (received <= RestApiService::kMaxReplyBytes && total <= RestApiService::kMaxReplyBytes))
+                return;
+            *oversized = true;
+            sending->abort();
+        });
 
     const bool finished = co_await qCoro(reply.get()).waitForFinished(timeout);
     if (alive.expired())
         throw shutDown;
+    if (*oversized) {
+        throw RequestError(RequestError::Kind::Other,
+            "the reply from " + outgoing.url.toDisplayString(QUrl::RemoveQuery).toStdString() + " is larger than "
+                + std::to_string(RestApiService::kMaxReplyBytes / (1024 * 1024)) + " MB");
+    }
     if (!finished) {
         // Aborted, so a reply that arrives after the deadline is never seen.
         reply->abort();
@@ -338,6 +354,9 @@ void RestApiService::_logRequest(const nlohmann::ordered_json &body, const Reque
         return QString::fromStdString(
             redactedJson(value).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     };
+    // Decoding a reply body only to mask it is skipped when the line is not printed.
+    if (!linePrinted(lcLog()))
+        return;
     const QString origin = QStringLiteral("[%1 (%2:%3)]")
                                .arg(QString::fromUtf8(caller.function_name()), QString::fromUtf8(caller.file_name()))
                                .arg(caller.line());

@@ -23,7 +23,8 @@ struct RestResponse
 };
 
 // A request that produced no reply: a connection failure or a time-out (both
-// retried), or anything else (certificate, malformed URL), which is not.
+// retried), or anything else (certificate, malformed URL, a reply past the
+// size cap), which is not.
 class RequestError : public std::runtime_error
 {
 public:
@@ -52,6 +53,11 @@ using QueryParameters = QList<std::pair<QString, QString>>;
 class RestApiService
 {
 public:
+    // The largest reply body accepted; a longer one fails the request without a
+    // retry. Every REST reply of the platform is far smaller (media and PDFs
+    // are not REST replies).
+    static constexpr qint64 kMaxReplyBytes = qint64 { 8 } * 1024 * 1024;
+
     // Service origin + "/api/development/".
     [[nodiscard]] static QString baseUrl();
 

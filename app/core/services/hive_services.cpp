@@ -1,5 +1,7 @@
 #include "hive_services.h"
 
+#include "core/utils/logger.h"
+
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,9 +17,26 @@ HiveServices::HiveServices(
     Q_ASSERT(m_protection);
 }
 
+std::optional<KeyValueBox::Value> HiveServices::readStored(const char *key) const
+{
+    try {
+        return m_box->read(QString::fromLatin1(key));
+    } catch (const StoreError &error) {
+        // Held by another program (a backup or virus scan) past the busy
+        // wait: read as absent, so the student signs in again instead of the
+        // program ending.
+        if (!m_readFailureLogged) {
+            m_readFailureLogged = true;
+            logError(QStringLiteral("The settings store cannot be read, it is treated as empty: ")
+                + QString::fromStdString(error.what()));
+        }
+        return std::nullopt;
+    }
+}
+
 std::optional<QString> HiveServices::readText(const char *key) const
 {
-    const auto value = m_box->read(QString::fromLatin1(key));
+    const auto value = readStored(key);
     if (!value)
         return std::nullopt;
     if (!std::holds_alternative<QString>(*value))
@@ -27,7 +46,7 @@ std::optional<QString> HiveServices::readText(const char *key) const
 
 std::optional<bool> HiveServices::readBoolean(const char *key) const
 {
-    const auto value = m_box->read(QString::fromLatin1(key));
+    const auto value = readStored(key);
     if (!value)
         return std::nullopt;
     if (!std::holds_alternative<bool>(*value))

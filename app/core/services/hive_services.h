@@ -44,12 +44,15 @@ public:
     void removeLessonPositions();
 
 private:
+    // The stored value; nothing when absent or when the store cannot be read.
+    [[nodiscard]] std::optional<KeyValueBox::Value> readStored(const char *key) const;
     [[nodiscard]] std::optional<QString> readText(const char *key) const;
     [[nodiscard]] std::optional<bool> readBoolean(const char *key) const;
 
     std::unique_ptr<KeyValueBox> m_box;
     std::unique_ptr<TokenProtection> m_protection;
     std::function<QString()> m_currentLanguage;
+    mutable bool m_readFailureLogged = false;
 };
 
 } // namespace merdiva

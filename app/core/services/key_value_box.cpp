@@ -2,6 +2,12 @@
 
 #include <sqlite3.h>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <memory>
 
 namespace merdiva {
@@ -10,6 +16,8 @@ namespace {
 
 // How each value is stored: the kind column tells texts from booleans, so a
 // read of the wrong kind can be told apart from an absent key.
+constexpr int kBusyTimeoutMs = 2000;
+
 enum class Kind : int {
     Text = 1,
     Boolean = 2,
@@ -37,10 +45,26 @@ static void bindText(sqlite3_stmt *statement, int index, const QString &text)
     sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
+// Makes the store file readable by its user alone before SQLite opens it
+// (SQLite gives its journal the same mode).
+static void makePrivate(const QByteArray &path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return; // SQLite's open reports the reason
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    ::close(fd);
+#else
+    Q_UNUSED(path);
+#endif
+}
+
 KeyValueBox::KeyValueBox(const QString &filePath)
     : m_filePath(filePath)
 {
     const QByteArray path = filePath.toUtf8();
+    makePrivate(path);
     const int opened = sqlite3_open_v2(
         path.constData(), &m_database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (opened != SQLITE_OK) {
@@ -49,14 +73,23 @@ KeyValueBox::KeyValueBox(const QString &filePath)
         m_database = nullptr;
         throw StoreError("cannot open the settings store " + filePath.toStdString() + ": " + reason);
     }
+    // Another program holding the file (a backup, a virus scan) is waited for
+    // briefly on every statement.
+    sqlite3_busy_timeout(m_database, kBusyTimeoutMs);
     const char *setup = "PRAGMA synchronous=FULL;"
-                        "PRAGMA busy_timeout=2000;"
                         "CREATE TABLE IF NOT EXISTS box("
                         " key TEXT PRIMARY KEY NOT NULL,"
                         " kind INTEGER NOT NULL,"
                         " value TEXT NOT NULL) WITHOUT ROWID;";
     char *message = nullptr;
-    if (sqlite3_exec(m_database, setup, nullptr, nullptr, &message) != SQLITE_OK) {
+    const int prepared = sqlite3_exec(m_database, setup, nullptr, nullptr, &message);
+    if (prepared == SQLITE_BUSY || prepared == SQLITE_LOCKED) {
+        // Still held: the box opens, and reads fail (reported by the caller)
+        // until the other program lets go.
+        sqlite3_free(message);
+        return;
+    }
+    if (prepared != SQLITE_OK) {
         const std::string reason = message != nullptr ? message : "unknown error";
         sqlite3_free(message);
         sqlite3_close(m_database);

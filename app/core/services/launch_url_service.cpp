@@ -45,6 +45,14 @@ bool LaunchUrlService::launchWebLink(const QUrl &url)
         devLog(QStringLiteral("A link of the scheme \"%1\" in a message is not opened").arg(scheme));
         return false;
     }
+    if (scheme == QLatin1String("mailto")) {
+        // Only the address: a message's link must not choose attachments,
+        // copies or a prepared text for the mail program.
+        QUrl address;
+        address.setScheme(scheme);
+        address.setPath(url.path(QUrl::FullyEncoded), QUrl::TolerantMode);
+        return launch(address);
+    }
     return launch(url);
 }
 

@@ -11,11 +11,10 @@ namespace {
 
 void emitLine(const QLoggingCategory &category, QtMsgType type, const QString &message)
 {
+    // Redaction decodes bodies; a line that is not printed is never decoded.
+    if (!linePrinted(category, type))
+        return;
     const QString safe = redactedText(message);
-    if constexpr (!logsEnabled())
-        return;
-    if (!category.isEnabled(type))
-        return;
     if (type == QtCriticalMsg)
         QMessageLogger(nullptr, 0, nullptr, category.categoryName()).critical().noquote() << safe;
     else
@@ -39,8 +38,15 @@ void logError(const QString &value)
     emitLine(lcLog(), QtCriticalMsg, QStringLiteral("Error: \u274C ") + value);
 }
 
+bool linePrinted(const QLoggingCategory &category, QtMsgType type)
+{
+    return logsEnabled() && category.isEnabled(type);
+}
+
 void logJSON(const nlohmann::ordered_json &value, const QString &message)
 {
+    if (!linePrinted(lcLog(), QtInfoMsg))
+        return;
     const QString json = QString::fromStdString(
         redactedJson(value).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     emitLine(lcLog(), QtInfoMsg, QStringLiteral(" ") + message + QStringLiteral(" ") + json);

@@ -22,6 +22,10 @@ void logJSON(const nlohmann::ordered_json &value, const QString &message = QStri
 // The development log: diagnostics that are not part of the program's story.
 void devLog(const QString &text);
 
+// True when a line of `category` at `type` reaches the output, so a caller can
+// skip costly work (decoding a reply body) for lines nobody sees.
+[[nodiscard]] bool linePrinted(const QLoggingCategory &category, QtMsgType type = QtInfoMsg);
+
 // True when log messages are printed (development builds).
 [[nodiscard]] constexpr bool logsEnabled()
 {

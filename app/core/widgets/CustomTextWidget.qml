@@ -20,6 +20,8 @@ Text {
     readonly property var themeStyle: Theme.textStyle(!isNaN(fontSize), textThemeStyle, Design.isTablet)
 
     text: translate ? Tr.t(label) : label
+    // Labels show names and titles from the server: never markup.
+    textFormat: Text.PlainText
     color: themeStyle.color !== undefined ? themeStyle.color : "black"
     font.family: themeStyle.family !== "" ? themeStyle.family : Qt.application.font.family
     font.pixelSize: !isNaN(fontSize) ? Design.sp(fontSize)

@@ -41,6 +41,7 @@ Item {
         Text {
             id: label
             objectName: "toastMessage"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             width: Math.min(implicitWidth, view.width - 52)
             color: "white"

@@ -37,6 +37,7 @@ Item {
                 Text {
                     anchors.centerIn: parent
                     text: cells.text.length > parent.index ? cells.text.charAt(parent.index) : ""
+                    textFormat: Text.PlainText
                     font.family: "Cairo"
                     font.pixelSize: Design.sp(10)
                     font.weight: Font.DemiBold

@@ -76,7 +76,8 @@ QCoro::Task<FailureOr<UserModel>> DAuthRemoteDatasource::login(QString username,
             const RestResponse reply = co_await RestApiService::post(QStringLiteral("login"), body);
             if (const std::optional<QString> token = tokenOf(ApiResponseHandler::decode(reply)))
                 hive.setToken(*token);
-            devLog(QStringLiteral("USER DATA: ") + redactedText(reply.body));
+            if (linePrinted(lcDev()))
+                devLog(QStringLiteral("USER DATA: ") + redactedText(reply.body));
             co_return ApiResponseHandler::handleSingleResponse<UserModel>(
                 reply, &UserModel::fromJson, QStringLiteral("data.user"));
         },

@@ -103,6 +103,7 @@ Item {
                         spacing: 8
 
                         CustomTextWidget {
+                            objectName: "notificationTitle"
                             width: parent.width
                             label: row.title
                             translate: true

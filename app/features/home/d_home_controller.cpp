@@ -5,6 +5,7 @@
 #include "core/utils/date_format.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
+#include "core/utils/safe_rich_text.h"
 #include "core/utils/toast_utils.h"
 #include "d_home_datasource.h"
 #include "di/service_registry.h"
@@ -126,7 +127,9 @@ void DHomeController::openNotification(int row)
         fireAndForget(readNotification(int(*notification.id)));
     const QVariantMap shown {
         { QStringLiteral("title"), QString::fromStdString(notification.title.value_or(std::string())) },
-        { QStringLiteral("message"), QString::fromStdString(notification.message.value_or(std::string())) },
+        // Rich text by design, but from the server: only formatting survives.
+        { QStringLiteral("message"),
+            safeRichText(QString::fromStdString(notification.message.value_or(std::string()))) },
         { QStringLiteral("time"), timeStampToDateHour(notification.createdAt.value_or(0) * 1000) },
     };
     registry().find<Navigator>().pushScreen(kDetailsSheet, RouteKind::BottomSheet, shown);

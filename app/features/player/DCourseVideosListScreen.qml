@@ -219,6 +219,7 @@ AppScreen {
         Text {
             id: failureText
             objectName: "pdfFailureText"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             anchors.left: parent.left
             anchors.right: parent.right

@@ -44,6 +44,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.label
+                textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
@@ -106,6 +107,7 @@ Item {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: entry.modelData
+                        textFormat: Text.PlainText
                         color: "white"
                         font.pixelSize: 14
                     }
