@@ -29,7 +29,7 @@ DemoReply admin(DemoSession &demo, const std::string &method, const std::string 
     return demo.raw(demo.platform.serviceOrigin(), method, "/admin/switches", headers, body);
 }
 
-// The three lines (origins and key) the program prints once it serves.
+// The four lines (origins, key, push relay) the program prints once it serves.
 QStringList firstLinesOf(QProcess &program)
 {
     QStringList lines;
