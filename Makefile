@@ -2,6 +2,7 @@
 # make test  installs what is missing, builds, runs every test
 # make fuzz  builds the fuzz targets with clang and runs the records fuzzer
 # make bench builds the benchmarks optimised and runs them
+# make soak  plays a lesson for SOAK_MINUTES (20) in a real window and reports memory and leaks
 # make package builds the Debian package of an optimised build
 
 BUILD_DIR ?= build
@@ -11,7 +12,7 @@ FUZZ_DIR ?= build-fuzz
 BENCH_DIR ?= build-bench
 FUZZ_SECONDS ?= 120
 
-.PHONY: all deps configure build run test tour release package fuzz bench clean
+.PHONY: all deps configure build run test tour soak release package fuzz bench clean
 
 all: build
 
@@ -29,6 +30,9 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j2
+
+soak: build
+	@bash scripts/soak.sh $(BUILD_DIR)
 
 # Without the development logs.
 release: deps

@@ -10,6 +10,7 @@
 
 #ifndef _WIN32
 #include "display_check.h"
+#include "quit_on_signal.h"
 
 #include <mpv/client.h>
 #endif
@@ -101,6 +102,7 @@ int main(int argc, char *argv[])
 #ifndef _WIN32
     if (!videoEngineLoads(environment))
         return 1;
+    quitOnTerminationSignals();
 #endif
 
     const QString modulePath = QDir(QCoreApplication::applicationDirPath()).filePath(kMerdivaModuleRelativePath);

@@ -51,8 +51,10 @@ admin() {
 
 # open_client LOCALE [NUMBER [COUNTRY]]: starts the client in a fresh home with
 # that locale; with a demo student's number (country 971 unless given), signed
-# in as that student, as if an earlier run had left the session.
+# in as that student, as if an earlier run had left the session. client_env
+# holds further VAR=value settings for the client alone.
 client_pid=""
+client_env=()
 open_client() {
   close_client
   local home="$work/home-$RANDOM$RANDOM"
@@ -70,16 +72,58 @@ open_client() {
       "$build_dir/tools/merdiva_store_token" <<<"$token"
   fi
   HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share QML_DISABLE_DISTANCEFIELD=1 \
-    "$client" >"$work/client.log" 2>&1 &
+    env "${client_env[@]}" "$client" >"$work/client.log" 2>&1 &
   client_pid=$!
   pids+=("$client_pid")
   client_home=$home
   window=$(xdotool search --sync --onlyvisible --name "Merdiva Academy" | head -1)
 }
+# close_client: asks the client to end as the desktop session would (SIGTERM,
+# an orderly end); after 20 s it is killed. Its exit code is left in
+# client_status.
+client_status=""
 close_client() {
-  if [[ -n $client_pid ]]; then kill "$client_pid" 2>/dev/null || true; wait "$client_pid" 2>/dev/null || true; fi
+  client_status=""
+  [[ -n $client_pid ]] || return 0
+  kill -TERM "$client_pid" 2>/dev/null || true
+  for _ in $(seq 200); do kill -0 "$client_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$client_pid" 2>/dev/null || true
+  client_status=0
+  wait "$client_pid" 2>/dev/null || client_status=$?
   client_pid=""
 }
+# start_notification_server [TIMEOUT_SECONDS]: a private session bus and a
+# notification server (dunst) at the top right of the virtual display; the
+# client started afterwards shows its desktop notifications there. A timeout
+# of 0 keeps each notification until it is closed.
+start_notification_server() {
+  local bus
+  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+  export DBUS_SESSION_BUS_ADDRESS=$(head -1 <<<"$bus")
+  pids+=("$(tail -1 <<<"$bus")")
+  cat >"$work/dunstrc" <<INI
+[global]
+origin = top-right
+offset = 24x24
+width = 380
+font = DejaVu Sans 12
+frame_width = 1
+frame_color = "#0D45D0"
+corner_radius = 8
+padding = 14
+horizontal_padding = 16
+format = "<b>%s</b>\n%b"
+show_indicators = no
+history_length = 100
+[urgency_normal]
+background = "#FFFFFF"
+foreground = "#1C1B1F"
+timeout = ${1:-0}
+INI
+  dunst -config "$work/dunstrc" >"$work/dunst.log" 2>&1 &
+  pids+=($!)
+}
+
 # push STUDENT_ID TITLE BODY: a push message through the demo relay to the
 # student's registered installations.
 push() {

@@ -3,29 +3,7 @@
 # its device, the demo relay sends a message to the student, and the server
 # shows it at the top right of the screen. The whole screen is photographed.
 start_platform
-bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
-export DBUS_SESSION_BUS_ADDRESS=$(head -1 <<<"$bus")
-pids+=("$(tail -1 <<<"$bus")")
-cat >"$work/dunstrc" <<'INI'
-[global]
-origin = top-right
-offset = 24x24
-width = 380
-font = DejaVu Sans 12
-frame_width = 1
-frame_color = "#0D45D0"
-corner_radius = 8
-padding = 14
-horizontal_padding = 16
-format = "<b>%s</b>\n%b"
-show_indicators = no
-[urgency_normal]
-background = "#FFFFFF"
-foreground = "#1C1B1F"
-timeout = 0
-INI
-dunst -config "$work/dunstrc" >"$work/dunst.log" 2>&1 &
-pids+=($!)
+start_notification_server
 
 # push_scene LOCALE TITLE BODY: a signed-in start, then one message.
 push_scene() {

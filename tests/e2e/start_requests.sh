@@ -2,7 +2,8 @@
 # One signed-in start of the real program in a virtual X display with OpenGL,
 # where Qt Quick draws on its threaded render loop as on a desktop: the demo
 # platform's request log must show each start-up request exactly once, and the
-# device's push registration twice (start-up and the resumed session).
+# device's push registration twice (start-up and the resumed session); asked to
+# stop as the desktop session does, the program ends in order, with exit code 0.
 set -euo pipefail
 build_dir=$(realpath "$1")
 command -v Xvfb >/dev/null || { echo "start_requests: Xvfb is not installed (make deps)" >&2; exit 1; }
@@ -21,6 +22,11 @@ for _ in $(seq 300); do
 done
 sleep 3
 close_client
+if [[ $client_status != 0 ]]; then
+  echo "start_requests: the program ended with exit code $client_status when asked to stop (SIGTERM), not 0" >&2
+  tail -20 "$work/client.log" >&2
+  exit 1
+fi
 
 api=$(grep '^\[api\] ' "$work/platform.log" | sed 's/^\[api\] \([A-Z]*\) \/api\/development\/\([^ ]*\) .*/\1 \2/')
 status=0
