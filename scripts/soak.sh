@@ -41,7 +41,7 @@ unset QT_QPA_PLATFORM QT_QUICK_BACKEND
 start_platform --media "$media"
 start_notification_server 5
 client_env=(LD_PRELOAD="$lsan"
-  LSAN_OPTIONS="suppressions=$source_dir/scripts/soak-lsan.supp:print_suppressions=0:exitcode=23")
+  LSAN_OPTIONS="suppressions=$source_dir/scripts/lsan.supp:print_suppressions=0:exitcode=23")
 open_client ar 501234567
 sleep 3
 # The first purchased course, then its first lesson (the tour's positions).

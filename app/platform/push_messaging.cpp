@@ -64,7 +64,8 @@ QCoro::Task<> PushMessaging::requestPermission(PushPermissionRequest request)
 {
     if (!request.alert && !request.badge && !request.sound)
         co_return;
-    if (!co_await LocalNotifications::instance().requestPermission())
+    const bool granted = co_await LocalNotifications::instance().requestPermission();
+    if (!granted)
         throw PushError("notifications cannot be shown on this desktop (no notification service)");
 }
 

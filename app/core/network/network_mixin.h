@@ -77,7 +77,12 @@ protected:
         auto failureOf = std::move(options.failureOf);
         Work<FailureOr<T>> checked
             = [this, check = options.checkConnection, request = std::move(request)]() -> QCoro::Task<FailureOr<T>> {
-            if (check && !co_await isConnected())
+            // Awaited as a statement of its own: GCC 12 loses or leaks the
+            // frame of a coroutine that awaits inside a condition.
+            bool connected = true;
+            if (check)
+                connected = co_await isConnected();
+            if (!connected)
                 co_return NetworkFailure(noInternetConnection());
             co_return co_await request();
         };

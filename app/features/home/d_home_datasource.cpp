@@ -22,7 +22,8 @@ QCoro::Task<bool> DHomeDatasource::readNotification(std::int64_t id)
 {
     return catchingErrors<bool>(
         [this, id]() -> QCoro::Task<bool> {
-            if (!co_await isConnected())
+            const bool connected = co_await isConnected();
+            if (!connected)
                 co_return false;
             const RestResponse reply
                 = co_await RestApiService::post(QStringLiteral("panel/notifications/%1/seen").arg(id));
