@@ -72,7 +72,8 @@ struct Secret
         const QByteArray utf8 = value.toUtf8();
         // As written (UTF-8 or Latin-1), as UTF-16, percent-encoded, base64.
         const QByteArray utf16(reinterpret_cast<const char *>(value.utf16()), value.size() * 2);
-        if (!digits && (bytes.contains(utf8) || bytes.contains(utf16) || bytes.contains(QUrl::toPercentEncoding(value))
+        if (!digits
+            && (bytes.contains(utf8) || bytes.contains(utf16) || bytes.contains(QUrl::toPercentEncoding(value))
                 || bytes.contains(utf8.toBase64(QByteArray::OmitTrailingEquals))))
             return true;
         return foundIn(QString::fromLatin1(bytes)) || bytes.contains(utf16);
@@ -253,12 +254,13 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(launches()), 10'000);
             const QStringList lines = QString::fromUtf8(contentOf(launches())).split('\n', Qt::SkipEmptyParts);
             QCOMPARE(lines.size(), 1);
-            QVERIFY2(lines[0].contains(QUrl::fromLocalFile(QDir::fromNativeSeparators(saved)).toString(
-                                           QUrl::FullyEncoded))
+            QVERIFY2(
+                lines[0].contains(QUrl::fromLocalFile(QDir::fromNativeSeparators(saved)).toString(QUrl::FullyEncoded))
                     || lines[0].contains(QDir::fromNativeSeparators(saved)),
                 qPrintable(lines[0]));
             for (const Secret &secret : secrets)
-                QVERIFY2(!secret.foundIn(lines[0]), qPrintable(secret.name + QStringLiteral(" passed on: ") + lines[0]));
+                QVERIFY2(
+                    !secret.foundIn(lines[0]), qPrintable(secret.name + QStringLiteral(" passed on: ") + lines[0]));
         }
     }
 

@@ -391,8 +391,8 @@ private Q_SLOTS:
         QCOMPARE(store->getToken(), std::nullopt);
         QCOMPARE(store->getThemeMode(), flagsKept ? std::optional(true) : std::nullopt);
         QCOMPARE(store->getAllowNotificationToApp(), !flagsKept);
-        QCOMPARE(store->getLessonPosition(QStringLiteral("41"), lesson),
-            flagsKept ? std::optional(30.0) : std::nullopt);
+        QCOMPARE(
+            store->getLessonPosition(QStringLiteral("41"), lesson), flagsKept ? std::optional(30.0) : std::nullopt);
 
         // The student signs in again, and the new session outlives a restart.
         store->setToken(QStringLiteral("8|again"));
