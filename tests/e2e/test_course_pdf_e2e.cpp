@@ -84,11 +84,11 @@ DownloadOutcome downloadTheLesson()
 }
 
 // The lesson downloaded while `fill` has left no room, then again after
-// `free`: the first fails and leaves the documents folder as it was (an
-// older copy of the lesson unchanged, no partial file), the second saves the
-// whole file. Returns what did not hold, or nothing.
-QString downloadOntoAFullDisk(const QString &documents, const QByteArray &pdf, const std::function<void()> &fill,
-    const std::function<void()> &free)
+// `free`: the first fails naming `cause` and leaves the documents folder as
+// it was (an older copy of the lesson unchanged, no partial file), the second
+// saves the whole file. Returns what did not hold, or nothing.
+QString downloadOntoAFullDisk(const QString &documents, const QByteArray &pdf, const QString &cause,
+    const std::function<void()> &fill, const std::function<void()> &free)
 {
     const QString lesson = QDir(documents).filePath(kLessonFile);
     QFile older(lesson);
@@ -105,6 +105,8 @@ QString downloadOntoAFullDisk(const QString &documents, const QByteArray &pdf, c
             .arg(pdf.size());
     if (full.failure.isEmpty() || full.busyAfterFailure)
         return QStringLiteral("the failure was not reported, or the page stayed busy");
+    if (!full.failure.contains(cause))
+        return QStringLiteral("the failure says \"%1\", not \"%2\"").arg(full.failure, cause);
     if (entriesOf(documents) != QStringList { kLessonFile })
         return QStringLiteral("the documents folder holds %1 after the failure").arg(entriesOf(documents).join(", "));
     if (contentOf(lesson) != "the copy from last week")
@@ -157,7 +159,8 @@ void fullTmpfsDownload()
         while (file.write("f", 1) == 1) { }
     };
     const auto free = [&filler] { QFile::remove(filler); };
-    const QString problem = downloadOntoAFullDisk(documents, demoPdf(), fill, free);
+    const QString problem
+        = downloadOntoAFullDisk(documents, demoPdf(), QStringLiteral("No space left on device"), fill, free);
     registry().reset();
     quit(problem.isEmpty() ? 0 : 1, problem);
 }
@@ -323,7 +326,8 @@ private Q_SLOTS:
         // Half the lesson fits.
         std::optional<FileSizeLimit> limit;
         const QString problem = downloadOntoAFullDisk(
-            documents(), m_pdf, [&] { limit.emplace(rlim_t(m_pdf.size() / 2)); }, [&] { limit.reset(); });
+            documents(), m_pdf, QStringLiteral("File too large"), [&] { limit.emplace(rlim_t(m_pdf.size() / 2)); },
+            [&] { limit.reset(); });
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 

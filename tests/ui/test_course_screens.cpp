@@ -225,8 +225,9 @@ private Q_SLOTS:
         }
         QVERIFY(!find("pdfDialog")->isVisible());
         QVERIFY(find("pdfFailureBar")->isVisible());
-        QVERIFY(
-            find("pdfFailureText")->property("text").toString().startsWith(QStringLiteral("Failed to download PDF: ")));
+        // The cause, as the system names it.
+        QCOMPARE(find("pdfFailureText")->property("text").toString(),
+            QStringLiteral("Failed to download PDF: File too large"));
         QVERIFY(find("courseTree")->isVisible());
         QCOMPARE(QDir(documents()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 
