@@ -19,12 +19,12 @@
 #include "features/auth/d_reset_password_controller.h"
 #include "features/home/d_home_controller.h"
 #include "features/player/d_purchased_course_videos_controller.h"
-#include "features/player/hls_video_player_state.h"
 #include "features/player/pdf_download.h"
 #include "features/session/current_user_controller.h"
 #include "support/backend_fixture.h"
 #include "support/log_capture.h"
 #include "support/own_home.h"
+#include "support/qml_fixture.h"
 #include "support/run_task.h"
 
 #include <QDirIterator>
@@ -33,8 +33,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <unistd.h>
 
 using namespace merdiva;
 using namespace merdiva::test;
@@ -49,6 +47,23 @@ const QString kNewPassword = QStringLiteral("Qv7-fresh-Pass");
 // line and does nothing else.
 const QStringList kOpeners { QStringLiteral("xdg-open"), QStringLiteral("gio"), QStringLiteral("kde-open"),
     QStringLiteral("kde-open5"), QStringLiteral("gnome-open") };
+
+// Shows a lesson as the content screen does.
+const QByteArray kLessonHost = R"(
+import QtQuick
+import Merdiva
+Item {
+    width: 960; height: 540
+    property string url
+    function show(lesson) { loader.active = false; url = lesson; loader.active = lesson !== "" }
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: false
+        sourceComponent: HlsVideoPlayer { videoUrl: url }
+    }
+}
+)";
 
 // One credential and the forms it could be written in.
 struct Secret
@@ -70,13 +85,23 @@ struct Secret
     [[nodiscard]] bool foundIn(const QByteArray &bytes) const
     {
         const QByteArray utf8 = value.toUtf8();
-        // As written (UTF-8 or Latin-1), as UTF-16, percent-encoded, base64.
+        // As written (UTF-8 or Latin-1), as UTF-16, percent-encoded, and in
+        // base64 at any of its three alignments (the characters that the
+        // neighbouring bytes share are left out).
         const QByteArray utf16(reinterpret_cast<const char *>(value.utf16()), value.size() * 2);
-        if (!digits
-            && (bytes.contains(utf8) || bytes.contains(utf16) || bytes.contains(QUrl::toPercentEncoding(value))
-                || bytes.contains(utf8.toBase64(QByteArray::OmitTrailingEquals))))
+        if (bytes.contains(utf16) || foundIn(QString::fromLatin1(bytes)))
             return true;
-        return foundIn(QString::fromLatin1(bytes)) || bytes.contains(utf16);
+        if (digits)
+            return false;
+        if (bytes.contains(utf8) || bytes.contains(QUrl::toPercentEncoding(value)))
+            return true;
+        for (int shift = 0; shift < 3; ++shift) {
+            const QByteArray encoded = (QByteArray(shift, '\0') + utf8).toBase64();
+            const int skip = shift == 0 ? 0 : shift + 1;
+            if (bytes.contains(encoded.mid(skip, encoded.size() - skip - 4)))
+                return true;
+        }
+        return false;
     }
 };
 
@@ -146,6 +171,8 @@ private Q_SLOTS:
         wrongCode[0] = QChar(u'0' + (code[0].digitValue() + 5) % 10);
         runTask(recovery.verifyOtp(wrongCode));
         QVERIFY(!recovery.isOtpVerified());
+        // Its error toast has gone by the time the right code is typed.
+        QVERIFY(ToastUtils::instance().dismiss());
         runTask(recovery.verifyOtp(code));
         QVERIFY(recovery.isOtpVerified());
         runTask(recovery.resetPassword(kNewPassword));
@@ -181,12 +208,17 @@ private Q_SLOTS:
         course.openCourse(navigator.currentArgument());
         QTRY_VERIFY(!course.currentVideoUrl().isEmpty());
         const QString videoUrl = course.currentVideoUrl();
-        {
-            HlsVideoPlayerState player;
-            player.setVideoUrl(videoUrl);
-            const std::string videoPath = QUrl(videoUrl).path().toStdString();
-            QTRY_VERIFY_WITH_TIMEOUT(requested("GET", videoPath), 30'000);
-        }
+        // The lesson player as the content screen shows it (its engine loads
+        // once the view gives it somewhere to draw).
+        auto view = std::make_unique<QmlFixture>(QmlFixture::OnRegistry {});
+        QQuickItem *lessonHost = view->load(kLessonHost);
+        view->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view->window.get()));
+        QMetaObject::invokeMethod(lessonHost, "show", Q_ARG(QVariant, videoUrl));
+        const std::string videoPath = QUrl(videoUrl).path().toStdString();
+        QTRY_VERIFY_WITH_TIMEOUT(requested("GET", videoPath), 30'000);
+        QMetaObject::invokeMethod(lessonHost, "show", Q_ARG(QVariant, QString()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         // A PDF lesson saved and opened with the system's viewer.
         QString saved;
@@ -207,6 +239,7 @@ private Q_SLOTS:
         const QString storeFolder = backend->storeFolder();
         const QStringList programFiles = filesUnder({ m_home.path(), storeFolder });
         const QByteArray lesson = contentOf(saved);
+        view.reset();
         backend.reset();
         platform.stop();
 
