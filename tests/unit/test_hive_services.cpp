@@ -3,6 +3,7 @@
 #include "core/services/hive_services.h"
 #include "support/child_process.h"
 #include "support/log_capture.h"
+#include "support/store_damage.h"
 
 #include <QFile>
 #include <QProcess>
@@ -28,36 +29,6 @@ std::unique_ptr<HiveServices> openStore(
 QString boxPath(const QString &folder)
 {
     return folder + QLatin1Char('/') + QString::fromLatin1(HiveServices::kBoxFileName);
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Damages the store file at `path` in place (the same inode, as a crash or a
-// bad sector would) and returns what it holds then.
-QByteArray damageStore(const QString &path, const QString &how)
-{
-    const QByteArray before = contentOf(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        qFatal("cannot open %s", qUtf8Printable(path));
-    if (how == QLatin1String("empty")) {
-        file.resize(0);
-    } else if (how == QLatin1String("half")) {
-        file.resize(before.size() / 2);
-    } else if (how == QLatin1String("header")) {
-        file.write(QByteArray(100, '\x5a'));
-    } else if (how == QLatin1String("text")) {
-        file.resize(0);
-        file.write("these are not the settings you are looking for\n");
-    } else {
-        qFatal("no damage named %s", qUtf8Printable(how));
-    }
-    file.close();
-    return contentOf(path);
 }
 
 constexpr const char *kHeldStoreVariable = "MERDIVA_HELD_STORE";
@@ -383,7 +354,7 @@ private Q_SLOTS:
         std::unique_ptr<HiveServices> store;
         if (whileOpen)
             store = openStore(m_documents->path(), keyFile());
-        const QByteArray found = damage == QLatin1String("foreign") ? QByteArray() : damageStore(path, damage);
+        const QByteArray found = damage == QLatin1String("foreign") ? QByteArray() : test::damageStore(path, damage);
         const test::LogCapture logs;
         if (!whileOpen)
             store = openStore(m_documents->path(), keyFile());
@@ -405,7 +376,7 @@ private Q_SLOTS:
 
         // A damaged file is set aside as it was, never deleted.
         if (!found.isEmpty()) {
-            QCOMPARE(contentOf(path + QStringLiteral(".damaged")), found);
+            QCOMPARE(test::fileContent(path + QStringLiteral(".damaged")), found);
             QVERIFY(!logs.messages().filter(QStringLiteral("set aside")).isEmpty());
         }
     }
