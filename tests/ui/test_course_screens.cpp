@@ -231,7 +231,11 @@ private Q_SLOTS:
         QVERIFY(find("courseTree")->isVisible());
         QCOMPARE(QDir(documents()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 
-        // With room again, the same lesson downloads whole.
+        // With room again, the same lesson downloads whole. The tree came
+        // back when the download ended; its rows are placed by the next frames.
+        QSignalSpy frames(m_view->window.get(), &QQuickWindow::frameSwapped);
+        m_view->window->update();
+        QTRY_VERIFY(frames.size() >= 2 || (m_view->window->update(), false));
         click(findIn(treeRow(1), "itemTitle"));
         QTRY_VERIFY(find("pdfDialog")->isVisible());
         QFile saved(QDir(documents()).filePath(QStringLiteral("Formula_sheet.pdf")));
