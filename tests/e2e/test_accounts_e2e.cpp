@@ -1,6 +1,7 @@
 // A forgotten password recovered and used, end to end, up to the start of
-// the home's data: the client's controllers and data source against the demo
-// platform started in-process.
+// the home's data, and a sign-in again after the settings store was damaged:
+// the client's controllers and data source against the demo platform started
+// in-process.
 
 #include "core/routes/navigator.h"
 #include "core/services/hive_services.h"
@@ -15,6 +16,9 @@
 #include "records/countries_list.h"
 #include "support/backend_fixture.h"
 #include "support/run_task.h"
+#include "support/store_damage.h"
+
+#include <QDir>
 
 #include <QtTest>
 
@@ -78,6 +82,47 @@ private Q_SLOTS:
             return false;
         };
         QTRY_VERIFY(requested("panel/webinars/purchases") && requested("panel/notifications"));
+    }
+
+    void aDamagedStoreEndsTheSessionAndTheStudentSignsInAgain_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("header overwritten") << "header";
+        QTest::newRow("cut to half") << "half";
+        QTest::newRow("a text file in its place") << "text";
+    }
+
+    void aDamagedStoreEndsTheSessionAndTheStudentSignsInAgain()
+    {
+        QFETCH(QString, damage);
+        demo::DemoOptions options;
+        options.apiKey = BackendFixture::kApiKey.toStdString();
+        options.log = [](const std::string &) {};
+        demo::DemoPlatform platform(std::move(options));
+        platform.start();
+        BackendFixture backend(QString::fromStdString(platform.serviceOrigin()));
+        Navigator &navigator
+            = registry().put(std::make_unique<Navigator>(registry(), DesktopRouter::routes()), { .permanent = true });
+        navigator.replaceAllWith(QStringLiteral("/dektop-login"));
+        DAuthController &auth = registry().find<DAuthController>();
+        runTask(auth.login(QStringLiteral("501234567"), QStringLiteral("demo1234")));
+        QCOMPARE(navigator.currentRouteName(), QStringLiteral("/dektop-nav"));
+        QVERIFY(backend.hive().getToken().has_value());
+
+        // Damaged under the running program: no session, and no crash.
+        const QString store = QDir(backend.storeFolder()).filePath(QString::fromLatin1(HiveServices::kBoxFileName));
+        damageStore(store, damage);
+        QCOMPARE(backend.hive().getToken(), std::nullopt);
+
+        // The student signs in again and the session is kept.
+        navigator.replaceAllWith(QStringLiteral("/dektop-login"));
+        ToastUtils::instance().dismiss();
+        runTask(registry().find<DAuthController>().login(QStringLiteral("501234567"), QStringLiteral("demo1234")));
+        QVERIFY2(!ToastUtils::instance().isVisible() || ToastUtils::instance().kind() != ToastUtils::Kind::Error,
+            qPrintable(ToastUtils::instance().message()));
+        QCOMPARE(navigator.currentRouteName(), QStringLiteral("/dektop-nav"));
+        QVERIFY(backend.hive().getToken().has_value());
+        QVERIFY(QFile::exists(store + QStringLiteral(".damaged")));
     }
 };
 

@@ -1,22 +1,173 @@
 // PDF lessons downloaded from the demo platform's web site into the documents
-// folder: the file names, whole files only, failures that leave nothing
-// behind, and a request that carries none of the service's headers.
+// folder: the file names, whole files only, failures (a full disk among them)
+// that leave nothing behind, and a request that carries none of the service's
+// headers.
 
 #include "config/settings.h"
 #include "demo_platform.h"
 #include "di/service_registry.h"
 #include "features/player/pdf_download.h"
 #include "support/backend_fixture.h"
+#include "support/child_process.h"
+#include "support/file_size_limit.h"
 #include "support/own_home.h"
 #include "support/qtest_std_string.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <optional>
+
 using namespace merdiva;
 using namespace merdiva::test;
+
+namespace {
+
+const QString kLessonTitle = QStringLiteral("English tenses chart");
+const QString kLessonFile = QStringLiteral("English_tenses_chart.pdf");
+// What fills the disk; not one of the program's files.
+const QString kFiller = QStringLiteral(".filler");
+
+QByteArray demoPdf()
+{
+    QFile original(QString::fromStdString((demo::defaultMediaDir() / "files" / "eng-tenses.pdf").string()));
+    return original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    entries.removeAll(kFiller);
+    return entries;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// One download of the lesson: the saved path, or the failure's text.
+struct DownloadOutcome
+{
+    QString saved;
+    QString failure;
+    bool busyAfterFailure = false;
+};
+
+DownloadOutcome downloadTheLesson()
+{
+    PdfDownloader downloader;
+    QSignalSpy downloaded(&downloader, &PdfDownloader::downloaded);
+    QSignalSpy failed(&downloader, &PdfDownloader::failed);
+    downloader.start(QStringLiteral("/files/eng-tenses.pdf"), kLessonTitle);
+    QTest::qWaitFor([&] { return !downloaded.isEmpty() || !failed.isEmpty(); }, 30'000);
+    DownloadOutcome outcome;
+    if (!downloaded.isEmpty())
+        outcome.saved = downloaded[0][0].toString();
+    else if (!failed.isEmpty())
+        outcome.failure = failed[0][0].toString();
+    else
+        outcome.failure = QStringLiteral("(the download never ended)");
+    outcome.busyAfterFailure = !failed.isEmpty() && downloader.isDownloading();
+    return outcome;
+}
+
+// The lesson downloaded while `fill` has left no room, then again after
+// `free`: the first fails naming `cause` and leaves the documents folder as
+// it was (an older copy of the lesson unchanged, no partial file), the second
+// saves the whole file. Returns what did not hold, or nothing.
+QString downloadOntoAFullDisk(const QString &documents, const QByteArray &pdf, const QString &cause,
+    const std::function<void()> &fill, const std::function<void()> &free)
+{
+    const QString lesson = QDir(documents).filePath(kLessonFile);
+    QFile older(lesson);
+    if (!older.open(QIODevice::WriteOnly) || older.write("the copy from last week") != 23)
+        return QStringLiteral("cannot write the older copy");
+    older.close();
+
+    fill();
+    const DownloadOutcome full = downloadTheLesson();
+    free();
+    if (!full.saved.isEmpty())
+        return QStringLiteral("a download onto a full disk was reported as saved (%1 of %2 bytes in the file)")
+            .arg(contentOf(lesson).size())
+            .arg(pdf.size());
+    if (full.failure.isEmpty() || full.busyAfterFailure)
+        return QStringLiteral("the failure was not reported, or the page stayed busy");
+    if (!full.failure.contains(cause))
+        return QStringLiteral("the failure says \"%1\", not \"%2\"").arg(full.failure, cause);
+    if (entriesOf(documents) != QStringList { kLessonFile })
+        return QStringLiteral("the documents folder holds %1 after the failure").arg(entriesOf(documents).join(", "));
+    if (contentOf(lesson) != "the copy from last week")
+        return QStringLiteral("the older copy was changed by the failed download");
+
+    const DownloadOutcome later = downloadTheLesson();
+    if (later.saved != QDir::toNativeSeparators(lesson))
+        return QStringLiteral("the later download did not save the lesson: ") + later.failure;
+    if (contentOf(lesson) != pdf)
+        return QStringLiteral("the later download saved %1 of %2 bytes").arg(contentOf(lesson).size()).arg(pdf.size());
+    if (entriesOf(documents) != QStringList { kLessonFile })
+        return QStringLiteral("the documents folder holds %1 at the end").arg(entriesOf(documents).join(", "));
+    return {};
+}
+
+[[noreturn]] void quit(int code, const QString &message)
+{
+    std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+constexpr int kCannotMount = 77;
+
+// Runs inside `unshare -rm`: the documents folder becomes a tmpfs of 1 MiB,
+// filled to the last byte while the lesson downloads.
+void fullTmpfsDownload()
+{
+    const QString documents = PdfDownloader::documentsFolder();
+    if (!QDir().mkpath(documents))
+        quit(2, QStringLiteral("no documents folder"));
+    if (::mount("tmpfs", documents.toUtf8().constData(), "tmpfs", 0, "size=1m,mode=0700") != 0)
+        quit(kCannotMount, QStringLiteral("cannot mount a tmpfs: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    demo::DemoOptions options;
+    options.log = [](const std::string &) {};
+    demo::DemoPlatform platform(std::move(options));
+    platform.start();
+    Settings settings;
+    settings.webOrigin = QString::fromStdString(platform.webOrigin());
+    registry().put(std::make_unique<Settings>(std::move(settings)), { .permanent = true });
+
+    const QString filler = QDir(documents).filePath(kFiller);
+    const auto fill = [&filler] {
+        QFile file(filler);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            quit(3, QStringLiteral("cannot make the filler"));
+        const QByteArray block(64 * 1024, 'f');
+        while (file.write(block) == block.size()) { }
+        // The last block may have gone in part: one byte at a time to the end.
+        while (file.write("f", 1) == 1) { }
+    };
+    const auto free = [&filler] { QFile::remove(filler); };
+    const QString problem
+        = downloadOntoAFullDisk(documents, demoPdf(), QStringLiteral("No space left on device"), fill, free);
+    registry().reset();
+    quit(problem.isEmpty() ? 0 : 1, problem);
+}
+
+const ChildCases kChildCases { { QStringLiteral("fullTmpfsDownload"), fullTmpfsDownload } };
+
+} // namespace
 
 class TestCoursePdfE2e : public QObject
 {
@@ -35,9 +186,7 @@ private Q_SLOTS:
         options.log = [](const std::string &) {};
         m_platform = std::make_unique<demo::DemoPlatform>(std::move(options));
         m_platform->start();
-        QFile original(QString::fromStdString((demo::defaultMediaDir() / "files" / "eng-tenses.pdf").string()));
-        QVERIFY(original.open(QIODevice::ReadOnly));
-        m_pdf = original.readAll();
+        m_pdf = demoPdf();
         QVERIFY(m_pdf.startsWith("%PDF"));
     }
 
@@ -149,6 +298,39 @@ private Q_SLOTS:
         QVERIFY(web[0].header("Accept") != "application/json");
     }
 
+    void aFullDiskLeavesNothingAndTheLessonDownloadsLater_data()
+    {
+        QTest::addColumn<bool>("onTmpfs");
+        QTest::newRow("a small tmpfs as the documents folder") << true;
+        QTest::newRow("a file size limit") << false;
+    }
+
+    void aFullDiskLeavesNothingAndTheLessonDownloadsLater()
+    {
+        QFETCH(bool, onTmpfs);
+        QVERIFY(QDir().mkpath(documents()));
+        if (onTmpfs) {
+            if (QProcess::execute(QStringLiteral("unshare"), { QStringLiteral("-rm"), QStringLiteral("true") }) != 0)
+                QSKIP("this machine does not let the test make a user and mount namespace to mount a tmpfs in; "
+                      "the row \"a file size limit\" covers the same behaviour");
+            const ChildOutcome outcome = runChildCase(
+                QStringLiteral("fullTmpfsDownload"), { QStringLiteral("unshare"), QStringLiteral("-rm") });
+            QVERIFY(outcome.finished);
+            if (outcome.exitCode == kCannotMount)
+                QSKIP(qPrintable(QStringLiteral("no tmpfs can be mounted here (%1); the row \"a file size limit\" "
+                                                "covers the same behaviour")
+                                     .arg(outcome.standardError.trimmed())));
+            QVERIFY2(!outcome.died(), qPrintable(outcome.standardError));
+            return;
+        }
+        // Half the lesson fits.
+        std::optional<FileSizeLimit> limit;
+        const QString problem = downloadOntoAFullDisk(
+            documents(), m_pdf, QStringLiteral("File too large"), [&] { limit.emplace(rlim_t(m_pdf.size() / 2)); },
+            [&] { limit.reset(); });
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
     void withoutATitleNothingHappens()
     {
         PdfDownloader downloader;
@@ -207,5 +389,5 @@ private:
     bool m_busyAfterFinish = false;
 };
 
-QTEST_MAIN(TestCoursePdfE2e)
+MERDIVA_TEST_MAIN_WITH_CHILD_CASES(TestCoursePdfE2e, QGuiApplication, kChildCases)
 #include "test_course_pdf_e2e.moc"

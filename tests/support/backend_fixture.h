@@ -37,6 +37,8 @@ public:
     [[nodiscard]] Navigator &navigator() const;
     [[nodiscard]] Localization &localization() const;
     [[nodiscard]] FakeConnectivityService &connectivity() const { return *m_connectivity; }
+    // The folder of the settings store, its key and the stored locale.
+    [[nodiscard]] QString storeFolder() const { return m_folder.path(); }
 
     // The waits that retries asked for, in order.
     [[nodiscard]] const std::vector<std::chrono::milliseconds> &waits() const { return *m_waits; }

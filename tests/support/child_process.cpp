@@ -8,6 +8,15 @@ namespace {
 constexpr const char *kVariable = "MERDIVA_CHILD_CASE";
 }
 
+void startChildCase(QProcess &child, const QString &name, const QProcessEnvironment &extra)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(extra);
+    environment.insert(QString::fromLatin1(kVariable), name);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {});
+}
+
 ChildOutcome runChildCase(const QString &name, const QStringList &launcher)
 {
     QProcess child;

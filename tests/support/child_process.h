@@ -29,6 +29,11 @@ using ChildCases = std::map<QString, std::function<void()>>;
 // `launcher` (a program and its arguments) runs the child inside it.
 ChildOutcome runChildCase(const QString &name, const QStringList &launcher = {});
 
+// Starts the named child case in `child` and returns at once: for a child that
+// runs beside the test (another process holding a file). `extra` adds to the
+// environment.
+void startChildCase(QProcess &child, const QString &name, const QProcessEnvironment &extra = {});
+
 // In main(): runs the case a parent asked for and returns its exit code.
 std::optional<int> runRequestedChildCase(int argc, char **argv, const ChildCases &cases);
 

@@ -17,6 +17,7 @@
 #include "features/player/pdf_download.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
+#include "support/file_size_limit.h"
 #include "support/own_home.h"
 #include "support/qml_fixture.h"
 #include "support/qtest_std_string.h"
@@ -206,6 +207,40 @@ private Q_SLOTS:
         QVERIFY(!find("pdfDialog")->isVisible());
         QVERIFY(find("courseTree")->isVisible());
         QVERIFY(!QFile::exists(QDir(documents()).filePath(QStringLiteral("Broken_sheet.pdf"))));
+    }
+
+    void aFullDiskShowsTheBarAndTheLessonDownloadsLater()
+    {
+        // Larger than what fits below, so the file cannot be written whole.
+        const std::string pdf = "%PDF-1.4 " + std::string(256 * 1024, 's');
+        m_platform->script("GET", "/files/sheet.pdf", Reply { .body = pdf, .contentType = "application/pdf" });
+        showCourse(QStringLiteral("ar"));
+        QTRY_VERIFY(find("courseTree")->isVisible());
+        click(treeRow(0));
+        QTRY_VERIFY(treeRow(1) != nullptr);
+        {
+            const FileSizeLimit full(64 * 1024);
+            click(findIn(treeRow(1), "itemTitle"));
+            QTRY_VERIFY(find("pdfFailureBar")->isVisible() || find("pdfDialog")->isVisible());
+        }
+        QVERIFY(!find("pdfDialog")->isVisible());
+        QVERIFY(find("pdfFailureBar")->isVisible());
+        // The cause, as the system names it.
+        QCOMPARE(find("pdfFailureText")->property("text").toString(),
+            QStringLiteral("Failed to download PDF: File too large"));
+        QVERIFY(find("courseTree")->isVisible());
+        QCOMPARE(QDir(documents()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+        // With room again, the same lesson downloads whole. The tree came
+        // back when the download ended; its rows are placed by the next frames.
+        QSignalSpy frames(m_view->window.get(), &QQuickWindow::frameSwapped);
+        m_view->window->update();
+        QTRY_VERIFY(frames.size() >= 2 || (m_view->window->update(), false));
+        click(findIn(treeRow(1), "itemTitle"));
+        QTRY_VERIFY(find("pdfDialog")->isVisible());
+        QFile saved(QDir(documents()).filePath(QStringLiteral("Formula_sheet.pdf")));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray::fromStdString(pdf));
     }
 
     void goingBackDuringADownloadShowsNothing()

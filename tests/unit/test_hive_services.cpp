@@ -3,12 +3,16 @@
 #include "core/services/hive_services.h"
 #include "support/child_process.h"
 #include "support/log_capture.h"
+#include "support/store_damage.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sqlite3.h>
+
+#include <cstdio>
 
 using namespace merdiva;
 
@@ -26,6 +30,55 @@ QString boxPath(const QString &folder)
 {
     return folder + QLatin1Char('/') + QString::fromLatin1(HiveServices::kBoxFileName);
 }
+
+constexpr const char *kHeldStoreVariable = "MERDIVA_HELD_STORE";
+
+// Holds the store file as a backup or a virus scan would: an exclusive
+// transaction, from another connection of this process or from another process.
+class StoreHolder
+{
+public:
+    StoreHolder(const QString &path, bool anotherProcess)
+        : m_path(path)
+        , m_anotherProcess(anotherProcess)
+    {
+    }
+    ~StoreHolder() { release(); }
+    StoreHolder(const StoreHolder &) = delete;
+    StoreHolder &operator=(const StoreHolder &) = delete;
+
+    [[nodiscard]] bool hold()
+    {
+        if (m_anotherProcess) {
+            QProcessEnvironment extra;
+            extra.insert(QString::fromLatin1(kHeldStoreVariable), m_path);
+            test::startChildCase(m_child, QStringLiteral("hold-store"), extra);
+            return m_child.waitForReadyRead(30'000) && m_child.readAllStandardOutput().startsWith("held");
+        }
+        if (sqlite3_open(m_path.toUtf8().constData(), &m_database) != SQLITE_OK)
+            return false;
+        return sqlite3_exec(m_database, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+    void release()
+    {
+        if (m_child.state() != QProcess::NotRunning) {
+            m_child.closeWriteChannel();
+            m_child.waitForFinished(30'000);
+        }
+        if (m_database != nullptr) {
+            sqlite3_exec(m_database, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(m_database);
+            m_database = nullptr;
+        }
+    }
+
+private:
+    QString m_path;
+    bool m_anotherProcess;
+    QProcess m_child;
+    sqlite3 *m_database = nullptr;
+};
 
 } // namespace
 
@@ -188,22 +241,23 @@ private Q_SLOTS:
     void storeHeldByAnotherProgramReadsAsNoSession_data()
     {
         QTest::addColumn<bool>("heldBeforeOpening");
-        QTest::newRow("held while open") << false;
-        QTest::newRow("held at start") << true;
+        QTest::addColumn<bool>("anotherProcess");
+        QTest::newRow("held while open") << false << false;
+        QTest::newRow("held at start") << true << false;
+        QTest::newRow("held by another process while open") << false << true;
+        QTest::newRow("held by another process at start") << true << true;
     }
 
     void storeHeldByAnotherProgramReadsAsNoSession()
     {
-        // A backup or a virus scan holding the file, as another process would.
         QFETCH(bool, heldBeforeOpening);
+        QFETCH(bool, anotherProcess);
         openStore(m_documents->path(), keyFile())->setToken(kToken);
-        sqlite3 *other = nullptr;
-        QCOMPARE(sqlite3_open(boxPath(m_documents->path()).toUtf8().constData(), &other), SQLITE_OK);
-        const auto holder = std::unique_ptr<sqlite3, int (*)(sqlite3 *)>(other, &sqlite3_close);
+        StoreHolder holder(boxPath(m_documents->path()), anotherProcess);
         std::unique_ptr<HiveServices> store;
         if (!heldBeforeOpening)
             store = openStore(m_documents->path(), keyFile());
-        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QVERIFY(holder.hold());
         const test::LogCapture logs;
         if (heldBeforeOpening)
             store = openStore(m_documents->path(), keyFile());
@@ -212,8 +266,119 @@ private Q_SLOTS:
         QCOMPARE(store->getAllowNotificationToApp(), true);
         QCOMPARE(logs.messages().filter(QStringLiteral("settings store cannot be read")).size(), 1);
 
-        QCOMPARE(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        holder.release();
         QCOMPARE(store->getToken(), kToken);
+    }
+
+    void writesWhileTheStoreIsHeldLoseNothingElse()
+    {
+        // What a student does while another program holds the file: the
+        // player keeps its place, the student signs out. Neither may end the
+        // program, and the sign-out holds even though it could not be written.
+        const QString lesson = QStringLiteral("https://web.example/hls/a/master.m3u8");
+        {
+            const auto store = openStore(m_documents->path(), keyFile());
+            store->setToken(kToken);
+            store->setLessonPosition(QStringLiteral("41"), lesson, 30);
+        }
+        auto store = openStore(m_documents->path(), keyFile());
+        StoreHolder holder(boxPath(m_documents->path()), true);
+        QVERIFY(holder.hold());
+        const test::LogCapture logs;
+        store->setLessonPosition(QStringLiteral("41"), lesson, 45);
+        store->removeToken();
+        store->removeLessonPositions();
+        QCOMPARE(store->getToken(), std::nullopt);
+        QVERIFY(!logs.messages().filter(QStringLiteral("settings store")).isEmpty());
+
+        holder.release();
+        QCOMPARE(store->getToken(), std::nullopt);
+        // Signing in again replaces the sign-out that waited.
+        store->setToken(QStringLiteral("8|again"));
+        QCOMPARE(store->getToken(), QStringLiteral("8|again"));
+        store->removeToken();
+        store.reset();
+        QCOMPARE(openStore(m_documents->path(), keyFile())->getToken(), std::nullopt);
+    }
+
+    void aSignOutThatWaitedIsWrittenWhenTheStoreIsLetGo()
+    {
+        auto store = openStore(m_documents->path(), keyFile());
+        store->setToken(kToken);
+        {
+            StoreHolder holder(boxPath(m_documents->path()), true);
+            QVERIFY(holder.hold());
+            store->removeToken();
+        }
+        store.reset();
+        // The next start finds no session.
+        QCOMPARE(openStore(m_documents->path(), keyFile())->getToken(), std::nullopt);
+    }
+
+    void aDamagedOrForeignStoreAsksForSignInAgain_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("whileOpen");
+        QTest::addColumn<bool>("flagsKept");
+        QTest::newRow("emptied") << "empty" << false << false;
+        QTest::newRow("truncated to half") << "half" << false << false;
+        QTest::newRow("truncated to half while open") << "half" << true << false;
+        QTest::newRow("header overwritten") << "header" << false << false;
+        QTest::newRow("header overwritten while open") << "header" << true << false;
+        QTest::newRow("a text file in its place") << "text" << false << false;
+        QTest::newRow("copied from another account") << "foreign" << false << true;
+    }
+
+    void aDamagedOrForeignStoreAsksForSignInAgain()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, whileOpen);
+        QFETCH(bool, flagsKept);
+        const QString path = boxPath(m_documents->path());
+        const QString lesson = QStringLiteral("https://web.example/hls/a/master.m3u8");
+        {
+            const auto store = openStore(m_documents->path(), keyFile());
+            store->setToken(kToken);
+            store->setLessonPosition(QStringLiteral("41"), lesson, 30);
+            KeyValueBox box(path);
+            box.write(QString::fromLatin1(HiveServices::kDarkModeKey), true);
+            box.write(QString::fromLatin1(HiveServices::kAllowNotificationKey), false);
+        }
+        if (damage == QLatin1String("foreign")) {
+            // The whole folder of another account, whose key this one lacks.
+            QTemporaryDir otherKeys;
+            const auto other = openStore(m_documents->path(), otherKeys.filePath(QStringLiteral("token.key")));
+            other->setToken(QStringLiteral("their own token"));
+        }
+
+        std::unique_ptr<HiveServices> store;
+        if (whileOpen)
+            store = openStore(m_documents->path(), keyFile());
+        const QByteArray found = damage == QLatin1String("foreign") ? QByteArray() : test::damageStore(path, damage);
+        const test::LogCapture logs;
+        if (!whileOpen)
+            store = openStore(m_documents->path(), keyFile());
+
+        QCOMPARE(store->getToken(), std::nullopt);
+        QCOMPARE(store->getThemeMode(), flagsKept ? std::optional(true) : std::nullopt);
+        QCOMPARE(store->getAllowNotificationToApp(), !flagsKept);
+        QCOMPARE(
+            store->getLessonPosition(QStringLiteral("41"), lesson), flagsKept ? std::optional(30.0) : std::nullopt);
+
+        // The student signs in again, and the new session outlives a restart.
+        store->setToken(QStringLiteral("8|again"));
+        QCOMPARE(store->getToken(), QStringLiteral("8|again"));
+        store->setLessonPosition(QStringLiteral("41"), lesson, 50);
+        store.reset();
+        const auto restarted = openStore(m_documents->path(), keyFile());
+        QCOMPARE(restarted->getToken(), QStringLiteral("8|again"));
+        QCOMPARE(restarted->getLessonPosition(QStringLiteral("41"), lesson), std::optional(50.0));
+
+        // A damaged file is set aside as it was, never deleted.
+        if (!found.isEmpty()) {
+            QCOMPARE(test::fileContent(path + QStringLiteral(".damaged")), found);
+            QVERIFY(!logs.messages().filter(QStringLiteral("set aside")).isEmpty());
+        }
     }
 
     void plantedLinksAreNeverFollowed_data()
@@ -288,6 +453,22 @@ private:
 };
 
 static const merdiva::test::ChildCases kChildCases {
+    // Another program holding the store until its standard input closes.
+    { QStringLiteral("hold-store"),
+        [] {
+            sqlite3 *database = nullptr;
+            if (sqlite3_open(qgetenv(kHeldStoreVariable).constData(), &database) != SQLITE_OK
+                || sqlite3_exec(database, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                std::fprintf(stderr, "cannot hold the store\n");
+                std::_Exit(2);
+            }
+            std::fputs("held\n", stdout);
+            std::fflush(stdout);
+            while (std::getchar() != EOF) { }
+            sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(database);
+            std::_Exit(0);
+        } },
     { QStringLiteral("text-under-dark-mode"),
         [] {
             QTemporaryDir folder;

@@ -17,8 +17,41 @@ HiveServices::HiveServices(
     Q_ASSERT(m_protection);
 }
 
+HiveServices::~HiveServices()
+{
+    for (const QString &key : std::as_const(m_pendingRemovals)) {
+        try {
+            m_box->remove(key);
+        } catch (const StoreError &error) {
+            logError(QStringLiteral("The settings store still cannot be written: ") + QString::fromUtf8(error.what()));
+        }
+    }
+}
+
+bool HiveServices::tryWrite(const char *key, const std::function<void()> &write)
+{
+    try {
+        write();
+        m_pendingRemovals.remove(QString::fromLatin1(key));
+        return true;
+    } catch (const StoreError &error) {
+        logError(QStringLiteral("The settings store cannot be written (%1): ").arg(QString::fromLatin1(key))
+            + QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+void HiveServices::removeLater(const char *key)
+{
+    // Read as absent from now on, whether or not the store takes it now.
+    m_pendingRemovals.insert(QString::fromLatin1(key));
+    tryWrite(key, [this, key] { m_box->remove(QString::fromLatin1(key)); });
+}
+
 std::optional<KeyValueBox::Value> HiveServices::readStored(const char *key) const
 {
+    if (m_pendingRemovals.contains(QString::fromLatin1(key)))
+        return std::nullopt;
     try {
         return m_box->read(QString::fromLatin1(key));
     } catch (const StoreError &error) {
@@ -72,11 +105,12 @@ void HiveServices::setToken(const std::optional<QString> &token)
         return;
     const std::string protectedToken = m_protection->protect(token->toStdString());
     m_box->write(QString::fromLatin1(kTokenKey), QString::fromStdString(protectedToken));
+    m_pendingRemovals.remove(QString::fromLatin1(kTokenKey));
 }
 
 void HiveServices::removeToken()
 {
-    m_box->remove(QString::fromLatin1(kTokenKey));
+    removeLater(kTokenKey);
 }
 
 std::optional<bool> HiveServices::getThemeMode() const
@@ -125,13 +159,13 @@ void HiveServices::setLessonPosition(const QString &student, const QString &less
     else
         lessons.remove(lesson);
     all.insert(student, lessons);
-    m_box->write(
-        QString::fromLatin1(kLessonPositionsKey), QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)));
+    const QString text = QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
+    tryWrite(kLessonPositionsKey, [this, &text] { m_box->write(QString::fromLatin1(kLessonPositionsKey), text); });
 }
 
 void HiveServices::removeLessonPositions()
 {
-    m_box->remove(QString::fromLatin1(kLessonPositionsKey));
+    removeLater(kLessonPositionsKey);
 }
 
 } // namespace merdiva

@@ -3,6 +3,7 @@
 #include "key_value_box.h"
 #include "platform/token_protection.h"
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -26,10 +27,17 @@ public:
     // `currentLanguage` reports the locale in use (empty when none is).
     HiveServices(const QString &folder, std::unique_ptr<TokenProtection> protection,
         std::function<QString()> currentLanguage = {});
+    // Writes a removal that the store could not take earlier.
+    ~HiveServices();
+    HiveServices(const HiveServices &) = delete;
+    HiveServices &operator=(const HiveServices &) = delete;
 
     [[nodiscard]] std::optional<QString> getToken() const;
-    // Nothing keeps the stored token; a text (even empty) replaces it.
+    // Nothing keeps the stored token; a text (even empty) replaces it. Throws
+    // StoreError when the store cannot take it (sign-in reports it).
     void setToken(const std::optional<QString> &token);
+    // The session ends for this run even when the store cannot be written
+    // (held by another program); the removal is written when it can be.
     void removeToken();
     [[nodiscard]] std::optional<bool> getThemeMode() const;
     [[nodiscard]] bool getAllowNotificationToApp() const;
@@ -38,7 +46,8 @@ public:
     // Where a student left a lesson video, in seconds; nothing when never
     // left or finished. `student` and `lesson` are any stable texts.
     [[nodiscard]] std::optional<double> getLessonPosition(const QString &student, const QString &lesson) const;
-    // A position of 0 or less forgets the lesson.
+    // A position of 0 or less forgets the lesson. A store that cannot be
+    // written loses the position (logged), never the lesson.
     void setLessonPosition(const QString &student, const QString &lesson, double seconds);
     // Forgets every student's positions (at sign-out).
     void removeLessonPositions();
@@ -48,11 +57,16 @@ private:
     [[nodiscard]] std::optional<KeyValueBox::Value> readStored(const char *key) const;
     [[nodiscard]] std::optional<QString> readText(const char *key) const;
     [[nodiscard]] std::optional<bool> readBoolean(const char *key) const;
+    // Writes that the student's work does not depend on: a failure is logged.
+    bool tryWrite(const char *key, const std::function<void()> &write);
+    void removeLater(const char *key);
 
     std::unique_ptr<KeyValueBox> m_box;
     std::unique_ptr<TokenProtection> m_protection;
     std::function<QString()> m_currentLanguage;
     mutable bool m_readFailureLogged = false;
+    // Keys removed for this run that the store has not taken yet.
+    QSet<QString> m_pendingRemovals;
 };
 
 } // namespace merdiva

@@ -18,7 +18,10 @@ public:
 };
 
 // One box of texts and booleans by key, kept in an SQLite file. Every write is
-// on disk when it returns (synchronous=FULL).
+// on disk when it returns (synchronous=FULL). A file that turns out damaged
+// (not a database, truncated, overwritten), at opening or later, is set aside
+// as "<file>.damaged" and a fresh box takes its place with every value that
+// could still be read, so a damaged file never locks the student out.
 class KeyValueBox
 {
 public:
@@ -33,8 +36,19 @@ public:
     void write(const QString &key, const Value &value);
     void remove(const QString &key);
 
+    // Where a damaged file is set aside.
+    [[nodiscard]] static QString damagedPath(const QString &filePath);
+
 private:
-    sqlite3 *m_database = nullptr;
+    // Opens the file; false when it is damaged (the database stays open for
+    // the rescue). Throws StoreError when it cannot be opened at all.
+    bool open() const;
+    // Sets the damaged file aside and starts a fresh one with what it held.
+    void replaceDamaged() const;
+    // Runs `step` again on a fresh box when it met a damaged file.
+    template<class Step> auto recovering(Step step) const;
+
+    mutable sqlite3 *m_database = nullptr;
     QString m_filePath;
 };
 

@@ -35,6 +35,23 @@ std::optional<QUrl> pdfUrl(const QString &webOrigin, const QString &path)
     return joined;
 }
 
+namespace {
+
+// Writes all of `bytes`; otherwise the system's reason. A write that the disk
+// cut short comes back without one, so the rest is tried once more, which
+// fails with it ("No space left on device").
+QString writeAll(QFileDevice &file, const QByteArray &bytes)
+{
+    const qint64 written = file.write(bytes);
+    if (written == bytes.size())
+        return {};
+    if (written > 0 && file.write(bytes.constData() + written, bytes.size() - written) == bytes.size() - written)
+        return {};
+    return file.errorString();
+}
+
+} // namespace
+
 PdfDownloader::PdfDownloader(QObject *parent)
     : QObject(parent)
 {
@@ -96,7 +113,9 @@ void PdfDownloader::start(const QString &path, const QVariant &title)
         return;
     }
     m_file = std::make_unique<QSaveFile>(QDir(folder).filePath(pdfFileName(title.toString())));
-    if (!m_file->open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a disk that fills is met by writeAll, which can name
+    // it, and not by a flush inside commit(), which reports an unknown error.
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         fail(m_file->errorString());
         return;
     }
@@ -121,9 +140,7 @@ void PdfDownloader::onReadyRead()
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 400)
         return;
-    const QByteArray bytes = m_reply->readAll();
-    if (m_file->write(bytes) != bytes.size()) {
-        const QString error = m_file->errorString();
+    if (const QString error = writeAll(*m_file, m_reply->readAll()); !error.isEmpty()) {
         abortTransfer();
         fail(error);
     }
