@@ -65,6 +65,11 @@ MpvCore::MpvCore()
         setOption(m_handle, "hr-seek", "yes");
         setOption(m_handle, "idle", "yes");
         setOption(m_handle, "stream-lavf-o", "icy=0");
+        // The engine would otherwise read up to 150 MiB ahead: a whole
+        // lesson downloaded (and held in memory) when a student watches two
+        // minutes of it. 32 MiB is minutes ahead at lesson bitrates.
+        setOption(m_handle, "demuxer-max-bytes", "32MiB");
+        setOption(m_handle, "demuxer-max-back-bytes", "16MiB");
         if (const int error = mpv_initialize(m_handle); error < 0)
             throw VideoEngineError(std::string("the video engine cannot start: ") + mpv_error_string(error));
         // HTTP errors (403, 404) are visible only in the log messages.

@@ -43,6 +43,7 @@ enum class Row {
     SendTwiceOnceVerified,
     SendFails,
     CheckRejected,
+    ResetAcceptedOverAToast,
     CheckAccepted,
     CheckAcceptedTwice,
     ResetAccepted,
@@ -102,6 +103,9 @@ private Q_SLOTS:
             << Row::CheckAcceptedTwice << 1 << true << 60 << kNumber << QStringList { kResetScreen } << "";
         QTest::newRow("R: reset accepted")
             << Row::ResetAccepted << 1 << true << 60 << kNumber << QStringList {} << "passwordResetSuccess";
+        // The wrong code's toast still on screen: the reset screen closes all the same.
+        QTest::newRow("R: reset accepted, a toast showing")
+            << Row::ResetAcceptedOverAToast << 1 << true << 60 << kNumber << QStringList {} << "passwordResetSuccess";
         QTest::newRow("R: reset refused") << Row::ResetRefused << 1 << true << 60 << kNumber
                                           << QStringList { kResetScreen } << "The code is no longer valid.";
     }
@@ -173,12 +177,15 @@ private Q_SLOTS:
             runTask(recovery.verifyOtp(QStringLiteral("48213")));
             break;
         case Row::ResetAccepted:
+        case Row::ResetAcceptedOverAToast:
         case Row::ResetRefused:
             if (row == Row::ResetRefused)
                 m_fixture->platform->scriptApi("POST", "reset-password-mobile",
                     Reply { .status = 422, .body = R"({"message":"The code is no longer valid."})" });
             runTask(recovery.sendOtp(kNumber));
             runTask(recovery.verifyOtp(QStringLiteral("48213")));
+            if (row == Row::ResetAcceptedOverAToast)
+                ToastUtils::showError(QStringLiteral("invalidOtpCode"));
             runTask(recovery.resetPassword(QStringLiteral("newpass1")));
             break;
         }

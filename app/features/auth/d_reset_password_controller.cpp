@@ -126,8 +126,9 @@ QCoro::Task<> DResetPasswordController::resetPassword(QString password)
         if (!self)
             co_return;
         // A failure was shown by the data source; the screen stays as typed.
+        // A success closes the reset screen even while an earlier toast shows.
         if (reset.hasValue()) {
-            navigator().smartBack();
+            navigator().back();
             ToastUtils::showSuccess(QStringLiteral("passwordResetSuccess"));
         }
     }
