@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace merdiva::test {
@@ -28,6 +29,10 @@ using ChildCases = std::map<QString, std::function<void()>>;
 // behaviour that ends the process (programming errors that abort). A
 // `launcher` (a program and its arguments) runs the child inside it.
 ChildOutcome runChildCase(const QString &name, const QStringList &launcher = {});
+
+// The same, started and not waited for, with `environment` added: for cases
+// that run beside each other. The caller waits and reads its output.
+std::unique_ptr<QProcess> startChildCase(const QString &name, const QProcessEnvironment &environment = {});
 
 // In main(): runs the case a parent asked for and returns its exit code.
 std::optional<int> runRequestedChildCase(int argc, char **argv, const ChildCases &cases);
