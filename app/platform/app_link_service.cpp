@@ -145,16 +145,14 @@ bool AppLinkService::forwardToRunningInstance(const QStringList &links) const
 
 bool AppLinkService::listen()
 {
+    // With an access option the server binds aside and renames its socket
+    // into place, over a live one too: a running instance is asked first.
+    if (someoneAnswers(m_serverName))
+        return false;
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_serverName)) {
-        // The name is taken. A live instance keeps it: removing its socket
-        // would leave it running unreachable beside this one.
-        if (someoneAnswers(m_serverName)) {
-            m_server.reset();
-            return false;
-        }
-        // A socket left by a crashed instance.
+        // A socket left by a crashed instance (nobody answered it just now).
         QLocalServer::removeServer(m_serverName);
         if (!m_server->listen(m_serverName)) {
             m_server.reset();

@@ -31,7 +31,7 @@ public:
         bool chunked = false; // the body in chunks, without a Content-Length
         // The whole body's length announced, the connection closed after
         // this many bytes of it: a transfer that breaks off.
-        std::optional<size_t> cutAfter;
+        std::optional<size_t> cutAfter {};
     };
 
     struct Header

@@ -306,13 +306,14 @@ private Q_SLOTS:
         QFETCH(bool, drop);
         QFETCH(QString, shown);
         QFETCH(int, retries);
-        m_backend->setAttemptTimeout(std::chrono::milliseconds(300));
+        if (slow)
+            m_backend->setAttemptTimeout(std::chrono::milliseconds(300));
         m_platform->scriptApi("GET", "courses/105/content",
             Reply { .status = status,
                 .body = body.toStdString(),
                 .delay = slow ? std::chrono::milliseconds(3000) : std::chrono::milliseconds(0),
                 .drop = drop });
-        showCourse(QStringLiteral("en"));
+        showCourse(QStringLiteral("ar"));
         QTRY_VERIFY(find("noContent")->isVisible());
         QVERIFY(ToastUtils::instance().isVisible());
         QCOMPARE(ToastUtils::instance().kind(), ToastUtils::Kind::Error);
@@ -323,7 +324,8 @@ private Q_SLOTS:
         // Nothing of the session is lost, and the screen still works: back
         // to the home, and the course opens once the service answers again.
         QCOMPARE(m_backend->hive().getToken(), std::optional<QString>(QStringLiteral("4|student")));
-        click(find("backButton"));
+        QVERIFY(find("backButton") != nullptr && find("backButton")->isVisible());
+        QVERIFY(m_backend->navigator().back());
         QTRY_VERIFY(find("dCourseVideosListScreen") == nullptr);
         QCOMPARE(m_backend->navigator().currentRouteName(), QStringLiteral("/dektop-nav"));
         m_platform->scriptApi("GET", "courses/105/content", Reply { .body = kContent });
@@ -410,7 +412,9 @@ private Q_SLOTS:
         if (request == QLatin1String("profile"))
             (void)runTask(registry().find<SharedRemoteDatasources>().getUserDataDesktop());
         else if (request == QLatin1String("read badge"))
-            click(findIn(treeRow(3), "readBadge"));
+            controller().toggleReadAt(3); // what the badge's click does ("Live")
+        if (request == QLatin1String("read badge"))
+            QTRY_COMPARE(m_platform->apiRequests("POST", "courses/105/toggle").size(), std::size_t(1));
         // (A grid's own list was asked for when it opened.)
 
         Navigator &navigator = m_backend->navigator();

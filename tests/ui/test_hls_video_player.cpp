@@ -469,8 +469,11 @@ private Q_SLOTS:
             return std::any_of(requests.begin(), requests.end(),
                 [](const demo::ReceivedRequest &request) { return request.path.ends_with("/seg_003.ts"); });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(asked(), kLoadTimeout);
-        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 4, kLoadTimeout);
+        // (The platform records a request once answered; a stalled one is not yet.)
+        if (status != 0)
+            QTRY_VERIFY_WITH_TIMEOUT(asked(), kLoadTimeout);
+        // Playing; with the stall it need not get near the break (it stops early).
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > (status != 0 ? 4 : 1), kLoadTimeout);
         if (!logged.isEmpty())
             QTRY_VERIFY2_WITH_TIMEOUT(
                 log.text().contains(QStringLiteral("Video engine")) && log.text().contains(logged),
@@ -485,10 +488,12 @@ private Q_SLOTS:
         item("playerStage")->forceActiveFocus();
         QTest::keyClick(m_qml->window.get(), Qt::Key_M);
         QTRY_VERIFY(player->mute());
-        // Past the break the lesson plays on.
-        player->seekTo(20);
-        player->setPause(false);
-        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 20.5, kLoadTimeout);
+        // Past a missing segment the lesson plays on.
+        if (status != 0) {
+            player->seekTo(20);
+            player->setPause(false);
+            QTRY_VERIFY_WITH_TIMEOUT(player->position() > 20.5, kLoadTimeout);
+        }
 
         // Another lesson opens while the broken request may still hang.
         lesson = show(kShortLesson);

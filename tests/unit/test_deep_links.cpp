@@ -48,7 +48,7 @@ void oneStart()
         links.addLinks(own); // as the start-up does
         QStringList received = links.takePending();
         QObject::connect(&links, &AppLinkService::linkReceived, [&received](const QString &link) { received << link; });
-        QTest::qWaitFor([&] { return received.size() >= starts; }, 10'000);
+        (void)QTest::qWaitFor([&] { return received.size() >= starts; }, 10'000);
         received.sort();
         std::printf("running with %s\n", qPrintable(received.join(QLatin1Char(' '))));
         break;
@@ -244,8 +244,10 @@ private Q_SLOTS:
             }
             for (auto &child : children)
                 QVERIFY(child->waitForStarted());
-            for (auto &child : children)
+            for (auto &child : children) {
                 child->write("go\n");
+                QVERIFY(child->waitForBytesWritten());
+            }
             QStringList outcomes;
             for (auto &child : children) {
                 QVERIFY(child->waitForFinished(30'000));
@@ -255,8 +257,9 @@ private Q_SLOTS:
             // One runs and has every link; the others handed theirs over.
             sent.sort();
             const QString running = QStringLiteral("running with ") + sent.join(QLatin1Char(' '));
-            QCOMPARE(outcomes.count(running), 1);
-            QCOMPARE(outcomes.count(QStringLiteral("handed over")), starts - 1);
+            const QByteArray seen = outcomes.join(QStringLiteral(" | ")).toUtf8();
+            QVERIFY2(outcomes.count(running) == 1, seen.constData());
+            QVERIFY2(outcomes.count(QStringLiteral("handed over")) == starts - 1, seen.constData());
         }
     }
 
