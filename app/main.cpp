@@ -65,7 +65,8 @@ extern "C" Q_DECL_EXPORT int merdiva_app_main(merdiva::host::HostContext *host)
 
     // One instance per user: a second start hands its links over and ends.
     auto links = std::make_unique<AppLinkService>(AppLinkService::instanceKeyForCurrentUser());
-    if (links->forwardToRunningInstance(linksFrom(host->arguments)))
+    const AppLinkService::Start start = links->startOrHandOver(linksFrom(host->arguments));
+    if (start == AppLinkService::Start::HandedOver)
         return 0;
 
     auto settings = Settings::load(Settings::defaultConfigPath(), QProcessEnvironment::systemEnvironment());
@@ -75,7 +76,7 @@ extern "C" Q_DECL_EXPORT int merdiva_app_main(merdiva::host::HostContext *host)
     }
     registry().put(std::make_unique<Settings>(std::get<Settings>(std::move(settings))), { .permanent = true });
 
-    if (!links->listen())
+    if (start == AppLinkService::Start::Alone)
         logError(QStringLiteral("Links from a second start cannot be received: the local socket cannot be made"));
     QObject::connect(links.get(), &AppLinkService::linkReceived, host->window,
         [window = host->window] { window->requestActivate(); });

@@ -166,7 +166,7 @@ void DemoPlatform::start()
         site->server.set_payload_max_length(kMaxBodySize);
         addJsonErrorReplies(site->server);
     }
-    addMediaRoutes(web->server, d.options.mediaDir, webOrigin, d.log);
+    addMediaRoutes(web->server, d.options.mediaDir, webOrigin, d.switches, d.log);
     addApiRoutes(api->server, *d.parts);
     addAdminRoutes(api->server, *d.parts);
     addPushRoutes(api->server, *d.parts);
@@ -187,8 +187,10 @@ void DemoPlatform::stop()
     auto &d = *m_impl;
     if (!d.running)
         return;
-    // Open event streams wait in the relay; they end first so the servers can stop.
+    // Open event streams wait in the relay, stalled media in its fault; they
+    // end first so the servers can stop.
     d.push->close();
+    d.switches.setMediaFault(std::nullopt);
     d.api->server.stop();
     d.web->server.stop();
     d.api.reset();
@@ -276,6 +278,11 @@ void DemoPlatform::failEndpoint(const EndpointFailure &failure)
 void DemoPlatform::clearEndpointFailures()
 {
     m_impl->switches.clearFailures();
+}
+
+void DemoPlatform::setMediaFault(std::optional<MediaFault> fault)
+{
+    m_impl->switches.setMediaFault(std::move(fault));
 }
 
 void DemoPlatform::setReviewing(bool reviewing)

@@ -29,6 +29,15 @@ struct EndpointFailure
     int status = 500;
 };
 
+// Web-site media at `path` answered with `status`, or, with status 0, not
+// answered at all while the fault lasts: a stream that stalls. "*" stands for
+// one path segment ("/hls/py-intro/*/seg_002.ts": that segment of every variant).
+struct MediaFault
+{
+    std::string path;
+    int status = 0;
+};
+
 struct DemoOptions
 {
     int port = 0; // REST service (service origin); 0 takes any free port
@@ -110,6 +119,8 @@ public:
     void setDelay(std::chrono::milliseconds delay);
     void failEndpoint(const EndpointFailure &failure);
     void clearEndpointFailures();
+    // Replaces the media fault; none ends it (a stalled request then gets its file).
+    void setMediaFault(std::optional<MediaFault> fault);
     void setReviewing(bool reviewing);
 
 private:

@@ -37,71 +37,81 @@ bool isOwnReferer(const std::string &referer, const std::string &webOrigin)
     return referer == webOrigin || referer.starts_with(webOrigin + "/");
 }
 
-void addMediaRoutes(
-    httplib::Server &server, const std::filesystem::path &mediaRoot, const std::string &webOrigin, RequestLog &log)
+void addMediaRoutes(httplib::Server &server, const std::filesystem::path &mediaRoot, const std::string &webOrigin,
+    const Switches &switches, RequestLog &log)
 {
-    server.Get(R"(/.*)", [mediaRoot, webOrigin, &log](const httplib::Request &request, httplib::Response &response) {
-        if (request.path.starts_with("/hls/")) {
-            // Exactly one Referer: a second one is a client sending it twice.
-            if (request.get_header_value_count("Referer") != 1
-                || !isOwnReferer(request.get_header_value("Referer"), webOrigin)) {
-                refuse(response, 403, "Streams are served only to the web site (Referer " + webOrigin + ").");
+    server.Get(R"(/.*)",
+        [mediaRoot, webOrigin, &switches, &log](const httplib::Request &request, httplib::Response &response) {
+            if (const auto fault = switches.mediaFaultFor(request.path)) {
+                if (fault->status != 0) {
+                    refuse(response, fault->status, "Not found.");
+                    return;
+                }
+                // Stalled: nothing is sent while the fault lasts (a minute at most).
+                for (int waited = 0; waited < 1200 && switches.mediaFaultFor(request.path); ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (request.path.starts_with("/hls/")) {
+                // Exactly one Referer: a second one is a client sending it twice.
+                if (request.get_header_value_count("Referer") != 1
+                    || !isOwnReferer(request.get_header_value("Referer"), webOrigin)) {
+                    refuse(response, 403, "Streams are served only to the web site (Referer " + webOrigin + ").");
+                    return;
+                }
+            }
+            // "/files/partial/x.pdf" announces all of "/files/x.pdf" and sends half of
+            // it before closing the connection: a transfer that breaks off.
+            // "/files/slow/x.pdf" sends it whole in ten parts over three seconds.
+            static const std::string partialPrefix = "/files/partial/";
+            static const std::string slowPrefix = "/files/slow/";
+            const bool partial = request.path.starts_with(partialPrefix);
+            const bool slow = request.path.starts_with(slowPrefix);
+            std::string mediaPath = request.path;
+            if (partial)
+                mediaPath = "/files/" + request.path.substr(partialPrefix.size());
+            else if (slow)
+                mediaPath = "/files/" + request.path.substr(slowPrefix.size());
+            const auto file = resolveMediaPath(mediaRoot, mediaPath);
+            const auto type = file ? kContentTypes.find(file->extension().string()) : kContentTypes.end();
+            if (type == kContentTypes.end()) {
+                refuse(response, 404, "Not found.");
                 return;
             }
-        }
-        // "/files/partial/x.pdf" announces all of "/files/x.pdf" and sends half of
-        // it before closing the connection: a transfer that breaks off.
-        // "/files/slow/x.pdf" sends it whole in ten parts over three seconds.
-        static const std::string partialPrefix = "/files/partial/";
-        static const std::string slowPrefix = "/files/slow/";
-        const bool partial = request.path.starts_with(partialPrefix);
-        const bool slow = request.path.starts_with(slowPrefix);
-        std::string mediaPath = request.path;
-        if (partial)
-            mediaPath = "/files/" + request.path.substr(partialPrefix.size());
-        else if (slow)
-            mediaPath = "/files/" + request.path.substr(slowPrefix.size());
-        const auto file = resolveMediaPath(mediaRoot, mediaPath);
-        const auto type = file ? kContentTypes.find(file->extension().string()) : kContentTypes.end();
-        if (type == kContentTypes.end()) {
-            refuse(response, 404, "Not found.");
-            return;
-        }
-        std::ifstream in(*file, std::ios::binary);
-        if (!in) {
-            log.write("[web] Cannot read " + file->string());
-            refuse(response, 500, "The file cannot be read.");
-            return;
-        }
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        if (slow) {
-            auto content = std::make_shared<std::string>(bytes.str());
-            const std::size_t part = content->size() / 10 + 1;
-            response.set_content_provider(content->size(), type->second,
-                [content, part](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                    sink.write(content->data() + offset, std::min({ length, part, content->size() - offset }));
-                    return true;
-                });
-            return;
-        }
-        if (partial) {
-            auto content = std::make_shared<std::string>(bytes.str());
-            const std::size_t half = content->size() / 2;
-            response.set_content_provider(content->size(), type->second,
-                [content, half](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
-                    if (offset >= half)
-                        return false;
-                    sink.write(content->data() + offset, std::min(length, half - offset));
-                    return true;
-                });
-            return;
-        }
-        if (type->first == ".m3u8")
-            response.set_header("Cache-Control", "no-cache");
-        response.set_content(bytes.str(), type->second);
-    });
+            std::ifstream in(*file, std::ios::binary);
+            if (!in) {
+                log.write("[web] Cannot read " + file->string());
+                refuse(response, 500, "The file cannot be read.");
+                return;
+            }
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            if (slow) {
+                auto content = std::make_shared<std::string>(bytes.str());
+                const std::size_t part = content->size() / 10 + 1;
+                response.set_content_provider(content->size(), type->second,
+                    [content, part](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                        sink.write(content->data() + offset, std::min({ length, part, content->size() - offset }));
+                        return true;
+                    });
+                return;
+            }
+            if (partial) {
+                auto content = std::make_shared<std::string>(bytes.str());
+                const std::size_t half = content->size() / 2;
+                response.set_content_provider(content->size(), type->second,
+                    [content, half](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                        if (offset >= half)
+                            return false;
+                        sink.write(content->data() + offset, std::min(length, half - offset));
+                        return true;
+                    });
+                return;
+            }
+            if (type->first == ".m3u8")
+                response.set_header("Cache-Control", "no-cache");
+            response.set_content(bytes.str(), type->second);
+        });
 }
 
 } // namespace merdiva::demo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "request_log.h"
+#include "switches.h"
 
 #include <httplib.h>
 
@@ -12,8 +13,9 @@ namespace merdiva::demo {
 // The platform's web site: course pictures ("/images/..."), PDF lessons
 // ("/files/...") and HLS lessons ("/hls/..."), read from the media folder.
 // Streams are served only to requests whose one "Referer" is the web origin.
-void addMediaRoutes(
-    httplib::Server &server, const std::filesystem::path &mediaRoot, const std::string &webOrigin, RequestLog &log);
+// The media fault of `switches` applies to every request.
+void addMediaRoutes(httplib::Server &server, const std::filesystem::path &mediaRoot, const std::string &webOrigin,
+    const Switches &switches, RequestLog &log);
 
 // True when `referer` is the web origin itself or a page of it.
 [[nodiscard]] bool isOwnReferer(const std::string &referer, const std::string &webOrigin);

@@ -104,6 +104,20 @@ std::optional<int> Switches::failureFor(std::string_view endpoint) const
     return std::nullopt;
 }
 
+void Switches::setMediaFault(std::optional<MediaFault> fault)
+{
+    const std::lock_guard lock(m_mutex);
+    m_mediaFault = std::move(fault);
+}
+
+std::optional<MediaFault> Switches::mediaFaultFor(std::string_view path) const
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_mediaFault && endpointMatches(m_mediaFault->path, path))
+        return m_mediaFault;
+    return std::nullopt;
+}
+
 nlohmann::ordered_json Switches::toJson() const
 {
     const std::lock_guard lock(m_mutex);

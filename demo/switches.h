@@ -38,6 +38,10 @@ public:
     // The status that the endpoint must answer with, if a failure names it.
     [[nodiscard]] std::optional<int> failureFor(std::string_view endpoint) const;
 
+    void setMediaFault(std::optional<MediaFault> fault);
+    // The fault that a media request for `path` meets, if any.
+    [[nodiscard]] std::optional<MediaFault> mediaFaultFor(std::string_view path) const;
+
     [[nodiscard]] nlohmann::ordered_json toJson() const;
 
 private:
@@ -47,6 +51,7 @@ private:
     bool m_upgradeNext = false;
     std::chrono::milliseconds m_delay { 0 };
     std::vector<EndpointFailure> m_failures;
+    std::optional<MediaFault> m_mediaFault;
 };
 
 // True when `endpoint` ("courses/101/content") matches `pattern`

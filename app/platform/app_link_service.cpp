@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QStandardPaths>
 
 #ifdef Q_OS_UNIX
@@ -21,6 +22,9 @@ namespace merdiva {
 namespace {
 
 constexpr int kConnectTimeoutMs = 500;
+// Long enough for another start to forward or listen; a lock held longer is
+// not waited for (its holder hangs, or another user made the file).
+constexpr int kClaimTimeoutMs = 5000;
 constexpr qint64 kMaximumMessageBytes = qint64 { 64 } * 1024;
 // More links than anyone passes on a command line; a message that declares
 // more is refused before anything is reserved for them.
@@ -69,6 +73,23 @@ bool peerIsThisUser(const QLocalSocket &socket)
     Q_UNUSED(socket);
     return true;
 #endif
+}
+
+// True when an instance answers at `serverName`.
+bool someoneAnswers(const QString &serverName)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    const bool answered = socket.waitForConnected(kConnectTimeoutMs);
+    socket.abort();
+    return answered;
+}
+
+// The lock file beside the socket (a bare name's socket is in the temporary folder).
+QString claimLockPath(const QString &serverName)
+{
+    const QString path = QDir::isAbsolutePath(serverName) ? serverName : QDir::temp().filePath(serverName);
+    return path + QStringLiteral(".lock");
 }
 
 } // namespace
@@ -124,13 +145,19 @@ bool AppLinkService::forwardToRunningInstance(const QStringList &links) const
 
 bool AppLinkService::listen()
 {
+    // With an access option the server binds aside and renames its socket
+    // into place, over a live one too: a running instance is asked first.
+    if (someoneAnswers(m_serverName))
+        return false;
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_serverName)) {
-        // A socket left by a crashed instance: nobody answered it just now.
+        // A socket left by a crashed instance (nobody answered it just now).
         QLocalServer::removeServer(m_serverName);
-        if (!m_server->listen(m_serverName))
+        if (!m_server->listen(m_serverName)) {
+            m_server.reset();
             return false;
+        }
     }
     connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server->nextPendingConnection()) {
@@ -144,6 +171,23 @@ bool AppLinkService::listen()
         }
     });
     return true;
+}
+
+AppLinkService::Start AppLinkService::startOrHandOver(const QStringList &links)
+{
+    // Without the lock, two starts can both find nobody and both listen.
+    QLockFile claim(claimLockPath(m_serverName));
+    const bool claimed = claim.tryLock(kClaimTimeoutMs);
+    if (!claimed)
+        logError(QStringLiteral("The single-instance lock cannot be taken; this start checks without it"));
+    if (forwardToRunningInstance(links))
+        return Start::HandedOver;
+    if (listen())
+        return Start::Running;
+    // Taken between the two steps by a start that did not wait for the lock.
+    if (forwardToRunningInstance(links))
+        return Start::HandedOver;
+    return Start::Alone;
 }
 
 void AppLinkService::readFrom(QLocalSocket *socket)

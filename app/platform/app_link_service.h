@@ -32,8 +32,19 @@ public:
     // Hands `links` to a running instance; false when none answers.
     [[nodiscard]] bool forwardToRunningInstance(const QStringList &links) const;
 
-    // Becomes the running instance; false when the socket cannot be made.
+    // Becomes the running instance; false when the socket cannot be made or
+    // another instance answers on it.
     bool listen();
+
+    enum class Start {
+        HandedOver, // a running instance took the links; this start ends
+        Running, // this is the running instance
+        Alone, // no socket: this start runs, unreachable for later ones
+    };
+    // The start-up's claim: hands `links` to the running instance or becomes
+    // it. Starts at the same moment take turns (a lock file beside the
+    // socket), so exactly one of them runs and the others hand over.
+    [[nodiscard]] Start startOrHandOver(const QStringList &links);
 
     // Adds links from this process (the start arguments).
     void addLinks(const QStringList &links);

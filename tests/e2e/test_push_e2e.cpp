@@ -2,9 +2,11 @@
 // the way to the desktop's notification service: the device registers at
 // start, the relay reaches it through the student, and the notification
 // server on a private session bus receives the Notify call. The relay stream
-// dropped and restored still delivers the next message, once.
+// dropped and restored still delivers the next message, once; a hundred
+// messages in one second are each shown once, in order.
 
 #include "config/settings.h"
+#include "core/network/rest_api_service.h"
 #include "core/services/hive_services.h"
 #include "demo_platform.h"
 #include "di/service_registry.h"
@@ -24,6 +26,8 @@
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+
+#include <thread>
 
 using namespace merdiva;
 using namespace merdiva::test;
@@ -96,17 +100,9 @@ private Q_SLOTS:
 
     void messageToTheStudentReachesTheDesktopOnce()
     {
-        m_backend = std::make_unique<BackendFixture>(QString::fromStdString(m_platform->serviceOrigin()));
-        registry().find<Settings>().pushRelayUrl = QString::fromStdString(m_platform->pushRelayUrl());
-        const std::int64_t student = signIn();
-
-        // What start-up does: the project, the handlers, the initialiser.
-        QVERIFY(runTask(PushMessaging::initializeApp({})) != nullptr);
-        installPushHandlers();
-        NotificationService::_instance().notificationInitializer();
-        QTRY_VERIFY_WITH_TIMEOUT(registered(), 10000);
+        openStream();
+        const std::int64_t student = m_student;
         auto &relay = registry().find<PushRelayClient>();
-        QTRY_VERIFY(relay.isStreamOpen());
 
         QCOMPARE(m_platform->pushRelay().sendToStudent(student, notification("Live class", "Starts at 5")), 1U);
         QTRY_COMPARE_WITH_TIMEOUT(m_server.count(QStringLiteral("Live class")), 1, 10000);
@@ -136,7 +132,60 @@ private Q_SLOTS:
         }));
     }
 
+    void aHundredMessagesInOneSecondEachShownOnce()
+    {
+        openStream();
+        auto &relay = registry().find<PushRelayClient>();
+        const std::size_t before = m_server.calls.size();
+        constexpr int kMessages = 100;
+        // Sent from another thread over one second, while this one runs the client.
+        std::thread sender([this] {
+            for (int index = 0; index < kMessages; ++index) {
+                m_platform->pushRelay().sendToStudent(
+                    m_student, notification("Burst " + std::to_string(index), "Message " + std::to_string(index)));
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        // The client keeps answering meanwhile: a request of the session completes.
+        const RestResponse profile = runTask(RestApiService::get(QStringLiteral("panel/profile-setting")));
+        sender.join();
+        QCOMPARE(profile.statusCode, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.calls.size(), before + kMessages, 20000);
+
+        // The stream drops after the burst: the reconnection replays none of it.
+        m_platform->pushRelay().dropStreams();
+        QTRY_VERIFY(!relay.isStreamOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(relay.isStreamOpen(), 10000);
+        QTest::qWait(500);
+        QCOMPARE(m_server.calls.size(), before + kMessages);
+        for (int index = 0; index < kMessages; ++index) {
+            const QString title = QStringLiteral("Burst %1").arg(index);
+            QCOMPARE(m_server.count(title), 1);
+        }
+        // In the order sent.
+        for (int index = 0; index < kMessages; ++index)
+            QCOMPARE(m_server.calls[before + std::size_t(index)].body, QStringLiteral("Message %1").arg(index));
+    }
+
 private:
+    // A signed-in student whose device registered and whose relay stream is
+    // open, as start-up leaves it; made once for the test case.
+    void openStream()
+    {
+        if (m_backend)
+            return;
+        m_backend = std::make_unique<BackendFixture>(QString::fromStdString(m_platform->serviceOrigin()));
+        registry().find<Settings>().pushRelayUrl = QString::fromStdString(m_platform->pushRelayUrl());
+        m_student = signIn();
+
+        // What start-up does: the project, the handlers, the initialiser.
+        QVERIFY(runTask(PushMessaging::initializeApp({})) != nullptr);
+        installPushHandlers();
+        NotificationService::_instance().notificationInitializer();
+        QTRY_VERIFY_WITH_TIMEOUT(registered(), 10000);
+        QTRY_VERIFY(registry().find<PushRelayClient>().isStreamOpen());
+    }
+
     // Signs the demo student in as an earlier run would have, and returns its id.
     std::int64_t signIn()
     {
@@ -165,6 +214,7 @@ private:
     FakeNotificationServer m_server;
     std::unique_ptr<demo::DemoPlatform> m_platform;
     std::unique_ptr<BackendFixture> m_backend;
+    std::int64_t m_student = 0;
 };
 
 QTEST_GUILESS_MAIN(TestPushE2e)

@@ -6,23 +6,21 @@ namespace merdiva::test {
 
 namespace {
 constexpr const char *kVariable = "MERDIVA_CHILD_CASE";
-}
 
-void startChildCase(QProcess &child, const QString &name, const QProcessEnvironment &extra)
+QProcessEnvironment childEnvironment(const QString &name, const QProcessEnvironment &added = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(extra);
+    environment.insert(added);
     environment.insert(QString::fromLatin1(kVariable), name);
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    return environment;
 }
+
+} // namespace
 
 ChildOutcome runChildCase(const QString &name, const QStringList &launcher)
 {
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kVariable), name);
-    child.setProcessEnvironment(environment);
+    child.setProcessEnvironment(childEnvironment(name));
     if (launcher.isEmpty())
         child.start(QCoreApplication::applicationFilePath(), {});
     else
@@ -33,6 +31,14 @@ ChildOutcome runChildCase(const QString &name, const QStringList &launcher)
     outcome.exitCode = child.exitCode();
     outcome.standardError = QString::fromUtf8(child.readAllStandardError());
     return outcome;
+}
+
+std::unique_ptr<QProcess> startChildCase(const QString &name, const QProcessEnvironment &environment)
+{
+    auto child = std::make_unique<QProcess>();
+    child->setProcessEnvironment(childEnvironment(name, environment));
+    child->start(QCoreApplication::applicationFilePath(), {});
+    return child;
 }
 
 std::optional<int> runRequestedChildCase(int argc, char **argv, const ChildCases &cases)

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace merdiva::test {
@@ -29,10 +30,9 @@ using ChildCases = std::map<QString, std::function<void()>>;
 // `launcher` (a program and its arguments) runs the child inside it.
 ChildOutcome runChildCase(const QString &name, const QStringList &launcher = {});
 
-// Starts the named child case in `child` and returns at once: for a child that
-// runs beside the test (another process holding a file). `extra` adds to the
-// environment.
-void startChildCase(QProcess &child, const QString &name, const QProcessEnvironment &extra = {});
+// The same, started and not waited for, with `environment` added: for cases
+// that run beside each other. The caller waits and reads its output.
+std::unique_ptr<QProcess> startChildCase(const QString &name, const QProcessEnvironment &environment = {});
 
 // In main(): runs the case a parent asked for and returns its exit code.
 std::optional<int> runRequestedChildCase(int argc, char **argv, const ChildCases &cases);

@@ -64,12 +64,24 @@ public:
     {
         if (m_dropped)
             return -1;
-        // The socket does not block: a reply larger than the socket's buffer
-        // waits for room instead of ending the reply there.
-        ssize_t sent = ::send(m_socket, ptr, size, MSG_NOSIGNAL);
-        while (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(POLLOUT))
-            sent = ::send(m_socket, ptr, size, MSG_NOSIGNAL);
-        return sent;
+        // The socket does not block, and the server writes a whole body in
+        // one call without looking at the count: everything is sent here,
+        // waiting for room, or the body would end where the socket's buffer
+        // does (about 4 MiB).
+        size_t written = 0;
+        while (written < size) {
+            const ssize_t sent = ::send(m_socket, ptr + written, size - written, MSG_NOSIGNAL);
+            if (sent > 0)
+                written += static_cast<size_t>(sent);
+            else if (sent < 0 && errno == EINTR)
+                continue;
+            else if (!(sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(POLLOUT))) {
+                // The client sees the connection end rather than a reply that stops.
+                ::shutdown(m_socket, SHUT_RDWR);
+                return -1;
+            }
+        }
+        return static_cast<ssize_t>(written);
     }
 
     void get_remote_ip_and_port(std::string &ip, int &port) const override { address(::getpeername, ip, port); }
@@ -310,7 +322,26 @@ FakePlatform::FakePlatform(Transport transport)
             return;
         }
         response.status = reply.status;
-        if (reply.contentType.empty())
+        if (reply.cutAfter) {
+            response.set_content_provider(reply.body.size(), reply.contentType,
+                [body = std::make_shared<std::string>(std::move(reply.body)), cut = *reply.cutAfter](
+                    size_t offset, size_t length, httplib::DataSink &sink) {
+                    if (offset >= cut)
+                        return false; // ends the connection
+                    sink.write(body->data() + offset, std::min(length, cut - offset));
+                    return true;
+                });
+        } else if (reply.chunked) {
+            response.set_chunked_content_provider(reply.contentType,
+                [body = std::make_shared<std::string>(std::move(reply.body))](size_t offset, httplib::DataSink &sink) {
+                    constexpr size_t kChunk = 64 * 1024;
+                    if (offset < body->size())
+                        sink.write(body->data() + offset, std::min(kChunk, body->size() - offset));
+                    else
+                        sink.done();
+                    return true;
+                });
+        } else if (reply.contentType.empty())
             response.body = reply.body;
         else
             response.set_content(reply.body, reply.contentType.c_str());

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ public:
         std::string contentType = "application/json";
         std::chrono::milliseconds delay { 0 }; // before the reply is written
         bool drop = false; // close the connection without a reply (HTTP only)
+        bool chunked = false; // the body in chunks, without a Content-Length
+        // The whole body's length announced, the connection closed after
+        // this many bytes of it: a transfer that breaks off.
+        std::optional<size_t> cutAfter {};
     };
 
     struct Header

@@ -1,9 +1,11 @@
 // The course content screen as a student meets it, against the fake platform:
 // loading and empty states, the panes in reading order, the selection, the
-// read badge, PDF downloads with their dialog and failure bar, and the
-// keyboard from the home to a playing lesson.
+// read badge, PDF downloads with their dialog and failure bar, the keyboard
+// from the home to a playing lesson, and the service failing or ending the
+// session in the middle of it all.
 
 #include "config/settings.h"
+#include "core/network/rest_api_service.h"
 #include "core/routes/navigator.h"
 #include "core/services/hive_services.h"
 #include "core/services/launch_url_service.h"
@@ -13,8 +15,10 @@
 #include "di/service_registry.h"
 #include "features/courses/purchase_list_model.h"
 #include "features/courses/shared_courses_controller.h"
+#include "features/home/d_home_controller.h"
 #include "features/player/d_purchased_course_videos_controller.h"
 #include "features/player/pdf_download.h"
+#include "features/session/shared_remote_datasources.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/file_size_limit.h"
@@ -309,6 +313,174 @@ private Q_SLOTS:
         QTRY_COMPARE(m_platform->apiRequests("POST", "courses/105/toggle").size(), std::size_t(1));
         QCOMPARE(
             Json::parse(m_platform->apiRequests("POST", "courses/105/toggle")[0].body).at("item"), Json("session_id"));
+    }
+
+    void aFailedContentFetchSaysWhyAndTheScreenStaysUsable_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("slow"); // past every attempt's deadline
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<QString>("shown"); // in the error toast
+        QTest::addColumn<int>("retries");
+        QTest::newRow("500 with a message")
+            << 500 << QByteArray(R"({"message":"Server down"})") << false << false << "Server down" << 0;
+        QTest::newRow("503 without one") << 503 << QByteArray("{}") << false << false << "Server error occurred" << 0;
+        QTest::newRow("a page that is not JSON")
+            << 200 << QByteArray("<html><body>Maintenance</body></html>") << false << false << "not valid JSON" << 0;
+        QTest::newRow("10 MB") << 200 << QByteArray(10 * 1024 * 1024, ' ') << false << false << "larger than 8 MB" << 0;
+        QTest::newRow("no reply in time") << 200 << QByteArray(kContent) << true << false << "no reply within" << 3;
+        QTest::newRow("connection dropped") << 200 << QByteArray() << false << true << "" << 3;
+    }
+
+    void aFailedContentFetchSaysWhyAndTheScreenStaysUsable()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, slow);
+        QFETCH(bool, drop);
+        QFETCH(QString, shown);
+        QFETCH(int, retries);
+        if (slow)
+            m_backend->setAttemptTimeout(std::chrono::milliseconds(300));
+        m_platform->scriptApi("GET", "courses/105/content",
+            Reply { .status = status,
+                .body = body.toStdString(),
+                .delay = slow ? std::chrono::milliseconds(3000) : std::chrono::milliseconds(0),
+                .drop = drop });
+        showCourse(QStringLiteral("ar"));
+        QTRY_VERIFY(find("noContent")->isVisible());
+        QVERIFY(ToastUtils::instance().isVisible());
+        QCOMPARE(ToastUtils::instance().kind(), ToastUtils::Kind::Error);
+        QVERIFY2(ToastUtils::instance().message().contains(shown) && !ToastUtils::instance().message().isEmpty(),
+            qPrintable(ToastUtils::instance().message()));
+        QCOMPARE(int(m_backend->waits().size()), retries);
+        QTRY_COMPARE(RestApiService::pendingRequests(), 0);
+        // Nothing of the session is lost, and the screen still works: back
+        // to the home, and the course opens once the service answers again.
+        QCOMPARE(m_backend->hive().getToken(), std::optional<QString>(QStringLiteral("4|student")));
+        QVERIFY(find("backButton") != nullptr && find("backButton")->isVisible());
+        QVERIFY(m_backend->navigator().back());
+        QTRY_VERIFY(find("dCourseVideosListScreen") == nullptr);
+        QCOMPARE(m_backend->navigator().currentRouteName(), QStringLiteral("/dektop-nav"));
+        m_platform->scriptApi("GET", "courses/105/content", Reply { .body = kContent });
+        m_backend->navigator().push(kCourseRoute,
+            QVariant::fromValue(
+                PurchaseCourseModel::fromJson(Json::parse(R"({"id":51,"webinar":{"id":105,"title":"Physics"}})"))));
+        QTRY_VERIFY(find("courseTree") != nullptr && find("courseTree")->isVisible());
+        QTRY_COMPARE(controller().currentVideoUrl(), QStringLiteral("http://v/22.m3u8"));
+    }
+
+    void aSessionEndingReplyOnAnyScreen_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("request"); // that gets the reply
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("outcome"); // "update", "sign-in", or "stays" with an error toast
+        const QString profile = QStringLiteral("profile");
+        const QString pdf = QStringLiteral("content screen during a PDF download");
+        const auto row = [](const QString &screen, const QString &request, int status, const char *outcome) {
+            QTest::addRow("%s, %s: %d", qPrintable(screen), qPrintable(request), status)
+                << screen << request << status << QString::fromLatin1(outcome);
+        };
+        for (const QString screen : { QStringLiteral("home"), QStringLiteral("purchased grid"),
+                 QStringLiteral("free grid"), pdf, QStringLiteral("player") }) {
+            row(screen, profile, 426, "update");
+            row(screen, profile, 401, "sign-in");
+        }
+        row(QStringLiteral("purchased grid"), QStringLiteral("its list"), 426, "update");
+        row(QStringLiteral("free grid"), QStringLiteral("its list"), 426, "update");
+        // A list reply never ends the session: it is a failure like another.
+        row(QStringLiteral("free grid"), QStringLiteral("its list"), 401, "stays");
+        row(QStringLiteral("player"), QStringLiteral("read badge"), 401, "sign-in");
+        row(QStringLiteral("player"), QStringLiteral("read badge"), 426, "update");
+    }
+
+    void aSessionEndingReplyOnAnyScreen()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, request);
+        QFETCH(int, status);
+        QFETCH(QString, outcome);
+        const Reply ending { .status = status,
+            .body = status == 426 ? R"({"message":"Please update the app"})" : R"({"message":"Unauthenticated."})" };
+        m_platform->scriptApi("GET", "panel/profile-setting", ending);
+        m_platform->scriptApi("POST", "logout", Reply {});
+        const bool ownList = request == QLatin1String("its list");
+        if (ownList) {
+            m_platform->scriptApi("GET", "panel/webinars/purchases", ending);
+            m_platform->scriptApi("GET", "courses", ending);
+        }
+        if (request == QLatin1String("read badge"))
+            m_platform->scriptApi("POST", "courses/105/toggle", ending);
+        const bool downloading = screen.startsWith(QLatin1String("content screen"));
+        m_platform->script("GET", "/files/sheet.pdf",
+            Reply {
+                .body = "%PDF-1.4 sheet", .contentType = "application/pdf", .delay = std::chrono::milliseconds(1500) });
+        m_platform->scriptApi("GET", "courses", ownList ? ending : Reply { .body = kFreeCourses });
+
+        if (screen == QLatin1String("home")) {
+            showHome();
+        } else if (screen == QLatin1String("purchased grid")) {
+            if (!ownList)
+                runTask(registry().find<DHomeController>().fetchPurchasedCourses());
+            showHome();
+            click(find("continueButton"));
+            QTRY_VERIFY(find("desktopCourseScreen") != nullptr);
+        } else if (screen == QLatin1String("free grid")) {
+            showHome();
+            click(find("freeCoursesCard"));
+            QTRY_VERIFY(find("desktopFreeCoursesScreen") != nullptr);
+        } else {
+            showCourse(QStringLiteral("ar"));
+            QTRY_VERIFY(find("courseTree")->isVisible());
+            QTRY_VERIFY(find("hlsVideoPlayer") != nullptr);
+            click(treeRow(0)); // opens "Intro"
+            QTRY_VERIFY(treeRow(3) != nullptr && treeRow(3)->property("title").toString() == QStringLiteral("Live"));
+            if (downloading) {
+                click(findIn(treeRow(1), "itemTitle"));
+                QTRY_COMPARE(m_platform->requests("GET", "/files/sheet.pdf").size(), std::size_t(1));
+                QVERIFY(find("pdfDownloading")->isVisible());
+            }
+        }
+
+        if (request == QLatin1String("profile"))
+            (void)runTask(registry().find<SharedRemoteDatasources>().getUserDataDesktop());
+        else if (request == QLatin1String("read badge"))
+            controller().toggleReadAt(3); // what the badge's click does ("Live")
+        if (request == QLatin1String("read badge"))
+            QTRY_COMPARE(m_platform->apiRequests("POST", "courses/105/toggle").size(), std::size_t(1));
+        // (A grid's own list was asked for when it opened.)
+
+        Navigator &navigator = m_backend->navigator();
+        if (outcome == QLatin1String("update")) {
+            QTRY_VERIFY(navigator.currentRoute() != nullptr
+                && navigator.currentRoute()->screen == QStringLiteral("ForceUpdatePage"));
+            QTRY_VERIFY(find("forceUpdatePage") != nullptr);
+            QCOMPARE(find("forceUpdateMessage")->property("text").toString(), QStringLiteral("Please update the app"));
+            QCOMPARE(m_backend->hive().getToken(), std::optional<QString>(QStringLiteral("4|student")));
+        } else if (outcome == QLatin1String("sign-in")) {
+            QTRY_COMPARE(navigator.currentRouteName(), QStringLiteral("/dektop-login"));
+            QCOMPARE(m_backend->hive().getToken(), std::nullopt);
+        } else {
+            QTRY_VERIFY(ToastUtils::instance().isVisible());
+            QCOMPARE(ToastUtils::instance().message(), QStringLiteral("Unauthenticated."));
+            QVERIFY(find("desktopFreeCoursesScreen") != nullptr);
+            QCOMPARE(m_backend->hive().getToken(), std::optional<QString>(QStringLiteral("4|student")));
+        }
+        if (outcome != QLatin1String("stays")) {
+            QCOMPARE(navigator.depth(), 1);
+            QTRY_VERIFY(find("dHomeScreen") == nullptr && find("dCourseVideosListScreen") == nullptr);
+            QCOMPARE(find("hlsVideoPlayer"), nullptr);
+        }
+        // No request is left waiting, and a download that was running ends
+        // without a file, a dialog or a failure bar.
+        QTRY_COMPARE(RestApiService::pendingRequests(), 0);
+        if (downloading)
+            QTest::qWait(1800);
+        QCOMPARE(find("pdfDialog"), nullptr);
+        QCOMPARE(find("pdfFailureBar"), nullptr);
+        QVERIFY(QDir(documents()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     }
 
 private:

@@ -15,6 +15,7 @@
 #include "platform/wake_lock.h"
 #include "support/backend_fixture.h"
 #include "support/fake_timers.h"
+#include "support/log_capture.h"
 #include "support/private_session_bus.h"
 #include "support/qml_fixture.h"
 
@@ -442,6 +443,63 @@ private Q_SLOTS:
         QCOMPARE(m_timers->live(), std::size_t(0));
         m_timers->advance(60s);
         QCOMPARE(moves.size(), 12);
+    }
+
+    void aStreamThatBreaksMidLessonLeavesTheLessonUsable_data()
+    {
+        QTest::addColumn<int>("status"); // 0: the segment never comes
+        QTest::addColumn<QString>("logged"); // in the development log
+        QTest::newRow("a segment answers 404") << 404 << "404";
+        QTest::newRow("a segment stalls") << 0 << "";
+    }
+
+    void aStreamThatBreaksMidLessonLeavesTheLessonUsable()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, logged);
+        const LogCapture log;
+        // The fourth segment (6 to 8 s) of every variant breaks.
+        const std::string broken = "/hls/player-long/*/seg_003.ts";
+        m_demo->platform.setMediaFault(demo::MediaFault { broken, status });
+        auto *lesson = show(kLongLesson);
+        MpvPlayer *player = lesson->player();
+        QTRY_VERIFY_WITH_TIMEOUT(player->loaded(), kLoadTimeout);
+        const auto asked = [this] {
+            const auto requests = m_demo->platform.received();
+            return std::any_of(requests.begin(), requests.end(),
+                [](const demo::ReceivedRequest &request) { return request.path.ends_with("/seg_003.ts"); });
+        };
+        // (The platform records a request once answered; a stalled one is not yet.)
+        if (status != 0)
+            QTRY_VERIFY_WITH_TIMEOUT(asked(), kLoadTimeout);
+        // Playing; with the stall it need not get near the break (it stops early).
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > (status != 0 ? 4 : 1), kLoadTimeout);
+        if (!logged.isEmpty())
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                log.text().contains(QStringLiteral("Video engine")) && log.text().contains(logged),
+                qPrintable(log.text().right(2000)), kLoadTimeout);
+
+        // The player keeps its stage and controls, and still answers.
+        QVERIFY(item("playerStage") != nullptr && item("playerStage")->isVisible());
+        QVERIFY(item("videoView") != nullptr && item("videoView")->isVisible());
+        QVERIFY(item("playerControls") != nullptr && item("playerControls")->isVisible());
+        player->setPause(true);
+        QTRY_VERIFY(player->pause());
+        item("playerStage")->forceActiveFocus();
+        QTest::keyClick(m_qml->window.get(), Qt::Key_M);
+        QTRY_VERIFY(player->mute());
+        // Past a missing segment the lesson plays on.
+        if (status != 0) {
+            player->seekTo(20);
+            player->setPause(false);
+            QTRY_VERIFY_WITH_TIMEOUT(player->position() > 20.5, kLoadTimeout);
+        }
+
+        // Another lesson opens while the broken request may still hang.
+        lesson = show(kShortLesson);
+        QVERIFY(lesson != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(lesson->player()->loaded(), kLoadTimeout);
+        m_demo->platform.setMediaFault(std::nullopt);
     }
 
 private:

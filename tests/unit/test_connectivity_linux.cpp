@@ -1,5 +1,6 @@
 // The Linux connectivity service on real links: inside a user and network
-// namespace of its own, a veth pair is brought up and one end taken down.
+// namespace of its own, a veth pair is brought up, one end taken down and
+// brought back.
 
 #include "platform/connectivity_service.h"
 #include "support/child_process.h"
@@ -29,7 +30,7 @@ bool run(const QString &program, const QStringList &arguments)
 }
 
 // Runs inside `unshare -rn`, where this process may add and remove links.
-void linkTakenDownIsReportedAsNone()
+void linkTakenDownAndBackIsReported()
 {
     auto service = createConnectivityService();
     if (!runTask(service->checkConnectivity()).contains(ConnectivityResult::None))
@@ -62,10 +63,29 @@ void linkTakenDownIsReportedAsNone()
         quit(7, "the link taken down was not reported as none");
     if (runTask(service->checkConnectivity()) != QList { ConnectivityResult::None })
         quit(8, "the question after the loss did not answer none");
+
+    // The only link comes back, and goes and comes once more: every change is
+    // reported, the monitor is not stuck on the first loss.
+    for (int round = 0; round < 2; ++round) {
+        if (!run(QStringLiteral("ip"),
+                { QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("v0"), QStringLiteral("up") }))
+            quit(9, "cannot bring the link back up");
+        if (!QTest::qWaitFor(isUp, 10'000))
+            quit(10, "the link coming back was not reported");
+        if (runTask(service->checkConnectivity()).contains(ConnectivityResult::None))
+            quit(11, "the link that came back was reported as none");
+        if (round == 1)
+            break;
+        if (!run(QStringLiteral("ip"),
+                { QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("v0"), QStringLiteral("down") }))
+            quit(6, "cannot take the link down");
+        if (!QTest::qWaitFor(isNone, 10'000))
+            quit(12, "the second loss was not reported as none");
+    }
     quit(0, "ok");
 }
 
-const ChildCases kChildCases { { QStringLiteral("linkTakenDownIsReportedAsNone"), linkTakenDownIsReportedAsNone } };
+const ChildCases kChildCases { { QStringLiteral("linkTakenDownAndBackIsReported"), linkTakenDownAndBackIsReported } };
 
 } // namespace
 
@@ -82,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(results == QList { ConnectivityResult::None } || !results.contains(ConnectivityResult::None));
     }
 
-    void linkTakenDownIsReportedAsNone()
+    void linkTakenDownAndBackIsReported()
     {
         if (!run(QStringLiteral("unshare"), { QStringLiteral("-rn"), QStringLiteral("true") }))
             QSKIP("this machine does not let an unprivileged user create a user and network namespace");
@@ -92,7 +112,7 @@ private Q_SLOTS:
                     QStringLiteral("name"), QStringLiteral("v1") }))
             QSKIP("links cannot be created inside a network namespace here (no veth support or no ip tool)");
         const ChildOutcome outcome = runChildCase(
-            QStringLiteral("linkTakenDownIsReportedAsNone"), { QStringLiteral("unshare"), QStringLiteral("-rn") });
+            QStringLiteral("linkTakenDownAndBackIsReported"), { QStringLiteral("unshare"), QStringLiteral("-rn") });
         QVERIFY(outcome.finished);
         QVERIFY2(!outcome.died(), qPrintable(outcome.standardError));
     }

@@ -3,6 +3,7 @@
 #include "app_state.h"
 #include "core/routes/navigator.h"
 #include "platform/app_link_service.h"
+#include "support/child_process.h"
 
 #include <QDataStream>
 #include <QLocalSocket>
@@ -11,13 +12,55 @@
 #include <QUuid>
 #include <QtTest>
 
+#include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <string>
 
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 using namespace merdiva;
+using namespace merdiva::test;
+
+namespace {
+
+// One start of the program in a child process: the instance key, its link
+// and the number of starts come from the parent, and it claims the instance
+// when the parent writes a line, so that the starts meet there. The running
+// one prints every link it got, its own included, once the others' arrived.
+void oneStart()
+{
+    std::string go;
+    std::getline(std::cin, go);
+    AppLinkService links(qEnvironmentVariable("MERDIVA_TEST_INSTANCE_KEY"));
+    const qsizetype starts = qEnvironmentVariableIntValue("MERDIVA_TEST_STARTS");
+    const QStringList own { qEnvironmentVariable("MERDIVA_TEST_LINK") };
+    switch (links.startOrHandOver(own)) {
+    case AppLinkService::Start::HandedOver:
+        std::printf("handed over\n");
+        break;
+    case AppLinkService::Start::Alone:
+        std::printf("alone\n");
+        break;
+    case AppLinkService::Start::Running: {
+        links.addLinks(own); // as the start-up does
+        QStringList received = links.takePending();
+        QObject::connect(&links, &AppLinkService::linkReceived, [&received](const QString &link) { received << link; });
+        (void)QTest::qWaitFor([&] { return received.size() >= starts; }, 10'000);
+        received.sort();
+        std::printf("running with %s\n", qPrintable(received.join(QLatin1Char(' '))));
+        break;
+    }
+    }
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+const ChildCases kChildCases { { QStringLiteral("oneStart"), oneStart } };
+
+} // namespace
 
 class TestDeepLinks : public QObject
 {
@@ -164,6 +207,62 @@ private Q_SLOTS:
         QVERIFY(secondStartReaches(running));
     }
 
+    void aSecondListenLeavesTheRunningInstanceAlone()
+    {
+        const QTemporaryDir runtime;
+        const RuntimeFolder folder(runtime.path());
+        AppLinkService running(m_key);
+        QVERIFY(running.listen());
+        // A start that missed the running one must not take its socket away.
+        AppLinkService late(m_key);
+        QVERIFY(!late.listen());
+        QVERIFY(secondStartReaches(running));
+    }
+
+    void startsAtTheSameMomentMakeOneInstance_data()
+    {
+        QTest::addColumn<int>("starts");
+        QTest::newRow("two starts") << 2;
+        QTest::newRow("four starts") << 4;
+    }
+
+    void startsAtTheSameMomentMakeOneInstance()
+    {
+        QFETCH(int, starts);
+        const QTemporaryDir runtime;
+        for (int round = 0; round < 5; ++round) {
+            QProcessEnvironment environment;
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+            environment.insert(QStringLiteral("MERDIVA_TEST_INSTANCE_KEY"), QUuid::createUuid().toString(QUuid::Id128));
+            environment.insert(QStringLiteral("MERDIVA_TEST_STARTS"), QString::number(starts));
+            std::vector<std::unique_ptr<QProcess>> children;
+            QStringList sent;
+            for (int start = 0; start < starts; ++start) {
+                sent << QStringLiteral("merdiva://open#/link-%1").arg(start);
+                environment.insert(QStringLiteral("MERDIVA_TEST_LINK"), sent.last());
+                children.push_back(startChildCase(QStringLiteral("oneStart"), environment));
+            }
+            for (auto &child : children)
+                QVERIFY(child->waitForStarted());
+            for (auto &child : children) {
+                child->write("go\n");
+                QVERIFY(child->waitForBytesWritten());
+            }
+            QStringList outcomes;
+            for (auto &child : children) {
+                QVERIFY(child->waitForFinished(30'000));
+                QCOMPARE(child->exitCode(), 0);
+                outcomes << QString::fromUtf8(child->readAllStandardOutput()).trimmed();
+            }
+            // One runs and has every link; the others handed theirs over.
+            sent.sort();
+            const QString running = QStringLiteral("running with ") + sent.join(QLatin1Char(' '));
+            const QByteArray seen = outcomes.join(QStringLiteral(" | ")).toUtf8();
+            QVERIFY2(outcomes.count(running) == 1, seen.constData());
+            QVERIFY2(outcomes.count(QStringLiteral("handed over")) == starts - 1, seen.constData());
+        }
+    }
+
     void messageDeclaringTooManyLinksIsRefused()
     {
         QVERIFY(m_running->listen());
@@ -227,5 +326,5 @@ private:
     std::unique_ptr<AppState> m_state;
 };
 
-QTEST_GUILESS_MAIN(TestDeepLinks)
+MERDIVA_TEST_MAIN_WITH_CHILD_CASES(TestDeepLinks, QCoreApplication, kChildCases)
 #include "test_deep_links.moc"

@@ -52,8 +52,8 @@ public:
         if (m_anotherProcess) {
             QProcessEnvironment extra;
             extra.insert(QString::fromLatin1(kHeldStoreVariable), m_path);
-            test::startChildCase(m_child, QStringLiteral("hold-store"), extra);
-            return m_child.waitForReadyRead(30'000) && m_child.readAllStandardOutput().startsWith("held");
+            m_child = test::startChildCase(QStringLiteral("hold-store"), extra);
+            return m_child->waitForReadyRead(30'000) && m_child->readAllStandardOutput().startsWith("held");
         }
         if (sqlite3_open(m_path.toUtf8().constData(), &m_database) != SQLITE_OK)
             return false;
@@ -62,9 +62,9 @@ public:
 
     void release()
     {
-        if (m_child.state() != QProcess::NotRunning) {
-            m_child.closeWriteChannel();
-            m_child.waitForFinished(30'000);
+        if (m_child && m_child->state() != QProcess::NotRunning) {
+            m_child->closeWriteChannel();
+            m_child->waitForFinished(30'000);
         }
         if (m_database != nullptr) {
             sqlite3_exec(m_database, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -76,7 +76,7 @@ public:
 private:
     QString m_path;
     bool m_anotherProcess;
-    QProcess m_child;
+    std::unique_ptr<QProcess> m_child;
     sqlite3 *m_database = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "core/network/rest_api_service.h"
 #include "core/services/hive_services.h"
 #include "core/services/localization.h"
+#include "features/session/shared_remote_datasources.h"
 #include "startup.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
@@ -255,22 +256,29 @@ private Q_SLOTS:
     void replySizeIsCapped_data()
     {
         QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("chunked"); // no length announced: the cap meets the bytes as they come
         QTest::addColumn<bool>("accepted");
-        // 8 MB: far above any reply of the platform. (The fake platform ends a
-        // body at 4 MiB, so the case under the cap stays below that.)
+        // 8 MB: far above any reply of the platform.
         constexpr qint64 cap = qint64 { 8 } * 1024 * 1024;
-        QTest::newRow("under the cap") << qint64 { 1024 } * 1024 << true;
-        QTest::newRow("past the cap") << cap + 1 << false;
+        constexpr qint64 megabyte = qint64 { 1024 } * 1024;
+        QTest::newRow("under the cap") << megabyte << false << true;
+        QTest::newRow("6 MB, under the cap") << 6 * megabyte << false << true;
+        QTest::newRow("6 MB in chunks") << 6 * megabyte << true << true;
+        QTest::newRow("past the cap") << cap + 1 << false << false;
+        QTest::newRow("10 MB") << 10 * megabyte << false << false;
+        QTest::newRow("10 MB in chunks") << 10 * megabyte << true << false;
     }
 
     void replySizeIsCapped()
     {
         QFETCH(qint64, size);
+        QFETCH(bool, chunked);
         QFETCH(bool, accepted);
         // Megabytes of exchange log help nobody here.
         QLoggingCategory::setFilterRules(QStringLiteral("merdiva.log.info=false"));
         const auto logsBack = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
-        m_platform->scriptApi("GET", "courses", Reply { .body = std::string(std::size_t(size), ' ') });
+        m_platform->scriptApi(
+            "GET", "courses", Reply { .body = std::string(std::size_t(size), ' '), .chunked = chunked });
         std::optional<RestResponse> reply;
         std::optional<RequestError> error;
         try {
@@ -279,6 +287,10 @@ private Q_SLOTS:
             error = failure;
         }
         QCOMPARE(reply.has_value(), accepted);
+        // Known fault: past 4 MiB, through the access manager, the body
+        // arrives cut at exactly 4 MiB with status 200; not found yet.
+        QEXPECT_FAIL("6 MB, under the cap", "a body past 4 MiB arrives cut, with status 200", Abort);
+        QEXPECT_FAIL("6 MB in chunks", "a body past 4 MiB arrives cut, with status 200", Abort);
         if (accepted) {
             QCOMPARE(qint64(reply->body.size()), size);
         } else {
@@ -288,6 +300,43 @@ private Q_SLOTS:
         }
         QCOMPARE(m_platform->apiRequests("GET", "courses").size(), size_t(1));
         QVERIFY(m_backend->waits().empty());
+    }
+
+    void aBodyCutShortIsNoReply_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("sent");
+        constexpr qint64 mebibyte = qint64 { 1024 } * 1024;
+        QTest::newRow("1 KiB of 2 KiB") << qint64 { 2048 } << qint64 { 1024 };
+        QTest::newRow("4 MiB of 6 MiB") << 6 * mebibyte << 4 * mebibyte;
+        QTest::newRow("nothing of 1 MiB") << mebibyte << qint64 { 0 };
+    }
+
+    void aBodyCutShortIsNoReply()
+    {
+        QFETCH(qint64, size);
+        QFETCH(qint64, sent);
+        QLoggingCategory::setFilterRules(QStringLiteral("merdiva.log.info=false"));
+        const auto logsBack = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        m_platform->scriptApi(
+            "GET", "courses", Reply { .body = std::string(std::size_t(size), ' '), .cutAfter = std::size_t(sent) });
+        std::optional<RestResponse> reply;
+        try {
+            reply = runTask(RestApiService::get(QStringLiteral("courses")));
+        } catch (const RequestError &error) {
+            // A broken connection (or, where the server keeps it open, a
+            // time-out), tried again like any other.
+            QVERIFY(error.isRetryable());
+        }
+        // Known fault: a connection closed before the first byte of an
+        // announced body is reported as an empty 200; not found yet.
+        QEXPECT_FAIL("nothing of 1 MiB", "a cut before the body is taken as an empty 200", Abort);
+        QVERIFY2(!reply,
+            qPrintable(QStringLiteral("status %1 with %2 of %3 bytes")
+                           .arg(reply ? reply->statusCode : 0)
+                           .arg(reply ? reply->body.size() : 0)
+                           .arg(size)));
+        QCOMPARE(millisecondsOf(m_backend->waits()), kRetryWaits);
     }
 
     void slowReplyIsRequestedAgainUpToFourTimes()
@@ -359,8 +408,18 @@ private Q_SLOTS:
         m_platform = std::make_unique<FakePlatform>(FakePlatform::Transport::SelfSignedTls);
         m_backend = std::make_unique<BackendFixture>(QString::fromStdString(m_platform->origin()));
         m_platform->scriptApi("GET", "courses", Reply {});
+        m_platform->scriptApi("GET", "panel/profile-setting", Reply {});
 
         QCOMPARE(failureKindOf(RestApiService::get(QStringLiteral("courses"))), RequestError::Kind::Other);
+        QVERIFY(m_backend->waits().empty());
+        QVERIFY(m_platform->requests().empty());
+
+        // What the student is told names the certificate.
+        SharedRemoteDatasources source(m_backend->connectivity());
+        const FailureOr<UserModel> result = runTask(source.getUserDataDesktop());
+        QVERIFY(result.isFailure());
+        QVERIFY2(result.failure().message.contains(QStringLiteral("certificate"), Qt::CaseInsensitive),
+            qPrintable(result.failure().message));
         QVERIFY(m_backend->waits().empty());
         QVERIFY(m_platform->requests().empty());
     }
