@@ -133,6 +133,18 @@ bool isHttpStatus(QNetworkReply::NetworkError error)
     return error == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
 }
 
+// Qt finishes a reply whose connection closed early as if it were whole: a
+// body shorter than its announced length is a broken connection, not a reply.
+// (A compressed body is inflated by Qt, so its length cannot be compared.)
+bool bodyCutShort(const QNetworkReply &reply, int status, qsizetype received)
+{
+    if (status == 204 || status == 304 || !reply.rawHeader("Content-Encoding").isEmpty())
+        return false;
+    bool announced = false;
+    const qint64 length = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+    return announced && received < length;
+}
+
 QString decodeBody(const QByteArray &bytes, const QByteArray &contentType)
 {
     for (const QByteArray &parameter : contentType.split(';')) {
@@ -205,8 +217,16 @@ QCoro::Task<RestResponse> attempt(Outgoing outgoing, std::chrono::milliseconds t
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && isHttpStatus(error))
-        co_return RestResponse { status.toInt(), decodeBody(reply->readAll(), reply->rawHeader("Content-Type")) };
+    if (status.isValid() && isHttpStatus(error)) {
+        const QByteArray body = reply->readAll();
+        if (bodyCutShort(*reply, status.toInt(), body.size())) {
+            throw RequestError(RequestError::Kind::Connection,
+                "the reply from " + outgoing.url.toDisplayString(QUrl::RemoveQuery).toStdString() + " ended after "
+                    + std::to_string(body.size()) + " of its "
+                    + reply->header(QNetworkRequest::ContentLengthHeader).toString().toStdString() + " bytes");
+        }
+        co_return RestResponse { status.toInt(), decodeBody(body, reply->rawHeader("Content-Type")) };
+    }
     const std::string description = reply->errorString().toStdString();
     if (error == QNetworkReply::TimeoutError || error == QNetworkReply::ProxyTimeoutError)
         throw RequestError(RequestError::Kind::Timeout, description);
