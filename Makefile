@@ -56,7 +56,7 @@ package: deps
 # which `make test` replays.
 fuzz: deps
 	@test -f $(FUZZ_DIR)/build.ninja || cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-		-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-O1 -fno-omit-frame-pointer" -DMERDIVA_BUILD_FUZZERS=ON
+		-DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_CXX_FLAGS="-O1 -fno-omit-frame-pointer" -DMERDIVA_BUILD_FUZZERS=ON
 	@cmake --build $(FUZZ_DIR) $(foreach target,$(FUZZ_TARGET),--target $(target)_fuzzer)
 	@for target in $(FUZZ_TARGET); do \
 		echo "fuzz: $$target"; \
