@@ -1,8 +1,8 @@
 // The quality menu of the lesson player. The engine reads the HLS master
 // playlist and reports its tracks as a "track-list" node; the input is such a
 // node written as JSON (objects are maps, arrays are arrays). The variants
-// offered must be video with a height, ids and heights the menu can hold,
-// highest first.
+// offered must be video with a height, ids and heights the menu can hold
+// (an id of 0 is "Auto"), highest first.
 
 #include "fuzz_entry.h"
 #include "platform/mpv_track_list.h"
@@ -109,6 +109,9 @@ int fuzzOne(const std::uint8_t *data, std::size_t size)
             throw RuleBroken("a variant's id or height does not fit the menu");
         if (height.toInt() <= 0)
             throw RuleBroken("a variant without a height");
+        // 0 stands for the engine's own choice in the menu.
+        if (id.toInt() <= 0)
+            throw RuleBroken("a variant the menu cannot pick");
         if (height.toInt() > previousHeight)
             throw RuleBroken("the variants are not highest first");
         previousHeight = height.toInt();
