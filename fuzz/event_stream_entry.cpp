@@ -55,8 +55,8 @@ int fuzzOne(const std::uint8_t *data, std::size_t size)
 
     const Outcome whole = parse(stream, std::max<std::size_t>(stream.size(), 1));
     const Outcome pieces = parse(stream, pieceSize);
-    if (whole.tooLong != pieces.tooLong || !sameEvents(whole.events, pieces.events) || whole.lastEventId != pieces.lastEventId
-        || whole.retry != pieces.retry)
+    if (whole.tooLong != pieces.tooLong || !sameEvents(whole.events, pieces.events)
+        || whole.lastEventId != pieces.lastEventId || whole.retry != pieces.retry)
         throw RuleBroken("the events depend on how the stream was cut into pieces");
     for (const StreamEvent &event : whole.events) {
         if (event.type.empty())

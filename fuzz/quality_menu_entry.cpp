@@ -91,8 +91,7 @@ bool fitsInt(const QVariant &value)
 
 int fuzzOne(const std::uint8_t *data, std::size_t size)
 {
-    const std::optional<Json> value
-        = parseJsonOrNothing(std::string_view(reinterpret_cast<const char *>(data), size));
+    const std::optional<Json> value = parseJsonOrNothing(std::string_view(reinterpret_cast<const char *>(data), size));
     if (!value)
         return 0;
     NodeTree tree;

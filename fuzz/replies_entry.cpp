@@ -19,8 +19,8 @@ namespace merdiva::fuzz {
 
 namespace {
 
-constexpr std::array kStatuses { 200, 201, 204, 299, 0, 100, 300, 304, 400, 401, 403, 404, 419, 422, 426, 429, 499,
-    500, 502, 503, 599, 600, -1 };
+constexpr std::array kStatuses { 200, 201, 204, 299, 0, 100, 300, 304, 400, 401, 403, 404, 419, 422, 426, 429, 499, 500,
+    502, 503, 599, 600, -1 };
 
 // What the handler's listeners saw during one read.
 struct Announcements
@@ -81,7 +81,8 @@ template<class T> void checkResult(const FailureOr<T> &result, int status, bool 
     }
     if (seen.sessionEnded != 0)
         broken(reader, "a session ended without a 4xx reply");
-    const FailureKind expected = status >= 500 && status <= 599 ? FailureKind::ServerFailure : FailureKind::UnknownFailure;
+    const FailureKind expected
+        = status >= 500 && status <= 599 ? FailureKind::ServerFailure : FailureKind::UnknownFailure;
     if (kind != expected)
         broken(reader, "status " + std::to_string(status) + " gave the wrong failure kind");
 }

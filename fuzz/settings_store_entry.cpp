@@ -45,7 +45,8 @@ int fuzzOne(const std::uint8_t *data, std::size_t size)
 {
     const QString folder = freshStoreFolder();
     QFile file(QDir(folder).filePath(QString::fromLatin1(HiveServices::kBoxFileName)));
-    if (!file.open(QIODevice::WriteOnly) || file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
         qFatal("settings_store fuzz: cannot write the store file");
     file.close();
 

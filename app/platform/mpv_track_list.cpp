@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 namespace merdiva {
@@ -33,7 +34,9 @@ QVariantList videoVariantsOf(const mpv_node &trackList)
             else if (key == "demux-h" && value.format == MPV_FORMAT_INT64)
                 height = value.u.int64;
         }
-        if (type == QLatin1String("video") && height > 0)
+        // The menu holds ids and heights as int, and id 0 is its "Auto".
+        if (type == QLatin1String("video") && height > 0 && height <= std::numeric_limits<int>::max() && id > 0
+            && id <= std::numeric_limits<int>::max())
             variants.append(
                 QVariantMap { { QStringLiteral("id"), qint64(id) }, { QStringLiteral("height"), qint64(height) } });
     }

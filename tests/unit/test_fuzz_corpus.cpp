@@ -30,7 +30,8 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         try {
-            merdiva::fuzz::fuzzOne(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size()));
+            merdiva::fuzz::fuzzOne(
+                reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size()));
         } catch (const std::exception &error) {
             QFAIL(error.what());
         }

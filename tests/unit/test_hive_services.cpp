@@ -27,6 +27,20 @@ QString boxPath(const QString &folder)
     return folder + QLatin1Char('/') + QString::fromLatin1(HiveServices::kBoxFileName);
 }
 
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The file of a store holding `token`, as the program writes it.
+QByteArray storeBytes(const QString &token)
+{
+    const QTemporaryDir folder;
+    openStore(folder.path(), folder.filePath(QStringLiteral("token.key")))->setToken(token);
+    return readAll(boxPath(folder.path()));
+}
+
 } // namespace
 
 class TestHiveServices : public QObject
@@ -265,6 +279,46 @@ private Q_SLOTS:
         openStore(home.filePath(QStringLiteral("documents")), home.filePath(QStringLiteral("keys/merdiva/token.key")))
             ->setToken(kToken);
         QCOMPARE(QFile::permissions(home.filePath(path)), expected);
+    }
+
+    void damagedStoreIsSetAsideAndTheStudentSignsInAgain_data()
+    {
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::newRow("not a database") << QByteArray("a backup tool wrote this here\n");
+        QTest::newRow("cut short") << storeBytes(kToken).left(1500);
+        QTest::newRow("page broken") << [] {
+            QByteArray bytes = storeBytes(kToken);
+            bytes.replace(4096, 16, QByteArray(16, '\xff'));
+            return bytes;
+        }();
+        QTest::newRow("another table named box") << [] {
+            const QTemporaryDir folder;
+            sqlite3 *database = nullptr;
+            sqlite3_open(boxPath(folder.path()).toUtf8().constData(), &database);
+            sqlite3_exec(database, "CREATE TABLE box(x); INSERT INTO box VALUES(1);", nullptr, nullptr, nullptr);
+            sqlite3_close(database);
+            return readAll(boxPath(folder.path()));
+        }();
+    }
+
+    void damagedStoreIsSetAsideAndTheStudentSignsInAgain()
+    {
+        QFETCH(QByteArray, damaged);
+        const QString path = boxPath(m_documents->path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+        file.close();
+
+        const test::LogCapture logs;
+        const auto store = openStore(m_documents->path(), keyFile());
+        QCOMPARE(store->getToken(), std::nullopt);
+        QCOMPARE(store->getAllowNotificationToApp(), true);
+        store->setToken(kToken);
+        QCOMPARE(openStore(m_documents->path(), keyFile())->getToken(), kToken);
+        // Nothing is thrown away: the damaged file is kept beside the new store.
+        QCOMPARE(readAll(path + QStringLiteral(".damaged")), damaged);
+        QCOMPARE(logs.messages().filter(QStringLiteral("settings store was damaged")).size(), 1);
     }
 
     void unwritableFolderFailsToOpen()

@@ -1,5 +1,9 @@
 #include "key_value_box.h"
 
+#include "core/utils/logger.h"
+
+#include <QFile>
+
 #include <sqlite3.h>
 
 #ifdef Q_OS_UNIX
@@ -9,6 +13,7 @@
 #endif
 
 #include <memory>
+#include <string_view>
 
 namespace merdiva {
 
@@ -28,6 +33,11 @@ struct StatementDeleter
     void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+constexpr const char *kReadSql = "SELECT kind, value FROM box WHERE key = ?1";
+constexpr const char *kWriteSql = "INSERT INTO box(key, kind, value) VALUES(?1, ?2, ?3) "
+                                  "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+constexpr const char *kRemoveSql = "DELETE FROM box WHERE key = ?1";
 
 } // namespace
 
@@ -60,18 +70,72 @@ static void makePrivate(const QByteArray &path)
 #endif
 }
 
+namespace {
+
+// What SQLite answers for a file that is not a store, has broken pages, or
+// holds something in the way of the box: damage, not a passing condition.
+bool isDamage(int code)
+{
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_ERROR;
+}
+
+bool isHeld(int code)
+{
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+// A file SQLite opens may still be damaged: its pages, or a box that is not
+// the one this program makes. SQLITE_OK when sound.
+int checkSound(sqlite3 *database)
+{
+    sqlite3_stmt *raw = nullptr;
+    int code = sqlite3_prepare_v2(database, "PRAGMA quick_check", -1, &raw, nullptr);
+    const Statement check(raw);
+    if (code != SQLITE_OK)
+        return code;
+    code = sqlite3_step(check.get());
+    if (code != SQLITE_ROW)
+        return code;
+    const auto *verdict = reinterpret_cast<const char *>(sqlite3_column_text(check.get(), 0));
+    if (verdict == nullptr || std::string_view(verdict) != "ok")
+        return SQLITE_CORRUPT;
+    for (const char *sql : { kReadSql, kWriteSql, kRemoveSql }) {
+        sqlite3_stmt *statement = nullptr;
+        code = sqlite3_prepare_v2(database, sql, -1, &statement, nullptr);
+        sqlite3_finalize(statement);
+        if (code != SQLITE_OK)
+            return code;
+    }
+    return SQLITE_OK;
+}
+
+} // namespace
+
 KeyValueBox::KeyValueBox(const QString &filePath)
     : m_filePath(filePath)
 {
-    const QByteArray path = filePath.toUtf8();
+    const std::optional<std::string> damage = open();
+    if (!damage)
+        return;
+    // The file is kept beside the new store, so nothing is thrown away; the
+    // student signs in again.
+    const QString keptAs = setAside();
+    logError(QStringLiteral("The settings store was damaged (%1); it is kept as %2 and a new one is used")
+                 .arg(QString::fromStdString(*damage), keptAs));
+    if (const std::optional<std::string> again = open())
+        throw StoreError("cannot make a new settings store " + filePath.toStdString() + ": " + *again);
+}
+
+std::optional<std::string> KeyValueBox::open()
+{
+    const QByteArray path = m_filePath.toUtf8();
     makePrivate(path);
     const int opened = sqlite3_open_v2(
         path.constData(), &m_database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (opened != SQLITE_OK) {
         const std::string reason = m_database != nullptr ? sqlite3_errmsg(m_database) : sqlite3_errstr(opened);
-        sqlite3_close(m_database);
-        m_database = nullptr;
-        throw StoreError("cannot open the settings store " + filePath.toStdString() + ": " + reason);
+        close();
+        throw StoreError("cannot open the settings store " + m_filePath.toStdString() + ": " + reason);
     }
     // Another program holding the file (a backup, a virus scan) is waited for
     // briefly on every statement.
@@ -82,30 +146,54 @@ KeyValueBox::KeyValueBox(const QString &filePath)
                         " kind INTEGER NOT NULL,"
                         " value TEXT NOT NULL) WITHOUT ROWID;";
     char *message = nullptr;
-    const int prepared = sqlite3_exec(m_database, setup, nullptr, nullptr, &message);
-    if (prepared == SQLITE_BUSY || prepared == SQLITE_LOCKED) {
-        // Still held: the box opens, and reads fail (reported by the caller)
-        // until the other program lets go.
-        sqlite3_free(message);
-        return;
+    int code = sqlite3_exec(m_database, setup, nullptr, nullptr, &message);
+    std::string reason = message != nullptr ? message : sqlite3_errstr(code);
+    sqlite3_free(message);
+    if (code == SQLITE_OK) {
+        code = checkSound(m_database);
+        reason = sqlite3_errmsg(m_database);
     }
-    if (prepared != SQLITE_OK) {
-        const std::string reason = message != nullptr ? message : "unknown error";
-        sqlite3_free(message);
-        sqlite3_close(m_database);
-        m_database = nullptr;
-        throw StoreError("cannot prepare the settings store " + filePath.toStdString() + ": " + reason);
+    // Still held: the box opens, and reads fail (reported by the caller)
+    // until the other program lets go.
+    if (code == SQLITE_OK || isHeld(code))
+        return std::nullopt;
+    close();
+    if (isDamage(code))
+        return reason;
+    throw StoreError("cannot prepare the settings store " + m_filePath.toStdString() + ": " + reason);
+}
+
+void KeyValueBox::close()
+{
+    sqlite3_close(m_database);
+    m_database = nullptr;
+}
+
+QString KeyValueBox::setAside() const
+{
+    const QString keptAs = m_filePath + QStringLiteral(".damaged");
+    // The journal files go with it: left behind, SQLite would apply them to
+    // the new store.
+    for (const char *suffix : { "", "-journal", "-wal", "-shm" }) {
+        const QString from = m_filePath + QLatin1String(suffix);
+        const QString to = keptAs + QLatin1String(suffix);
+        if (!QFile::exists(from))
+            continue;
+        QFile::remove(to);
+        if (!QFile::rename(from, to))
+            throw StoreError("cannot set the damaged settings store " + from.toStdString() + " aside");
     }
+    return keptAs;
 }
 
 KeyValueBox::~KeyValueBox()
 {
-    sqlite3_close(m_database);
+    close();
 }
 
 std::optional<KeyValueBox::Value> KeyValueBox::read(const QString &key) const
 {
-    const Statement statement = prepare(m_database, "SELECT kind, value FROM box WHERE key = ?1", m_filePath);
+    const Statement statement = prepare(m_database, kReadSql, m_filePath);
     bindText(statement.get(), 1, key);
     const int step = sqlite3_step(statement.get());
     if (step == SQLITE_DONE)
@@ -122,10 +210,7 @@ std::optional<KeyValueBox::Value> KeyValueBox::read(const QString &key) const
 
 void KeyValueBox::write(const QString &key, const Value &value)
 {
-    const Statement statement = prepare(m_database,
-        "INSERT INTO box(key, kind, value) VALUES(?1, ?2, ?3) "
-        "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-        m_filePath);
+    const Statement statement = prepare(m_database, kWriteSql, m_filePath);
     bindText(statement.get(), 1, key);
     if (const auto *text = std::get_if<QString>(&value)) {
         sqlite3_bind_int(statement.get(), 2, int(Kind::Text));
@@ -140,7 +225,7 @@ void KeyValueBox::write(const QString &key, const Value &value)
 
 void KeyValueBox::remove(const QString &key)
 {
-    const Statement statement = prepare(m_database, "DELETE FROM box WHERE key = ?1", m_filePath);
+    const Statement statement = prepare(m_database, kRemoveSql, m_filePath);
     bindText(statement.get(), 1, key);
     if (sqlite3_step(statement.get()) != SQLITE_DONE)
         throw StoreError("cannot write the settings store: " + std::string(sqlite3_errmsg(m_database)));

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <variant>
 
 struct sqlite3;
@@ -18,7 +19,8 @@ public:
 };
 
 // One box of texts and booleans by key, kept in an SQLite file. Every write is
-// on disk when it returns (synchronous=FULL).
+// on disk when it returns (synchronous=FULL). A damaged file is set aside and
+// a new box made in its place.
 class KeyValueBox
 {
 public:
@@ -34,6 +36,13 @@ public:
     void remove(const QString &key);
 
 private:
+    // Opens and prepares the file; the reason when it is damaged. Throws
+    // StoreError when it cannot be opened at all.
+    [[nodiscard]] std::optional<std::string> open();
+    void close();
+    // Moves the damaged file (and its journals) to "<file>.damaged"; that name.
+    [[nodiscard]] QString setAside() const;
+
     sqlite3 *m_database = nullptr;
     QString m_filePath;
 };
