@@ -1,7 +1,6 @@
 // The settings store: token protection on disk, durability, defaults, kinds.
 
 #include "core/services/hive_services.h"
-#include "support/child_process.h"
 #include "support/log_capture.h"
 
 #include <QFile>
@@ -327,11 +326,21 @@ private Q_SLOTS:
             StoreError, openStore(m_documents->filePath(QStringLiteral("missing/deeper")), keyFile()));
     }
 
-    void readingAKeyOfTheWrongKindFailsLoudly()
+    void aKeyOfTheWrongKindReadsAsAbsent()
     {
-        const test::ChildOutcome outcome = test::runChildCase(QStringLiteral("text-under-dark-mode"));
-        QVERIFY(outcome.died());
-        QVERIFY2(outcome.standardError.contains(QStringLiteral("is-dark-mode")), qPrintable(outcome.standardError));
+        // Only a damaged or foreign file holds a key in another kind.
+        {
+            KeyValueBox box(boxPath(m_documents->path()));
+            box.write(QString::fromLatin1(HiveServices::kDarkModeKey), QStringLiteral("true"));
+            box.write(QString::fromLatin1(HiveServices::kTokenKey), true);
+        }
+        const test::LogCapture logs;
+        const auto store = openStore(m_documents->path(), keyFile());
+        QCOMPARE(store->getThemeMode(), std::nullopt);
+        QCOMPARE(store->getToken(), std::nullopt);
+        QCOMPARE(logs.messages().filter(QStringLiteral("in another kind")).size(), 2);
+        store->setToken(kToken);
+        QCOMPARE(store->getToken(), kToken);
     }
 
 private:
@@ -341,16 +350,5 @@ private:
     std::unique_ptr<QTemporaryDir> m_keys;
 };
 
-static const merdiva::test::ChildCases kChildCases {
-    { QStringLiteral("text-under-dark-mode"),
-        [] {
-            QTemporaryDir folder;
-            KeyValueBox(boxPath(folder.path()))
-                .write(QString::fromLatin1(HiveServices::kDarkModeKey), QStringLiteral("true"));
-            const auto store = openStore(folder.path(), folder.filePath(QStringLiteral("token.key")));
-            (void)store->getThemeMode();
-        } },
-};
-
-MERDIVA_TEST_MAIN_WITH_CHILD_CASES(TestHiveServices, QCoreApplication, kChildCases)
+QTEST_GUILESS_MAIN(TestHiveServices)
 #include "test_hive_services.moc"

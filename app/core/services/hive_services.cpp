@@ -34,13 +34,23 @@ std::optional<KeyValueBox::Value> HiveServices::readStored(const char *key) cons
     }
 }
 
+void HiveServices::reportWrongKind(const char *key) const
+{
+    // The program writes each key with one kind: another kind comes from a
+    // damaged or foreign file, which reads as absent like an unreadable one.
+    logError(QStringLiteral("The settings store holds \"%1\" in another kind; it is treated as absent")
+                 .arg(QString::fromLatin1(key)));
+}
+
 std::optional<QString> HiveServices::readText(const char *key) const
 {
     const auto value = readStored(key);
     if (!value)
         return std::nullopt;
-    if (!std::holds_alternative<QString>(*value))
-        qFatal("HiveServices: the key \"%s\" holds a boolean where a text is expected", key);
+    if (!std::holds_alternative<QString>(*value)) {
+        reportWrongKind(key);
+        return std::nullopt;
+    }
     return std::get<QString>(*value);
 }
 
@@ -49,8 +59,10 @@ std::optional<bool> HiveServices::readBoolean(const char *key) const
     const auto value = readStored(key);
     if (!value)
         return std::nullopt;
-    if (!std::holds_alternative<bool>(*value))
-        qFatal("HiveServices: the key \"%s\" holds a text where a boolean is expected", key);
+    if (!std::holds_alternative<bool>(*value)) {
+        reportWrongKind(key);
+        return std::nullopt;
+    }
     return std::get<bool>(*value);
 }
 

@@ -48,6 +48,7 @@ private:
     [[nodiscard]] std::optional<KeyValueBox::Value> readStored(const char *key) const;
     [[nodiscard]] std::optional<QString> readText(const char *key) const;
     [[nodiscard]] std::optional<bool> readBoolean(const char *key) const;
+    void reportWrongKind(const char *key) const;
 
     std::unique_ptr<KeyValueBox> m_box;
     std::unique_ptr<TokenProtection> m_protection;
