@@ -40,8 +40,10 @@ LinkMessageRead readLinkMessage(QIODevice &device)
         stream >> link;
         links.append(link);
     }
+    // Broken data (a text of an odd byte count) will not mend with more bytes.
+    const bool corrupt = stream.status() == QDataStream::ReadCorruptData;
     if (!stream.commitTransaction())
-        return { LinkMessageRead::State::Incomplete, {} };
+        return { corrupt ? LinkMessageRead::State::Refused : LinkMessageRead::State::Incomplete, {} };
     return { LinkMessageRead::State::Complete, links };
 }
 

@@ -16,7 +16,7 @@ struct LinkMessageRead
     enum class State {
         Complete, // `links` holds the whole message
         Incomplete, // more bytes are needed; nothing was consumed
-        Refused, // larger than any real message: the sender is dropped
+        Refused, // larger than any real message, or broken: the sender is dropped
     };
     State state = State::Incomplete;
     QStringList links;

@@ -72,11 +72,12 @@ static void makePrivate(const QByteArray &path)
 
 namespace {
 
-// What SQLite answers for a file that is not a store, has broken pages, or
-// holds something in the way of the box: damage, not a passing condition.
+// What SQLite answers for a file that is not a store, has broken pages, holds
+// something in the way of the box or cannot be written: damage, not a passing
+// condition.
 bool isDamage(int code)
 {
-    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_ERROR;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_ERROR || code == SQLITE_READONLY;
 }
 
 bool isHeld(int code)
@@ -99,6 +100,9 @@ int checkSound(sqlite3 *database)
     const auto *verdict = reinterpret_cast<const char *>(sqlite3_column_text(check.get(), 0));
     if (verdict == nullptr || std::string_view(verdict) != "ok")
         return SQLITE_CORRUPT;
+    // A file of a newer format version SQLite only reads.
+    if (sqlite3_db_readonly(database, "main") == 1)
+        return SQLITE_READONLY;
     for (const char *sql : { kReadSql, kWriteSql, kRemoveSql }) {
         sqlite3_stmt *statement = nullptr;
         code = sqlite3_prepare_v2(database, sql, -1, &statement, nullptr);
