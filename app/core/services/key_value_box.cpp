@@ -77,7 +77,10 @@ namespace {
 // condition.
 bool isDamage(int code)
 {
-    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_ERROR || code == SQLITE_READONLY;
+    // A broken record can claim more memory than there is: NOMEM on a file of
+    // a few pages is damage too.
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_ERROR || code == SQLITE_READONLY
+        || code == SQLITE_NOMEM;
 }
 
 bool isHeld(int code)
