@@ -77,10 +77,10 @@ namespace {
 // condition.
 bool isDamage(int code)
 {
-    // A broken record can claim more memory than there is: NOMEM on a file of
-    // a few pages is damage too.
+    // A broken record can claim more memory than there is or a value larger
+    // than SQLite takes: NOMEM and TOOBIG on a file of a few pages are damage too.
     return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_ERROR || code == SQLITE_READONLY
-        || code == SQLITE_NOMEM;
+        || code == SQLITE_NOMEM || code == SQLITE_TOOBIG;
 }
 
 bool isHeld(int code)
