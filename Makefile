@@ -1,6 +1,6 @@
 # make run   installs what is missing, builds, starts the client
 # make test  installs what is missing, builds, runs every test
-# make fuzz  builds the fuzz targets with clang and runs the records fuzzer
+# make fuzz  builds the fuzz targets with clang and runs each (FUZZ_TARGET=name: one)
 # make bench builds the benchmarks optimised and runs them
 # make soak  plays a lesson for SOAK_MINUTES (20) in a real window and reports memory and leaks
 # make package builds the Debian package of an optimised build
@@ -11,6 +11,9 @@ RELEASE_DIR ?= build-release
 FUZZ_DIR ?= build-fuzz
 BENCH_DIR ?= build-bench
 FUZZ_SECONDS ?= 120
+FUZZ_RUNS ?= -1
+FUZZ_TARGETS := $(shell sed -n 's/^set(MERDIVA_FUZZ_TARGETS \(.*\))$$/\1/p' fuzz/targets.cmake)
+FUZZ_TARGET ?= $(FUZZ_TARGETS)
 
 .PHONY: all deps configure build run test tour soak release package fuzz bench clean
 
@@ -50,16 +53,23 @@ package: deps
 	@cd $(PACKAGE_DIR) && cpack -G DEB
 	@lintian --fail-on error $(PACKAGE_DIR)/merdiva-edu-app_*.deb
 
-# The records fuzzer for FUZZ_SECONDS: new inputs go to $(FUZZ_DIR)/corpus, a
-# crash to $(FUZZ_DIR)/crash-*. Fixed crashers belong in fuzz/corpus, which
-# `make test` replays.
+# Each fuzz target of FUZZ_TARGET (all of fuzz/targets.cmake unless named) for
+# FUZZ_SECONDS or FUZZ_RUNS inputs, whichever ends first, one after the other:
+# new inputs go to $(FUZZ_DIR)/corpus/<target>, a crash to
+# $(FUZZ_DIR)/<target>-crash-*. Fixed crashers belong in fuzz/corpus/<target>,
+# which `make test` replays.
 fuzz: deps
 	@test -f $(FUZZ_DIR)/build.ninja || cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-		-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-O1 -fno-omit-frame-pointer" -DMERDIVA_BUILD_FUZZERS=ON
-	@cmake --build $(FUZZ_DIR)
-	@mkdir -p $(FUZZ_DIR)/corpus
-	@$(FUZZ_DIR)/records_fuzzer $(FUZZ_DIR)/corpus fuzz/corpus -dict=fuzz/records.dict -max_len=16384 \
-		-max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ_DIR)/ -print_final_stats=1
+		-DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_CXX_FLAGS="-O1 -fno-omit-frame-pointer" -DMERDIVA_BUILD_FUZZERS=ON
+	@cmake --build $(FUZZ_DIR) $(foreach target,$(FUZZ_TARGET),--target $(target)_fuzzer)
+	@for target in $(FUZZ_TARGET); do \
+		echo "fuzz: $$target"; \
+		mkdir -p $(FUZZ_DIR)/corpus/$$target; \
+		dictionary=; if [ -f fuzz/$$target.dict ]; then dictionary=-dict=fuzz/$$target.dict; fi; \
+		$(FUZZ_DIR)/$${target}_fuzzer $(FUZZ_DIR)/corpus/$$target fuzz/corpus/$$target $$dictionary \
+			-max_len=16384 -max_total_time=$(FUZZ_SECONDS) -runs=$(FUZZ_RUNS) \
+			-artifact_prefix=$(FUZZ_DIR)/$$target- -print_final_stats=1 || exit 1; \
+	done
 
 # The benchmarks in an optimised build without the development logs, as a
 # student's program runs. Extra flags go to Google Benchmark through

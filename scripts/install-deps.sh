@@ -4,8 +4,9 @@
 set -euo pipefail
 
 PACKAGES=(
-  # toolchain
-  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev clang-format clang-tidy
+  # toolchain; clang 16 builds the fuzz targets (libFuzzer, and the
+  # std::source_location that clang 14 lacks)
+  cmake ninja-build g++ pkg-config clang-16 libclang-rt-16-dev clang-format clang-tidy
   # Qt 6 and the QML modules the client imports
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev qcoro-qt6-dev
   qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts

@@ -1,9 +1,9 @@
 #include "app_link_service.h"
 
 #include "core/utils/logger.h"
+#include "link_message.h"
 
 #include <QCryptographicHash>
-#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -25,10 +25,6 @@ constexpr int kConnectTimeoutMs = 500;
 // Long enough for another start to forward or listen; a lock held longer is
 // not waited for (its holder hangs, or another user made the file).
 constexpr int kClaimTimeoutMs = 5000;
-constexpr qint64 kMaximumMessageBytes = qint64 { 64 } * 1024;
-// More links than anyone passes on a command line; a message that declares
-// more is refused before anything is reserved for them.
-constexpr quint32 kMaximumLinks = 256;
 // Room in a socket address for the path (sun_path holds 108 bytes).
 constexpr qsizetype kMaximumSocketPath = 100;
 
@@ -131,10 +127,7 @@ bool AppLinkService::forwardToRunningInstance(const QStringList &links) const
         logError(QStringLiteral("The single-instance socket belongs to another user; this start runs on its own"));
         return false;
     }
-    QByteArray message;
-    QDataStream stream(&message, QIODevice::WriteOnly);
-    stream << links;
-    socket.write(message);
+    socket.write(linkMessage(links));
     socket.flush();
     while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(kConnectTimeoutMs)) { }
     socket.disconnectFromServer();
@@ -192,32 +185,18 @@ AppLinkService::Start AppLinkService::startOrHandOver(const QStringList &links)
 
 void AppLinkService::readFrom(QLocalSocket *socket)
 {
-    if (socket->bytesAvailable() > kMaximumMessageBytes) {
-        socket->abort();
-        return;
-    }
-    // The message is a QStringList as QDataStream writes it; its count is
-    // checked before any link is read, so a message cannot make us reserve
-    // room for billions of them.
-    QDataStream stream(socket);
-    stream.startTransaction();
-    quint32 count = 0;
-    stream >> count;
-    if (stream.status() == QDataStream::Ok && count > kMaximumLinks) {
-        stream.abortTransaction();
-        socket->abort();
-        return;
-    }
-    QStringList links;
-    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
-        QString link;
-        stream >> link;
-        links.append(link);
-    }
-    if (!stream.commitTransaction())
+    const LinkMessageRead message = readLinkMessage(*socket);
+    switch (message.state) {
+    case LinkMessageRead::State::Incomplete:
         return; // wait for the rest of the message
-    addLinks(links);
-    socket->disconnectFromServer();
+    case LinkMessageRead::State::Refused:
+        socket->abort();
+        return;
+    case LinkMessageRead::State::Complete:
+        addLinks(message.links);
+        socket->disconnectFromServer();
+        return;
+    }
 }
 
 void AppLinkService::addLinks(const QStringList &links)

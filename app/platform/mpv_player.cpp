@@ -1,6 +1,7 @@
 #include "mpv_player.h"
 
 #include "core/utils/logger.h"
+#include "mpv_track_list.h"
 
 #include <QQuickItem>
 
@@ -389,35 +390,8 @@ void MpvPlayer::readTracks()
     mpv_node tracks;
     if (mpv_get_property(m_core->handle(), "track-list", MPV_FORMAT_NODE, &tracks) < 0)
         return;
-    QVariantList variants;
-    if (tracks.format == MPV_FORMAT_NODE_ARRAY) {
-        for (int i = 0; i < tracks.u.list->num; ++i) {
-            const mpv_node &track = tracks.u.list->values[i];
-            if (track.format != MPV_FORMAT_NODE_MAP)
-                continue;
-            QString type;
-            std::int64_t id = 0;
-            std::int64_t height = 0;
-            for (int k = 0; k < track.u.list->num; ++k) {
-                const std::string key = track.u.list->keys[k];
-                const mpv_node &value = track.u.list->values[k];
-                if (key == "type" && value.format == MPV_FORMAT_STRING)
-                    type = QString::fromUtf8(value.u.string);
-                else if (key == "id" && value.format == MPV_FORMAT_INT64)
-                    id = value.u.int64;
-                else if (key == "demux-h" && value.format == MPV_FORMAT_INT64)
-                    height = value.u.int64;
-            }
-            if (type == QLatin1String("video") && height > 0)
-                variants.append(
-                    QVariantMap { { QStringLiteral("id"), qint64(id) }, { QStringLiteral("height"), qint64(height) } });
-        }
-    }
+    m_videoVariants = videoVariantsOf(tracks);
     mpv_free_node_contents(&tracks);
-    std::sort(variants.begin(), variants.end(), [](const QVariant &a, const QVariant &b) {
-        return a.toMap().value(QStringLiteral("height")).toInt() > b.toMap().value(QStringLiteral("height")).toInt();
-    });
-    m_videoVariants = variants;
     Q_EMIT videoVariantsChanged();
 }
 

@@ -46,7 +46,11 @@ public:
 
 bool isDamage(int code)
 {
-    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+    // A damaged file also shows as a malformed schema, as a format SQLite
+    // will only read, or as sizes larger than SQLite takes: NOMEM and TOOBIG
+    // on a file of a few pages are damage too.
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_ERROR || code == SQLITE_READONLY
+        || code == SQLITE_NOMEM || code == SQLITE_TOOBIG;
 }
 
 [[noreturn]] void fail(sqlite3 *database, const std::string &what)

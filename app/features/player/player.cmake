@@ -9,6 +9,7 @@ target_sources(app_core PRIVATE
     platform/capture_exclusion.h
     platform/mpv_opengl_video_item.cpp platform/mpv_opengl_video_item.h
     platform/mpv_player.cpp platform/mpv_player.h
+    platform/mpv_track_list.cpp platform/mpv_track_list.h
     platform/mpv_software_video_item.cpp platform/mpv_software_video_item.h
     platform/wake_lock.h
 )

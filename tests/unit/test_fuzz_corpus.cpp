@@ -1,15 +1,14 @@
-// Every input of the fuzzer's corpus (its seeds and the crashers it found, once
-// fixed) passes the fuzzer's checks in the ordinary build.
+// Every input of one fuzz target's corpus (its seeds and the crashers it found,
+// once fixed) passes the target's entry in the ordinary build. Built once per
+// target, with that target's entry and corpus folder.
 
-#include "records_round_trip.h"
+#include "fuzz_entry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
 
-#include <string_view>
-
-class TestRecordsFuzzCorpus : public QObject
+class TestFuzzCorpus : public QObject
 {
     Q_OBJECT
 
@@ -31,12 +30,13 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         try {
-            merdiva::checkRecordsRoundTrip(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+            merdiva::fuzz::fuzzOne(
+                reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size()));
         } catch (const std::exception &error) {
             QFAIL(error.what());
         }
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecordsFuzzCorpus)
-#include "test_records_fuzz_corpus.moc"
+QTEST_GUILESS_MAIN(TestFuzzCorpus)
+#include "test_fuzz_corpus.moc"
