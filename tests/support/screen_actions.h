@@ -48,6 +48,24 @@ inline void tabTo(QmlFixture &view, const char *name)
     QFAIL(qPrintable(QStringLiteral("Tab never reaches %1").arg(QLatin1String(name))));
 }
 
+// Waits until the item stands still from one frame to the next: lists place
+// and move their rows over a few frames after they change, and a click aimed
+// before that lands beside the row.
+inline void waitUntilPlaced(QmlFixture &view, QQuickItem *item)
+{
+    QPoint before = centreOf(item);
+    for (int frame = 0; frame < 100; ++frame) {
+        QSignalSpy swapped(view.window.get(), &QQuickWindow::frameSwapped);
+        view.window->update();
+        swapped.wait(100);
+        const QPoint now = centreOf(item);
+        if (now == before)
+            return;
+        before = now;
+    }
+    QFAIL("the item never stands still");
+}
+
 // A click on the item's centre once it is laid out inside the window.
 inline void clickCentre(QmlFixture &view, QQuickItem *item)
 {
@@ -55,6 +73,7 @@ inline void clickCentre(QmlFixture &view, QQuickItem *item)
     settleScreens(view);
     const QRect window(QPoint(0, 0), view.window->size());
     QTRY_VERIFY(item->isVisible() && item->width() > 0 && window.contains(centreOf(item)));
+    waitUntilPlaced(view, item);
     // As by hand: the pointer arrives first (a press out of nowhere is not
     // taken for a tap by a handler inside a list).
     QTest::mouseMove(view.window.get(), centreOf(item));

@@ -199,7 +199,9 @@ private Q_SLOTS:
         for (qsizetype i = 1; i < navigator.stack().size(); ++i)
             onTop.append(navigator.stack().at(i).screen);
         QCOMPARE(onTop, screensOnTop);
-        QCOMPARE(ToastUtils::instance().isVisible() ? ToastUtils::instance().message() : QString(), translate(toast));
+        // A toast replaces the one on screen when the loop next turns.
+        QTRY_COMPARE(
+            ToastUtils::instance().isVisible() ? ToastUtils::instance().message() : QString(), translate(toast));
         QCOMPARE(recovery.isSendingOtp() || recovery.isVerifyingOtp() || recovery.isResetting(), false);
     }
 
