@@ -4,6 +4,7 @@
 // a foreground message is shown.
 
 #include "config/settings.h"
+#include "core/network/rest_api_service.h"
 #include "core/services/hive_services.h"
 #include "core/services/key_value_box.h"
 #include "dependency_injection.h"
@@ -64,6 +65,10 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // The registration starts after its delay and runs on its own: it
+        // ends before the next test, and before the process ends.
+        QTest::qWait(int(2 * NotificationService::kTokenDelay.count()));
+        QTRY_COMPARE(RestApiService::pendingRequests(), 0);
         m_backend.reset();
         m_platform.reset();
     }
