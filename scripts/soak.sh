@@ -40,10 +40,7 @@ source "$source_dir/scripts/xsession.sh"
 unset QT_QPA_PLATFORM QT_QUICK_BACKEND
 start_platform --media "$media"
 start_notification_server 5
-# The virtual display has no sound device: SDL's probing of the system's
-# audio plug-ins leaves allocations in modules it unloads, which LeakSanitizer
-# can neither name nor trace to an owner.
-client_env=(SDL_AUDIODRIVER=dummy LD_PRELOAD="$lsan"
+client_env=(LD_PRELOAD="$lsan"
   LSAN_OPTIONS="suppressions=$source_dir/scripts/lsan.supp:print_suppressions=0:exitcode=23")
 open_client ar 501234567
 sleep 3
