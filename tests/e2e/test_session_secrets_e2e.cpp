@@ -22,6 +22,7 @@
 #include "features/player/pdf_download.h"
 #include "features/session/current_user_controller.h"
 #include "support/backend_fixture.h"
+#include "support/lesson_host.h"
 #include "support/log_capture.h"
 #include "support/own_home.h"
 #include "support/qml_fixture.h"
@@ -47,23 +48,6 @@ const QString kNewPassword = QStringLiteral("Qv7-fresh-Pass");
 // line and does nothing else.
 const QStringList kOpeners { QStringLiteral("xdg-open"), QStringLiteral("gio"), QStringLiteral("kde-open"),
     QStringLiteral("kde-open5"), QStringLiteral("gnome-open") };
-
-// Shows a lesson as the content screen does.
-const QByteArray kLessonHost = R"(
-import QtQuick
-import Merdiva
-Item {
-    width: 960; height: 540
-    property string url
-    function show(lesson) { loader.active = false; url = lesson; loader.active = lesson !== "" }
-    Loader {
-        id: loader
-        anchors.fill: parent
-        active: false
-        sourceComponent: HlsVideoPlayer { videoUrl: url }
-    }
-}
-)";
 
 // One credential and the forms it could be written in.
 struct Secret
@@ -211,7 +195,7 @@ private Q_SLOTS:
         // The lesson player as the content screen shows it (its engine loads
         // once the view gives it somewhere to draw).
         auto view = std::make_unique<QmlFixture>(QmlFixture::OnRegistry {});
-        QQuickItem *lessonHost = view->load(kLessonHost);
+        QQuickItem *lessonHost = view->load(kLessonHostQml);
         view->window->show();
         QVERIFY(QTest::qWaitForWindowExposed(view->window.get()));
         QMetaObject::invokeMethod(lessonHost, "show", Q_ARG(QVariant, videoUrl));

@@ -15,6 +15,7 @@
 #include "platform/wake_lock.h"
 #include "support/backend_fixture.h"
 #include "support/fake_timers.h"
+#include "support/lesson_host.h"
 #include "support/log_capture.h"
 #include "support/private_session_bus.h"
 #include "support/qml_fixture.h"
@@ -36,24 +37,6 @@ constexpr int kLoadTimeout = 30000; // a loaded machine decodes slowly
 const char *const kShortLesson = "/hls/py-intro/master.m3u8";
 const char *const kOtherLesson = "/hls/web-css/master.m3u8";
 const char *const kLongLesson = "/hls/player-long/master.m3u8";
-
-// Shows a lesson as the content screen does: a new player for each URL.
-const QByteArray kHost = R"(
-import QtQuick
-import Merdiva
-Item {
-    width: 960; height: 540
-    property string url
-    function show(lesson) { loader.active = false; url = lesson; loader.active = lesson !== "" }
-    Loader {
-        id: loader
-        objectName: "lessonLoader"
-        anchors.fill: parent
-        active: false
-        sourceComponent: HlsVideoPlayer { videoUrl: url }
-    }
-}
-)";
 
 // org.freedesktop.ScreenSaver as a desktop offers it, recording its calls.
 class FakeScreenSaver : public QObject
@@ -163,7 +146,7 @@ private Q_SLOTS:
         student.mobile = "971501234567";
         registry().find<CurrentUserController>().setDesktopUser(student);
         m_qml = std::make_unique<QmlFixture>(QmlFixture::OnRegistry {});
-        m_host = m_qml->load(kHost);
+        m_host = m_qml->load(kLessonHostQml);
         m_qml->window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_qml->window.get()));
         // Calls of the previous case still on the bus arrive before the reset.

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace merdiva::test {
+
+// Shows a lesson as the content screen does: a new player for each URL given
+// to show(), none for an empty one.
+inline const QByteArray kLessonHostQml = R"(
+import QtQuick
+import Merdiva
+Item {
+    width: 960; height: 540
+    property string url
+    function show(lesson) { loader.active = false; url = lesson; loader.active = lesson !== "" }
+    Loader {
+        id: loader
+        objectName: "lessonLoader"
+        anchors.fill: parent
+        active: false
+        sourceComponent: HlsVideoPlayer { videoUrl: url }
+    }
+}
+)";
+
+} // namespace merdiva::test
