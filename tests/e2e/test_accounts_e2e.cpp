@@ -15,6 +15,7 @@
 #include "features/session/current_user_controller.h"
 #include "records/countries_list.h"
 #include "support/backend_fixture.h"
+#include "support/quiet_demo.h"
 #include "support/run_task.h"
 #include "support/store_damage.h"
 
@@ -32,10 +33,7 @@ class TestAccountsE2e : public QObject
 private Q_SLOTS:
     void recoverThenSignIn()
     {
-        demo::DemoOptions options;
-        options.apiKey = BackendFixture::kApiKey.toStdString();
-        options.log = [](const std::string &) {};
-        demo::DemoPlatform platform(std::move(options));
+        demo::DemoPlatform platform(quietDemoOptions());
         platform.start();
         BackendFixture backend(QString::fromStdString(platform.serviceOrigin()));
         Navigator &navigator
@@ -95,10 +93,7 @@ private Q_SLOTS:
     void aDamagedStoreEndsTheSessionAndTheStudentSignsInAgain()
     {
         QFETCH(QString, damage);
-        demo::DemoOptions options;
-        options.apiKey = BackendFixture::kApiKey.toStdString();
-        options.log = [](const std::string &) {};
-        demo::DemoPlatform platform(std::move(options));
+        demo::DemoPlatform platform(quietDemoOptions());
         platform.start();
         BackendFixture backend(QString::fromStdString(platform.serviceOrigin()));
         Navigator &navigator

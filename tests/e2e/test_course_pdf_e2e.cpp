@@ -12,6 +12,7 @@
 #include "support/file_size_limit.h"
 #include "support/own_home.h"
 #include "support/qtest_std_string.h"
+#include "support/quiet_demo.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,10 +182,7 @@ private Q_SLOTS:
         moveHomeInto(m_home);
         QCOMPARE(PdfDownloader::documentsFolder(), m_home.filePath(QStringLiteral("Documents")));
 
-        demo::DemoOptions options;
-        options.apiKey = BackendFixture::kApiKey.toStdString();
-        options.log = [](const std::string &) {};
-        m_platform = std::make_unique<demo::DemoPlatform>(std::move(options));
+        m_platform = std::make_unique<demo::DemoPlatform>(quietDemoOptions());
         m_platform->start();
         m_pdf = demoPdf();
         QVERIFY(m_pdf.startsWith("%PDF"));

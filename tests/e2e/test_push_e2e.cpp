@@ -17,6 +17,7 @@
 #include "push_relay.h"
 #include "support/backend_fixture.h"
 #include "support/private_session_bus.h"
+#include "support/quiet_demo.h"
 #include "support/run_task.h"
 
 #include <QDBusConnection>
@@ -85,10 +86,7 @@ private Q_SLOTS:
         QVERIFY(m_bus.serve(QStringLiteral("org.freedesktop.Notifications"),
             QStringLiteral("/org/freedesktop/Notifications"), &m_server));
 
-        demo::DemoOptions options;
-        options.apiKey = BackendFixture::kApiKey.toStdString();
-        options.log = [](const std::string &) {};
-        m_platform = std::make_unique<demo::DemoPlatform>(std::move(options));
+        m_platform = std::make_unique<demo::DemoPlatform>(quietDemoOptions());
         m_platform->start();
     }
 

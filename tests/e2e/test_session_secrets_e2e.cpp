@@ -26,6 +26,7 @@
 #include "support/log_capture.h"
 #include "support/own_home.h"
 #include "support/qml_fixture.h"
+#include "support/quiet_demo.h"
 #include "support/run_task.h"
 
 #include <QDirIterator>
@@ -124,10 +125,7 @@ private Q_SLOTS:
         QVERIFY2(logsEnabled(), "this build prints no logs; the development build is the one to check");
         const LogCapture logs;
 
-        demo::DemoOptions options;
-        options.apiKey = BackendFixture::kApiKey.toStdString();
-        options.log = [](const std::string &) {}; // the platform's console, not the program's
-        demo::DemoPlatform platform(std::move(options));
+        demo::DemoPlatform platform(quietDemoOptions());
         platform.start();
         auto backend = std::make_unique<BackendFixture>(QString::fromStdString(platform.serviceOrigin()));
         registry().find<Settings>().webOrigin = QString::fromStdString(platform.webOrigin());
