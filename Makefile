@@ -1,7 +1,7 @@
 # make run   installs what is missing, builds, starts the client
 # make test  installs what is missing, builds, runs every test
 # make fuzz  builds the fuzz targets with clang and runs each (FUZZ_TARGET=name: one)
-# make bench builds the benchmarks optimised and runs them
+# make bench builds optimised and measures the client against its limits (build-bench/summary.md)
 # make soak  plays a lesson for SOAK_MINUTES (20) in a real window and reports memory and leaks
 # make package builds the Debian package of an optimised build
 
@@ -72,13 +72,16 @@ fuzz: deps
 	done
 
 # The benchmarks in an optimised build without the development logs, as a
-# student's program runs. Extra flags go to Google Benchmark through
-# BENCH_ARGS, e.g. BENCH_ARGS=--benchmark_filter=Course.
+# student's program runs: the micro-benchmarks, then the whole client against
+# its limits on this machine (scripts/bench.sh), ending with the table in
+# $(BENCH_DIR)/summary.md. Extra flags go to Google Benchmark through
+# BENCH_ARGS, e.g. BENCH_ARGS=--benchmark_filter=Course; BENCH_RUNS sets the
+# runs of the start and video figures (7).
 bench: deps
 	@test -f $(BENCH_DIR)/build.ninja || cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DMERDIVA_DEVELOPMENT_LOGS=OFF
-	@cmake --build $(BENCH_DIR) --target merdiva_bench
-	@QT_QPA_PLATFORM=offscreen $(BENCH_DIR)/merdiva_bench $(BENCH_ARGS)
+	@cmake --build $(BENCH_DIR) --target merdiva_bench_all
+	@BENCH_ARGS="$(BENCH_ARGS)" bash scripts/bench.sh $(BENCH_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(FUZZ_DIR) $(BENCH_DIR)

@@ -3,6 +3,7 @@
 
 #include "core/network/api_response_handler.h"
 #include "core/utils/redaction.h"
+#include "large_course.h"
 #include "records/content_model.h"
 #include "records/course_model.h"
 #include "records/notification_model.h"
@@ -67,6 +68,60 @@ void BM_ContentChainReply(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ContentChainReply)->Arg(16)->Arg(512)->Unit(benchmark::kMicrosecond);
+
+// A reply of about 1 MB: the courses of courses_reply.json, or the chapters of
+// the large demo course, repeated until the text reaches 1,000,000 bytes.
+RestResponse megabyteReply(bool content)
+{
+    if (!content) {
+        std::int64_t count = 100;
+        while (courseListReply(count).body.size() < 1000000)
+            count += 50;
+        return courseListReply(count);
+    }
+    demo::FixtureData data;
+    data.courses.push_back(Json { { "id", 101 }, { "price", 0 } });
+    demo::addLargeCourse(data, "http://127.0.0.1:1");
+    Json chapters = Json::array();
+    for (const Json &chapter : data.contents.at(demo::kLargeCourseId)) {
+        chapters.push_back(chapter);
+        if (Json { { "data", chapters } }.dump().size() >= 1000000)
+            break;
+    }
+    return { 200, QString::fromStdString(Json { { "data", chapters } }.dump()) };
+}
+
+// Ours: the reply's text into records, as a data source reads it.
+void BM_MegabyteReply(benchmark::State &state)
+{
+    const bool content = state.range(0) == 1;
+    const RestResponse reply = megabyteReply(content);
+    for (auto _ : state) {
+        if (content) {
+            auto chapters = ApiResponseHandler::handleListResponse<ContentModel>(
+                reply, &ContentModel::fromJson, QStringLiteral("data"));
+            benchmark::DoNotOptimize(chapters);
+        } else {
+            auto courses = ApiResponseHandler::handleListResponse<CourseModel>(
+                reply, &CourseModel::fromJson, QStringLiteral("data"));
+            benchmark::DoNotOptimize(courses);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * reply.body.toUtf8().size());
+    state.SetLabel(content ? "content" : "course list");
+}
+BENCHMARK(BM_MegabyteReply)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The yardstick: nlohmann's own parse of the same bytes, nothing more.
+void BM_MegabyteRawParse(benchmark::State &state)
+{
+    const std::string bytes = megabyteReply(state.range(0) == 1).body.toStdString();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nlohmann::json::parse(bytes));
+    state.SetBytesProcessed(state.iterations() * std::int64_t(bytes.size()));
+    state.SetLabel(state.range(0) == 1 ? "content" : "course list");
+}
+BENCHMARK(BM_MegabyteRawParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Every exchange's body passes the redaction before it is logged.
 void BM_RedactedReplyText(benchmark::State &state)

@@ -3,6 +3,7 @@
 #include "api_routes.h"
 #include "fixtures.h"
 #include "large_course.h"
+#include "many_purchases.h"
 #include "media_routes.h"
 #include "platform_parts.h"
 #include "push_routes.h"
@@ -156,6 +157,8 @@ void DemoPlatform::start()
     auto data = loadFixtures(d.options.fixturesDir, webOrigin);
     if (d.options.largeCourse)
         addLargeCourse(data, webOrigin);
+    if (d.options.manyPurchases)
+        addManyPurchases(data);
     d.accounts = std::make_unique<Accounts>(std::move(data.students), d.options.tokenLifetime);
     d.catalogue = std::make_unique<Catalogue>(std::move(data));
     d.push = std::make_unique<PushRelay>();

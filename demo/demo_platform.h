@@ -56,6 +56,9 @@ struct DemoOptions
     // Adds a free course of 10,000 items nested 6 deep (course 190), for
     // measuring the content screen.
     bool largeCourse = false;
+    // Adds a student with 100 purchased courses (number 501000100), for
+    // measuring the home.
+    bool manyPurchases = false;
 
     // Receives every console line (requests, media headers, one-time codes).
     // Empty: standard error.

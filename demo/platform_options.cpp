@@ -73,6 +73,8 @@ ProgramOptions parseProgramOptions(const std::vector<std::string> &arguments)
             platform.isReviewing = true;
         } else if (flag == "--large-course") {
             platform.largeCourse = true;
+        } else if (flag == "--many-purchases") {
+            platform.manyPurchases = true;
         } else {
             throw std::invalid_argument("unknown option \"" + flag + "\" (see --help)");
         }
@@ -97,6 +99,7 @@ Everything else (requests, media headers, one-time codes) goes to standard error
   --fixtures DIR            fixture folder (default: demo/fixtures of the sources)
   --log FILE                also append the console lines to FILE
   --large-course            add course 190: free, 10,000 content items, groups 6 deep
+  --many-purchases          add a student (971 501000100) who bought 100 courses
 
 Switches (also at POST /admin/switches while running):
   --min-app-version V       minimum version published by min-app-version (default 1.0.0)

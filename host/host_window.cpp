@@ -1,5 +1,6 @@
 #include "host_window.h"
 
+#include "first_frame_probe.h"
 #include "platform_win.h"
 
 #include <QIcon>
@@ -16,6 +17,7 @@ HostWindow::HostWindow()
     m_window.setTitle(QStringLiteral("merdiva_edu_app"));
     m_window.setGeometry(kInitialRect.x, kInitialRect.y, kInitialRect.width, kInitialRect.height);
     m_window.setIcon(QIcon(QStringLiteral(":/host/merdiva_edu_app.png")));
+    merdiva::host::exitAfterFirstFrameIfAsked(m_window);
 #ifdef _WIN32
     decorateMainWindow(reinterpret_cast<void *>(m_window.winId()), kInitialRect);
 #endif

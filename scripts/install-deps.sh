@@ -21,6 +21,8 @@ PACKAGES=(
   ffmpeg libgl1-mesa-dri xvfb xauth x11-utils imagemagick xdotool curl fonts-dejavu-core
   # tests and benchmarks (ip makes links inside a test's own network namespace)
   libgtest-dev libbenchmark-dev iproute2
+  # the video engine's own player, against which `make bench` times the first frame
+  mpv
   # a private session bus for the keep-awake and notification tests; a
   # notification server on the tour's virtual display
   dbus-daemon dunst

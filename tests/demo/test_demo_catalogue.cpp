@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <set>
 
 using merdiva::test::DemoReply;
 using merdiva::test::DemoSession;
@@ -279,6 +280,27 @@ private Q_SLOTS:
         // Free: on the free list, and every student may open it.
         const auto free = demo.api("GET", "courses?free=1&limit=20").at("data");
         QVERIFY(std::any_of(free.begin(), free.end(), [](const Json &course) { return course.at("id") == 190; }));
+    }
+
+    void theManyPurchasesStudentOwnsAHundredDistinctCourses()
+    {
+        merdiva::demo::DemoOptions options;
+        options.manyPurchases = true;
+        DemoSession demo(std::move(options));
+        const auto token = demo.signIn("971", "501000100");
+        QVERIFY(!token.empty());
+        const auto list = demo.api("GET", "panel/webinars/purchases", {}, token).at("data.purchases");
+        QCOMPARE(list.size(), std::size_t(100));
+        std::set<qint64> courses;
+        for (const auto &purchase : list)
+            courses.insert(purchase.at("webinar").at("id").get<qint64>());
+        QCOMPARE(courses.size(), std::size_t(100));
+        // Bought, so open to this student with content, and to nobody else.
+        const auto last = std::to_string(*courses.rbegin());
+        const auto content = demo.api("GET", "courses/" + last + "/content", {}, token);
+        QCOMPARE(content.status, 200);
+        QVERIFY(!content.at("data").empty());
+        QCOMPARE(demo.api("GET", "courses/" + last + "/content", {}, demo.signIn("971", "509876543")).status, 403);
     }
 
     void readToggleIsRememberedPerStudentAndItem()

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
+
 namespace {
 
 const QString kValidConfig = QString::fromUtf8("{\"serviceOrigin\": \"http://127.0.0.1:9\", \"apiKey\": "
@@ -17,6 +19,7 @@ struct Run
     QProcess::ExitStatus exitStatus = QProcess::CrashExit;
     int exitCode = -1;
     QString standardError;
+    QString standardOutput;
 };
 
 } // namespace
@@ -111,6 +114,31 @@ private Q_SLOTS:
         QVERIFY(process.waitForFinished(10'000));
     }
 
+    // The start-timing option of the benchmarks: the first frame's time on
+    // the monotonic clock a launcher reads, then an orderly end.
+    void firstFrameOptionPrintsItsTimeAndEnds()
+    {
+        installModule(kValidConfig);
+        QProcessEnvironment environment = this->environment();
+        environment.insert(QStringLiteral("MERDIVA_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
+        const auto now = [] {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+        const auto launched = now();
+        const Run run = runToEnd(environment);
+        const auto ended = now();
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 0);
+        const QRegularExpressionMatch line
+            = QRegularExpression(QStringLiteral("^first frame at (\\d+)$"), QRegularExpression::MultilineOption)
+                  .match(run.standardOutput);
+        QVERIFY2(line.hasMatch(), qPrintable(run.standardOutput));
+        const qint64 firstFrame = line.captured(1).toLongLong();
+        QVERIFY(firstFrame > launched && firstFrame < ended);
+    }
+
     void withoutADisplayOneLineAndExitCode1()
     {
         installModule(kValidConfig);
@@ -182,7 +210,8 @@ private:
             process.waitForFinished();
             return {};
         }
-        return { process.exitStatus(), process.exitCode(), QString::fromUtf8(process.readAllStandardError()) };
+        return { process.exitStatus(), process.exitCode(), QString::fromUtf8(process.readAllStandardError()),
+            QString::fromUtf8(process.readAllStandardOutput()) };
     }
 
     std::unique_ptr<QTemporaryDir> m_install;
