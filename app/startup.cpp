@@ -9,6 +9,7 @@
 #include "core/services/key_value_box.h"
 #include "core/services/localization.h"
 #include "core/services/translations.h"
+#include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
 #include "core/widgets/screen_adapter.h"
 #include "core/widgets/theme.h"
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QQuickWindow>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
@@ -51,6 +53,18 @@ QString documentsFolder()
         throw StartupError(
             "the documents folder \"" + paths.boxFolder.toStdString() + "\" does not exist and cannot be created");
     return paths.boxFolder;
+}
+
+QCoro::Task<> stopWithoutVideoEngine(host::HostContext *host, QFuture<QString> loading)
+{
+    const QString problem = co_await loading;
+    if (problem.isEmpty())
+        co_return;
+    if (host->videoEngineMissing)
+        host->videoEngineMissing(problem);
+    else
+        logError(QStringLiteral("Video engine: ") + problem);
+    QCoreApplication::exit(1);
 }
 
 } // namespace
@@ -78,12 +92,10 @@ QCoro::Task<> main(host::HostContext &host, QUrl rootDocument)
     host.windowService->setTitle(QStringLiteral("Merdiva Academy"));
     host.windowService->setMinimumSize(QSize(850, 750));
 
-    // The video engine: without it no lesson plays, so the start stops here.
-    try {
-        initializeVideoEngine();
-    } catch (const VideoEngineError &error) {
-        throw StartupError(error.what());
-    }
+    // The video engine: its library loads on a worker thread while the start
+    // goes on; without it no lesson plays, so the program stops as soon as
+    // that is known.
+    fireAndForget(stopWithoutVideoEngine(&host, initializeVideoEngine()));
     registry().put(createWakeLock(), { .permanent = true });
 
     // The push messaging project, with its options.

@@ -10,6 +10,7 @@
 #include "app.h"
 #include "config/settings.h"
 #include "core/routes/navigator.h"
+#include "core/services/hive_services.h"
 #include "demo_session.h"
 #include "desktop_router.h"
 #include "di/service_registry.h"
@@ -102,8 +103,11 @@ int main(int argc, char **argv)
     QMetaObject::invokeMethod(list, "positionViewAtBeginning");
     QTest::qWait(500);
     const double top = list->property("contentY").toDouble();
-    const double bottom
-        = list->property("originY").toDouble() + list->property("contentHeight").toDouble() - list->height();
+    // The list estimates the height of the rows it has not built yet, so the
+    // bottom is read again at every step.
+    const auto bottom = [list] {
+        return list->property("originY").toDouble() + list->property("contentHeight").toDouble() - list->height();
+    };
 
     std::mutex mutex;
     std::vector<double> frames;
@@ -112,7 +116,7 @@ int main(int argc, char **argv)
     bool done = false;
     const auto scrollOn = [&] {
         const double y = list->property("contentY").toDouble();
-        if (y >= bottom) {
+        if (list->property("atYEnd").toBool() || y >= bottom()) {
             done = true;
             return;
         }
@@ -121,7 +125,7 @@ int main(int argc, char **argv)
             stepAt = Clock::now();
             stepPending = true;
         }
-        list->setProperty("contentY", std::min(bottom, y + step));
+        list->setProperty("contentY", std::min(bottom(), y + step));
     };
     // Synchronising and swapping happen on the render thread under the
     // threaded loop. A frame counts once it was synchronised after the step

@@ -11,14 +11,13 @@
 #ifndef _WIN32
 #include "display_check.h"
 #include "quit_on_signal.h"
-
-#include <mpv/client.h>
 #endif
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibrary>
+#include <QProcessEnvironment>
 #include <QQmlEngine>
 
 namespace {
@@ -47,24 +46,22 @@ std::string mediaCheckMessage()
     };
     return merdiva::host::mediaCheckMessage(utf8(links.info), utf8(links.download));
 }
-#else
-// The video engine is a library of the system here; without it the module
-// cannot load, so its absence is told plainly before that.
-bool videoEngineLoads(const QProcessEnvironment &environment)
+#endif
+
+// The module loads the video engine's library while it starts and calls this
+// when it cannot.
+void tellVideoEngineMissing(const QString &problem)
 {
-    QLibrary videoEngine(QStringLiteral("mpv"), int(MPV_CLIENT_API_VERSION >> 16U));
-    if (videoEngine.load())
-        return true;
-    showStartupProblem(QStringLiteral("the video engine library (libmpv) cannot be loaded: %1. Install the package "
-                                      "libmpv2 and start the program again.")
-                           .arg(videoEngine.errorString()),
-        QStringLiteral("Video engine missing"),
+#ifdef _WIN32
+    const bool asDialog = true;
+#else
+    const bool asDialog = DisplayCheck::personCanSeeWindows(QProcessEnvironment::systemEnvironment());
+#endif
+    showStartupProblem(problem, QStringLiteral("Video engine missing"),
         QStringLiteral("Merdiva Academy cannot start: its video engine, the library libmpv, is missing or damaged.\n\n"
                        "Install the package libmpv2 and start Merdiva Academy again."),
-        DisplayCheck::personCanSeeWindows(environment));
-    return false;
+        asDialog);
 }
-#endif
 
 } // namespace
 
@@ -100,8 +97,6 @@ int main(int argc, char *argv[])
     int qtArgumentCount = 1;
     QGuiApplication application(qtArgumentCount, argv);
 #ifndef _WIN32
-    if (!videoEngineLoads(environment))
-        return 1;
     quitOnTerminationSignals();
 #endif
 
@@ -132,6 +127,7 @@ int main(int argc, char *argv[])
         context.window = window.window();
         context.engine = &engine;
         context.windowService = &window;
+        context.videoEngineMissing = tellVideoEngineMissing;
         exitCode = entryPoint(&context);
         if (exitCode == kMerdivaRunEventLoop)
             exitCode = QGuiApplication::exec();

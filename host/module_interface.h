@@ -36,6 +36,9 @@ struct HostContext
     QQuickWindow *window = nullptr;
     QQmlEngine *engine = nullptr;
     WindowService *windowService = nullptr;
+    // Tells the person that the video engine's library cannot be loaded
+    // (`problem` says why); the module ends with exit code 1 afterwards.
+    std::function<void(const QString &problem)> videoEngineMissing;
     // Set by the module; the host calls it once the window and the engine are
     // gone, so services outlive everything that may still reference them.
     std::function<void()> shutdown;

@@ -33,7 +33,7 @@ public:
     ~OpenGlRenderer() override
     {
         if (m_context != nullptr)
-            mpv_render_context_free(m_context);
+            mpvLibrary().render_context_free(m_context);
     }
 
     OpenGlRenderer(const OpenGlRenderer &) = delete;
@@ -58,8 +58,8 @@ public:
             { MPV_RENDER_PARAM_FLIP_Y, &flipY },
             { MPV_RENDER_PARAM_INVALID, nullptr },
         };
-        const bool newFrame = (mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME) != 0;
-        mpv_render_context_render(m_context, params);
+        const bool newFrame = (mpvLibrary().render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME) != 0;
+        mpvLibrary().render_context_render(m_context, params);
         QQuickOpenGLUtils::resetOpenGLState();
         if (newFrame)
             m_relay->post([](QQuickItem *item) { static_cast<MpvOpenGlVideoItem *>(item)->frameDrawn(); });
@@ -75,14 +75,14 @@ private:
             { MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit },
             { MPV_RENDER_PARAM_INVALID, nullptr },
         };
-        if (const int error = mpv_render_context_create(&m_context, m_core->handle(), params); error < 0) {
+        if (const int error = mpvLibrary().render_context_create(&m_context, m_core->handle(), params); error < 0) {
             m_context = nullptr;
             devLog(QStringLiteral("Video engine: no OpenGL render context: %1")
-                       .arg(QString::fromUtf8(mpv_error_string(error))));
+                       .arg(QString::fromUtf8(mpvLibrary().error_string(error))));
             return;
         }
         // Makes no mpv call: it only asks the item for another frame.
-        mpv_render_context_set_update_callback(
+        mpvLibrary().render_context_set_update_callback(
             m_context, [](void *relay) { static_cast<UpdateRelay *>(relay)->requestUpdate(); }, m_relay.get());
         m_relay->post([](QQuickItem *item) { static_cast<MpvOpenGlVideoItem *>(item)->renderContextCreated(); });
     }

@@ -29,9 +29,9 @@ enum Observed : std::uint64_t {
 
 void setOption(mpv_handle *handle, const char *name, const char *value)
 {
-    if (const int error = mpv_set_option_string(handle, name, value); error < 0)
+    if (const int error = mpvLibrary().set_option_string(handle, name, value); error < 0)
         throw VideoEngineError(
-            std::string("the video engine refuses the option ") + name + ": " + mpv_error_string(error));
+            std::string("the video engine refuses the option ") + name + ": " + mpvLibrary().error_string(error));
 }
 
 double doubleOf(const mpv_event_property &property)
@@ -47,7 +47,7 @@ bool flagOf(const mpv_event_property &property)
 } // namespace
 
 MpvCore::MpvCore()
-    : m_handle(mpv_create())
+    : m_handle(mpvLibrary().create())
 {
     if (m_handle == nullptr)
         throw VideoEngineError("the video engine cannot be created");
@@ -71,12 +71,12 @@ MpvCore::MpvCore()
         // minutes of it. 32 MiB is minutes ahead at lesson bitrates.
         setOption(m_handle, "demuxer-max-bytes", "32MiB");
         setOption(m_handle, "demuxer-max-back-bytes", "16MiB");
-        if (const int error = mpv_initialize(m_handle); error < 0)
-            throw VideoEngineError(std::string("the video engine cannot start: ") + mpv_error_string(error));
+        if (const int error = mpvLibrary().initialize(m_handle); error < 0)
+            throw VideoEngineError(std::string("the video engine cannot start: ") + mpvLibrary().error_string(error));
         // HTTP errors (403, 404) are visible only in the log messages.
-        mpv_request_log_messages(m_handle, "warn");
+        mpvLibrary().request_log_messages(m_handle, "warn");
     } catch (...) {
-        mpv_terminate_destroy(m_handle);
+        mpvLibrary().terminate_destroy(m_handle);
         throw;
     }
 }
@@ -85,7 +85,7 @@ MpvCore::~MpvCore()
 {
     // Ending the instance joins its threads (up to a quarter of a second):
     // done aside so disposal never waits for it.
-    std::thread([handle = m_handle] { mpv_terminate_destroy(handle); }).detach();
+    std::thread([handle = m_handle] { mpvLibrary().terminate_destroy(handle); }).detach();
 }
 
 void UpdateRelay::detach()
@@ -101,16 +101,11 @@ void UpdateRelay::requestUpdate()
         QMetaObject::invokeMethod(m_item, &QQuickItem::update, Qt::QueuedConnection);
 }
 
-void initializeVideoEngine()
+QFuture<QString> initializeVideoEngine()
 {
     // mpv parses numbers with the C library and refuses to start otherwise.
     std::setlocale(LC_NUMERIC, "C");
-    const unsigned long version = mpv_client_api_version();
-    if ((version >> 16U) != MPV_CLIENT_API_VERSION >> 16U)
-        throw VideoEngineError("the video engine library has version " + std::to_string(version >> 16U) + "."
-            + std::to_string(version & 0xffffU) + ", this program needs "
-            + std::to_string(MPV_CLIENT_API_VERSION >> 16U) + ".x");
-    MpvCore probe;
+    return loadVideoEngineLibrary();
 }
 
 MpvPlayer::MpvPlayer(QObject *parent)
@@ -118,15 +113,15 @@ MpvPlayer::MpvPlayer(QObject *parent)
     , m_core(std::make_shared<MpvCore>())
 {
     mpv_handle *handle = m_core->handle();
-    mpv_observe_property(handle, ObservedPause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(handle, ObservedPosition, "playback-time", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle, ObservedDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle, ObservedVolume, "volume", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle, ObservedMute, "mute", MPV_FORMAT_FLAG);
-    mpv_observe_property(handle, ObservedSpeed, "speed", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle, ObservedVideoTrack, "vid", MPV_FORMAT_INT64);
+    mpvLibrary().observe_property(handle, ObservedPause, "pause", MPV_FORMAT_FLAG);
+    mpvLibrary().observe_property(handle, ObservedPosition, "playback-time", MPV_FORMAT_DOUBLE);
+    mpvLibrary().observe_property(handle, ObservedDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpvLibrary().observe_property(handle, ObservedVolume, "volume", MPV_FORMAT_DOUBLE);
+    mpvLibrary().observe_property(handle, ObservedMute, "mute", MPV_FORMAT_FLAG);
+    mpvLibrary().observe_property(handle, ObservedSpeed, "speed", MPV_FORMAT_DOUBLE);
+    mpvLibrary().observe_property(handle, ObservedVideoTrack, "vid", MPV_FORMAT_INT64);
     // Called on mpv's threads: only queue the draining to this thread.
-    mpv_set_wakeup_callback(
+    mpvLibrary().set_wakeup_callback(
         handle,
         [](void *player) {
             QMetaObject::invokeMethod(static_cast<MpvPlayer *>(player), &MpvPlayer::drainEvents, Qt::QueuedConnection);
@@ -144,9 +139,9 @@ void MpvPlayer::dispose()
 {
     if (!m_core)
         return;
-    mpv_set_wakeup_callback(m_core->handle(), nullptr, nullptr);
+    mpvLibrary().set_wakeup_callback(m_core->handle(), nullptr, nullptr);
     const char *stopCommand[] = { "stop", nullptr };
-    mpv_command_async(m_core->handle(), 0, stopCommand);
+    mpvLibrary().command_async(m_core->handle(), 0, stopCommand);
     m_core.reset();
     setLoaded(false);
 }
@@ -164,9 +159,9 @@ quint64 MpvPlayer::commandAsync(const QStringList &arguments)
         pointers.push_back(argument.constData());
     pointers.push_back(nullptr);
     const quint64 id = m_nextRequest++;
-    if (const int error = mpv_command_async(m_core->handle(), id, pointers.data()); error < 0) {
+    if (const int error = mpvLibrary().command_async(m_core->handle(), id, pointers.data()); error < 0) {
         devLog(QStringLiteral("Video engine: %1 refused: %2")
-                   .arg(arguments.value(0), QString::fromUtf8(mpv_error_string(error))));
+                   .arg(arguments.value(0), QString::fromUtf8(mpvLibrary().error_string(error))));
         return 0;
     }
     return id;
@@ -195,8 +190,8 @@ quint64 MpvPlayer::sendLoad(const QString &url, const QString &referrer, double 
 {
     // The Referer goes through its own option: putting it in the header
     // fields as well sends it twice.
-    mpv_set_property_string(m_core->handle(), "referrer", referrer.toUtf8().constData());
-    mpv_set_property_string(m_core->handle(), "vid", "auto");
+    mpvLibrary().set_property_string(m_core->handle(), "referrer", referrer.toUtf8().constData());
+    mpvLibrary().set_property_string(m_core->handle(), "vid", "auto");
     m_videoVariant = 0;
     Q_EMIT videoVariantChanged();
     m_waitingForFirstFrame = true;
@@ -225,14 +220,14 @@ QCoro::Task<> MpvPlayer::open(QString url, QString referrer, double startSeconds
     const quint64 id = sendLoad(url, referrer, startSeconds);
     const int error = co_await waitForReply(id);
     if (self && error < 0)
-        devLog(
-            QStringLiteral("Video engine: the load was refused: %1").arg(QString::fromUtf8(mpv_error_string(error))));
+        devLog(QStringLiteral("Video engine: the load was refused: %1")
+                   .arg(QString::fromUtf8(mpvLibrary().error_string(error))));
 }
 
 void MpvPlayer::setPause(bool pause)
 {
     if (m_core)
-        mpv_set_property_string(m_core->handle(), "pause", pause ? "yes" : "no");
+        mpvLibrary().set_property_string(m_core->handle(), "pause", pause ? "yes" : "no");
 }
 
 void MpvPlayer::seekTo(double seconds)
@@ -251,20 +246,20 @@ void MpvPlayer::setVolume(double volume)
     if (!m_core)
         return;
     double value = std::clamp(volume, 0.0, 100.0);
-    mpv_set_property_async(m_core->handle(), 0, "volume", MPV_FORMAT_DOUBLE, &value);
+    mpvLibrary().set_property_async(m_core->handle(), 0, "volume", MPV_FORMAT_DOUBLE, &value);
 }
 
 void MpvPlayer::setMute(bool mute)
 {
     if (m_core)
-        mpv_set_property_string(m_core->handle(), "mute", mute ? "yes" : "no");
+        mpvLibrary().set_property_string(m_core->handle(), "mute", mute ? "yes" : "no");
 }
 
 void MpvPlayer::setSpeed(double speed)
 {
     if (!m_core)
         return;
-    mpv_set_property_async(m_core->handle(), 0, "speed", MPV_FORMAT_DOUBLE, &speed);
+    mpvLibrary().set_property_async(m_core->handle(), 0, "speed", MPV_FORMAT_DOUBLE, &speed);
 }
 
 void MpvPlayer::setVideoVariant(int id)
@@ -274,11 +269,11 @@ void MpvPlayer::setVideoVariant(int id)
     m_videoVariant = id;
     Q_EMIT videoVariantChanged();
     if (id <= 0) {
-        mpv_set_property_string(m_core->handle(), "vid", "auto");
+        mpvLibrary().set_property_string(m_core->handle(), "vid", "auto");
         return;
     }
     std::int64_t track = id;
-    mpv_set_property_async(m_core->handle(), 0, "vid", MPV_FORMAT_INT64, &track);
+    mpvLibrary().set_property_async(m_core->handle(), 0, "vid", MPV_FORMAT_INT64, &track);
 }
 
 void MpvPlayer::renderContextCreated()
@@ -307,7 +302,7 @@ void MpvPlayer::setLoaded(bool loaded)
 void MpvPlayer::drainEvents()
 {
     while (m_core) {
-        const mpv_event *event = mpv_wait_event(m_core->handle(), 0);
+        const mpv_event *event = mpvLibrary().wait_event(m_core->handle(), 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(*event);
@@ -363,7 +358,7 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         const auto &end = *static_cast<mpv_event_end_file *>(event.data);
         if (end.reason == MPV_END_FILE_REASON_ERROR)
             devLog(QStringLiteral("Video engine: the stream cannot be played: %1")
-                       .arg(QString::fromUtf8(mpv_error_string(end.error))));
+                       .arg(QString::fromUtf8(mpvLibrary().error_string(end.error))));
         setLoaded(false);
         break;
     }
@@ -380,7 +375,7 @@ void MpvPlayer::handleEvent(const mpv_event &event)
     // With keep-open the media stays loaded at its end; mpv pauses there.
     if (event.event_id == MPV_EVENT_PROPERTY_CHANGE && event.reply_userdata == ObservedPause && m_pause && m_core) {
         int eof = 0;
-        if (mpv_get_property(m_core->handle(), "eof-reached", MPV_FORMAT_FLAG, &eof) >= 0 && eof != 0)
+        if (mpvLibrary().get_property(m_core->handle(), "eof-reached", MPV_FORMAT_FLAG, &eof) >= 0 && eof != 0)
             Q_EMIT endReached();
     }
 }
@@ -388,10 +383,10 @@ void MpvPlayer::handleEvent(const mpv_event &event)
 void MpvPlayer::readTracks()
 {
     mpv_node tracks;
-    if (mpv_get_property(m_core->handle(), "track-list", MPV_FORMAT_NODE, &tracks) < 0)
+    if (mpvLibrary().get_property(m_core->handle(), "track-list", MPV_FORMAT_NODE, &tracks) < 0)
         return;
     m_videoVariants = videoVariantsOf(tracks);
-    mpv_free_node_contents(&tracks);
+    mpvLibrary().free_node_contents(&tracks);
     Q_EMIT videoVariantsChanged();
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "mpv_library.h"
+
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,13 +21,6 @@ struct mpv_event;
 class QQuickItem;
 
 namespace merdiva {
-
-// The video engine could not be created or configured.
-class VideoEngineError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // One libmpv instance. The player and the view's renderer both hold it: Qt may
 // destroy the renderer after the player item, and the render context must be
@@ -184,8 +180,9 @@ template<class F> void UpdateRelay::post(F call)
             Qt::QueuedConnection);
 }
 
-// The engine can be created here: the library is present and answers. Throws
-// VideoEngineError naming what is wrong. Sets the C numeric locale that mpv needs.
-void initializeVideoEngine();
+// Sets the C numeric locale that mpv needs and begins loading the engine's
+// library on a worker thread (see mpvLibrary()). The future holds what keeps
+// the engine from loading, or an empty text once it is ready.
+QFuture<QString> initializeVideoEngine();
 
 } // namespace merdiva

@@ -64,12 +64,12 @@ private:
         char apiType[] = MPV_RENDER_API_TYPE_SW;
         mpv_render_param params[] = { { MPV_RENDER_PARAM_API_TYPE, apiType }, { MPV_RENDER_PARAM_INVALID, nullptr } };
         mpv_render_context *context = nullptr;
-        if (const int error = mpv_render_context_create(&context, m_core->handle(), params); error < 0) {
+        if (const int error = mpvLibrary().render_context_create(&context, m_core->handle(), params); error < 0) {
             devLog(QStringLiteral("Video engine: no software render context: %1")
-                       .arg(QString::fromUtf8(mpv_error_string(error))));
+                       .arg(QString::fromUtf8(mpvLibrary().error_string(error))));
             return;
         }
-        mpv_render_context_set_update_callback(
+        mpvLibrary().render_context_set_update_callback(
             context,
             [](void *self) {
                 auto *thread = static_cast<SoftwareRenderThread *>(self);
@@ -97,12 +97,12 @@ private:
                 resized = std::exchange(m_resized, false);
                 size = m_size;
             }
-            const std::uint64_t flags = mpv_render_context_update(context);
+            const std::uint64_t flags = mpvLibrary().render_context_update(context);
             const bool newFrame = (flags & MPV_RENDER_UPDATE_FRAME) != 0;
             if ((newFrame || (resized && m_hasFrame)) && !size.isEmpty())
                 render(context, size, newFrame);
         }
-        mpv_render_context_free(context);
+        mpvLibrary().render_context_free(context);
     }
 
     void render(mpv_render_context *context, QSize size, bool newFrame)
@@ -121,7 +121,7 @@ private:
             { MPV_RENDER_PARAM_SW_POINTER, pixels },
             { MPV_RENDER_PARAM_INVALID, nullptr },
         };
-        if (mpv_render_context_render(context, params) < 0) {
+        if (mpvLibrary().render_context_render(context, params) < 0) {
             std::free(pixels);
             return;
         }

@@ -26,7 +26,8 @@ HlsVideoPlayerState::HlsVideoPlayerState(QObject *parent)
     try {
         m_player = new MpvPlayer(this);
     } catch (const VideoEngineError &error) {
-        // The start-up checked the engine; this leaves a black picture.
+        // Until the start-up, which ends the program without the engine,
+        // learns of it, this leaves a black picture.
         devLog(QStringLiteral("Video engine: %1").arg(QString::fromUtf8(error.what())));
         return;
     }

@@ -1,12 +1,13 @@
 # The lesson video player and the video engine under it, added to app_core
 # from app/ (included there, so resource paths stay those of the module).
 pkg_check_modules(MPV REQUIRED IMPORTED_TARGET mpv)
-find_package(Qt6 REQUIRED COMPONENTS DBus)
+find_package(Qt6 REQUIRED COMPONENTS DBus Concurrent)
 
 target_sources(app_core PRIVATE
     features/player/hls_video_player_state.cpp features/player/hls_video_player_state.h
     features/player/watermark_overlay_state.cpp features/player/watermark_overlay_state.h
     platform/capture_exclusion.h
+    platform/mpv_library.cpp platform/mpv_library.h
     platform/mpv_opengl_video_item.cpp platform/mpv_opengl_video_item.h
     platform/mpv_player.cpp platform/mpv_player.h
     platform/mpv_track_list.cpp platform/mpv_track_list.h
@@ -21,7 +22,9 @@ else()
     target_sources(app_core PRIVATE platform/capture_exclusion_other.cpp platform/wake_lock_linux.cpp)
     target_link_libraries(app_core PRIVATE Qt6::DBus PkgConfig::XSS)
 endif()
-target_link_libraries(app_core PUBLIC PkgConfig::MPV)
+# The engine's headers only: its library is loaded at run time (mpv_library.h).
+target_include_directories(app_core PUBLIC ${MPV_INCLUDE_DIRS})
+target_link_libraries(app_core PRIVATE Qt6::Concurrent)
 target_include_directories(app_core PRIVATE features/player platform)
 
 qt_target_qml_sources(app_core
