@@ -277,7 +277,7 @@ private Q_SLOTS:
         click(find("notification0"));
         QTRY_VERIFY(find("notificationDetailsSheet") != nullptr);
         QCOMPARE(find("detailsMessage")->property("text").toString(), QStringLiteral("<p>A <b>new</b> lesson</p>"));
-        QCOMPARE(find("detailsMessage")->property("textFormat").toInt(), int(Qt::RichText));
+        QCOMPARE(find("detailsMessage")->property("plainText").toString(), QStringLiteral("A new lesson"));
     }
 
     void unreadNotificationIsMarkedSeenOnce()
@@ -345,7 +345,7 @@ private Q_SLOTS:
         registry().find<DHomeController>().openNotification(1);
         QTRY_VERIFY(find("detailsTitle") != nullptr);
         QCOMPARE(find("detailsTitle")->property("effectiveHorizontalAlignment").toInt(), alignment);
-        QCOMPARE(find("detailsMessage")->property("effectiveHorizontalAlignment").toInt(), alignment);
+        QCOMPARE(find("detailsMessage")->property("mirrored").toBool(), alignment == int(Qt::AlignRight));
         QCOMPARE(find("detailsTime")->property("text").toString(), time);
     }
 

@@ -47,20 +47,19 @@ BaseBottomSheet {
             }
         }
         Item { width: 1; height: 6 }
-        Text {
+        // The message's formatting and links, over a document that fetches
+        // none of the pictures or style sheets it may name.
+        RichTextLabel {
             objectName: "detailsMessage"
             width: parent.width
             text: sheet.notification.message || ""
-            textFormat: Text.RichText
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignLeft
+            mirrored: LayoutMirroring.enabled
             font.family: "Cairo"
             font.pixelSize: Design.sp(6)
             color: "black"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: plainText
             onLinkActivated: function (link) { LaunchUrlService.launchWebLink(link) }
-            HoverHandler {
-                cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
-            }
         }
         Item { width: 1; height: 40 }
         CustomButton {
