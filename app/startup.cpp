@@ -92,10 +92,12 @@ QCoro::Task<> main(host::HostContext &host, QUrl rootDocument)
     host.windowService->setTitle(QStringLiteral("Merdiva Academy"));
     host.windowService->setMinimumSize(QSize(850, 750));
 
-    // The video engine: its library loads on a worker thread while the start
-    // goes on; without it no lesson plays, so the program stops as soon as
-    // that is known.
-    fireAndForget(stopWithoutVideoEngine(&host, initializeVideoEngine()));
+    // The video engine. Its library brings some 230 others, and the system's
+    // loader lets no other library load meanwhile (Qt's plug-ins among them),
+    // so it loads on a worker thread once the window shows its first frame.
+    // Without it no lesson plays: the program stops as soon as that is known.
+    afterFramesOf(host.window)(
+        [context = &host] { fireAndForget(stopWithoutVideoEngine(context, initializeVideoEngine())); });
     registry().put(createWakeLock(), { .permanent = true });
 
     // The push messaging project, with its options.
