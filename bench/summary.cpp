@@ -120,7 +120,12 @@ double median(std::vector<double> values)
 std::string number(double value)
 {
     char text[32];
-    std::snprintf(text, sizeof text, value >= 100 ? "%.0f" : value >= 10 ? "%.1f" : "%.2f", value);
+    std::snprintf(text, sizeof text,
+        value >= 100       ? "%.0f"
+            : value >= 10  ? "%.1f"
+            : value >= 0.1 ? "%.2f"
+                           : "%.3f",
+        value);
     return text;
 }
 

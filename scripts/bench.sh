@@ -9,7 +9,9 @@
 # stream, with both render APIs; and scrolling the course of 10,000 items.
 # The table goes to BUILD_DIR/summary.md and is printed at the end; the raw
 # samples stay in BUILD_DIR/bench/. BENCH_RUNS (7) sets the runs of each
-# start and video figure; BENCH_ARGS goes to Google Benchmark.
+# start and video figure; BENCH_ARGS goes to Google Benchmark; BENCH_PARTS
+# measures only some of "micro start memory video scroll" and keeps the
+# earlier samples of the others.
 # Exit code 1 when a goal is missed.
 set -euo pipefail
 build_dir=$(realpath "${1:-build-bench}")
@@ -17,14 +19,26 @@ runs=${BENCH_RUNS:-7}
 source_dir=$(realpath "$(dirname "$0")/..")
 out="$build_dir/bench"
 samples="$out/samples.tsv"
+parts=" ${BENCH_PARTS:-micro start memory video scroll} "
+measures() { [[ $parts == *" $1 "* ]]; }
 mkdir -p "$out"
-: >"$samples"
+# The samples of the parts not measured this time are kept.
+kept=$(grep -v -E "^($(
+  for part in start memory video scroll; do
+    if measures "$part"; then
+      case $part in start) echo -n 'start-|' ;; memory) echo -n 'rss-|pss-|' ;; video) echo -n 'video-|' ;; scroll) echo -n 'scroll-|' ;; esac
+    fi
+  done
+)none)" "$samples" 2>/dev/null || true)
+printf '%s' "${kept:+$kept$'\n'}" >"$samples"
 sample() { printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$samples"; }
 
-echo "bench: micro-benchmarks"
-# shellcheck disable=SC2086 # BENCH_ARGS holds separate flags
-QT_QPA_PLATFORM=offscreen "$build_dir/merdiva_bench" --benchmark_repetitions=5 \
-  --benchmark_out="$out/micro.json" --benchmark_out_format=json ${BENCH_ARGS:-}
+if measures micro; then
+  echo "bench: micro-benchmarks"
+  # shellcheck disable=SC2086 # BENCH_ARGS holds separate flags
+  QT_QPA_PLATFORM=offscreen "$build_dir/merdiva_bench" --benchmark_repetitions=5 \
+    --benchmark_out="$out/micro.json" --benchmark_out_format=json ${BENCH_ARGS:-}
+fi
 
 # shellcheck source=xsession.sh
 source "$source_dir/scripts/xsession.sh"
@@ -32,25 +46,27 @@ unset QT_QPA_PLATFORM QT_QUICK_BACKEND
 bare="$build_dir/merdiva_bench_bare_window"
 start_platform --many-purchases
 
-echo "bench: launch to first frame ($runs runs each, alternating)"
-start_home="$work/start-home"
-mkdir -p "$start_home/.config/Merdiva/merdiva_edu_app"
-printf '[General]\nlocale=ar\n' >"$start_home/.config/Merdiva/merdiva_edu_app/locale.ini"
-launch() {
-  HOME=$start_home XDG_CONFIG_HOME=$start_home/.config XDG_DATA_HOME=$start_home/.local/share \
-    "$build_dir/merdiva_bench_launch" "$@"
-}
-for backend in gl sw; do
-  if [[ $backend == sw ]]; then export QT_QUICK_BACKEND=software; fi
-  # A first run of each, not counted: the caches of the system are warm for both.
-  launch "$client" >/dev/null
-  launch "$bare" >/dev/null
-  for _ in $(seq "$runs"); do
-    sample "start-$backend" ours "$(launch "$client")"
-    sample "start-$backend" limit "$(launch "$bare")"
+if measures start; then
+  echo "bench: launch to first frame ($runs runs each, alternating)"
+  start_home="$work/start-home"
+  mkdir -p "$start_home/.config/Merdiva/merdiva_edu_app"
+  printf '[General]\nlocale=ar\n' >"$start_home/.config/Merdiva/merdiva_edu_app/locale.ini"
+  launch() {
+    HOME=$start_home XDG_CONFIG_HOME=$start_home/.config XDG_DATA_HOME=$start_home/.local/share \
+      "$build_dir/merdiva_bench_launch" "$@"
+  }
+  for backend in gl sw; do
+    if [[ $backend == sw ]]; then export QT_QUICK_BACKEND=software; fi
+    # A first run of each, not counted: the caches of the system are warm for both.
+    launch "$client" >/dev/null
+    launch "$bare" >/dev/null
+    for _ in $(seq "$runs"); do
+      sample "start-$backend" ours "$(launch "$client")"
+      sample "start-$backend" limit "$(launch "$bare")"
+    done
+    unset QT_QUICK_BACKEND
   done
-  unset QT_QUICK_BACKEND
-done
+fi
 
 # memory NAME PID SIDE: the resident and proportional set of PID, in MB.
 memory() {
@@ -68,67 +84,78 @@ wait_for_log() {
 }
 log_lines() { wc -l <"$work/platform.log"; }
 
-echo "bench: memory (3 runs each)"
-for _ in 1 2 3; do
-  since=$(log_lines)
-  open_client ar 501000100
-  wait_for_log 'panel/webinars/purchases -> 200' "$since"
-  # The course pictures and the notifications settle in the meantime.
-  sleep 5
-  memory home "$client_pid" ours
-  close_client
+if measures memory; then
+  echo "bench: memory (3 runs each)"
+  for _ in 1 2 3; do
+    since=$(log_lines)
+    open_client ar 501000100
+    wait_for_log 'panel/webinars/purchases -> 200' "$since"
+    # The course pictures and the notifications settle in the meantime.
+    sleep 5
+    memory home "$client_pid" ours
+    close_client
 
-  since=$(log_lines)
-  open_client ar 501234567
-  sleep 3
-  # The first purchased course, then its first lesson (the tour's positions).
-  click 990 226
-  sleep 2
-  click 373 270
-  wait_for_log 'GET /hls/.*seg_.*-> 200' "$since"
-  sleep 8
-  memory lesson "$client_pid" ours
-  close_client
+    since=$(log_lines)
+    open_client ar 501234567
+    sleep 3
+    # The first purchased course, then its first lesson (the tour's positions).
+    click 990 226
+    sleep 2
+    click 373 270
+    wait_for_log 'GET /hls/.*seg_[0-9]*\.ts -> 20' "$since"
+    sleep 8
+    memory lesson "$client_pid" ours
+    close_client
 
-  "$bare" >/dev/null 2>&1 &
-  bare_pid=$!
-  pids+=("$bare_pid")
-  sleep 5
-  memory home "$bare_pid" limit
-  memory lesson "$bare_pid" limit
-  kill "$bare_pid"
-  wait "$bare_pid" 2>/dev/null || true
-done
-
-echo "bench: first frame of a lesson ($runs runs each)"
-lesson="$MERDIVA_WEB_ORIGIN/hls/py-intro/master.m3u8"
-for backend in gl sw; do
-  if [[ $backend == sw ]]; then export QT_QUICK_BACKEND=software; vo=x11; else vo=gpu; fi
-  "$build_dir/player_harness" --measure "$runs" >"$out/player-$backend.txt" 2>"$out/player-$backend.log"
-  awk '/^first frame/ {print $3}' "$out/player-$backend.txt" | while read -r ms; do sample "video-$backend" ours "$ms"; done
-  for run in $(seq "$runs"); do
-    log="$out/mpv-$backend-$run.log"
-    rm -f "$log"
-    # As the client's engine is set up: no configuration, scripts or on-screen controller.
-    mpv --no-config --ytdl=no --load-scripts=no --osc=no --frames=1 --vo="$vo" --geometry=912x513 \
-      --demuxer-max-bytes=32MiB --demuxer-max-back-bytes=16MiB --referrer="$MERDIVA_WEB_ORIGIN/" \
-      --log-file="$log" "$lesson" >/dev/null 2>&1
-    # From opening the stream to the first frame on screen, by the engine's own clock.
-    sample "video-$backend" limit "$(awk -F'[][]' '
-      /\[ffmpeg\] Opening http/ && !opened { opened = $2 }
-      /first video frame after restart shown/ { print ($2 - opened) * 1000; exit }' "$log")"
+    "$bare" >/dev/null 2>&1 &
+    bare_pid=$!
+    pids+=("$bare_pid")
+    sleep 5
+    memory home "$bare_pid" limit
+    memory lesson "$bare_pid" limit
+    kill "$bare_pid"
+    wait "$bare_pid" 2>/dev/null || true
   done
-  unset QT_QUICK_BACKEND
-done
+fi
 
-echo "bench: scrolling the course of 10,000 items (3 runs)"
-for _ in 1 2 3; do
-  line=$("$build_dir/merdiva_bench_course_scroll" 2>>"$out/scroll.log")
-  echo "$line" >>"$out/scroll.txt"
-  read -r p99 worst < <(awk '{for (i = 1; i < NF; i++) {if ($i == "p99") p = $(i + 1); if ($i == "worst") w = $(i + 1)}; print p, w}' <<<"$line")
-  sample scroll-p99 ours "$p99"
-  sample scroll-worst ours "$worst"
-done
+if measures video; then
+  echo "bench: first frame of a lesson ($runs runs each)"
+  lesson="$MERDIVA_WEB_ORIGIN/hls/py-intro/master.m3u8"
+  for backend in gl sw; do
+    # The engine's own OpenGL output refuses Mesa's software rasteriser unless told.
+    if [[ $backend == sw ]]; then export QT_QUICK_BACKEND=software; vo=(--vo=x11); else vo=(--vo=gpu --gpu-sw=yes); fi
+    "$build_dir/player_harness" --measure "$runs" >"$out/player-$backend.txt" 2>"$out/player-$backend.log"
+    awk '/^first frame/ {print $3}' "$out/player-$backend.txt" | while read -r ms; do sample "video-$backend" ours "$ms"; done
+    for run in $(seq "$runs"); do
+      log="$out/mpv-$backend-$run.log"
+      rm -f "$log"
+      # As the client's engine is set up: no configuration, scripts or on-screen
+      # controller. It ends with an error where the display has no sound device;
+      # its log tells whether the frame was shown.
+      mpv --no-config --ytdl=no --load-scripts=no --osc=no --frames=1 "${vo[@]}" --geometry=912x513 \
+        --demuxer-max-bytes=32MiB --demuxer-max-back-bytes=16MiB --referrer="$MERDIVA_WEB_ORIGIN/" \
+        --log-file="$log" "$lesson" >/dev/null 2>&1 || true
+      # From opening the stream to the first frame on screen, by the engine's own clock.
+      ms=$(awk -F'[][]' '
+        /\[ffmpeg\] Opening http/ && !opened { opened = $2 }
+        /first video frame after restart shown/ { print ($2 - opened) * 1000; exit }' "$log")
+      if [[ -z $ms ]]; then echo "bench: mpv showed no frame (see $log)" >&2; exit 1; fi
+      sample "video-$backend" limit "$ms"
+    done
+    unset QT_QUICK_BACKEND
+  done
+fi
+
+if measures scroll; then
+  echo "bench: scrolling the course of 10,000 items (3 runs)"
+  for _ in 1 2 3; do
+    line=$("$build_dir/merdiva_bench_course_scroll" 2>>"$out/scroll.log")
+    echo "$line" >>"$out/scroll.txt"
+    read -r p99 worst < <(awk '{for (i = 1; i < NF; i++) {if ($i == "p99") p = $(i + 1); if ($i == "worst") w = $(i + 1)}; print p, w}' <<<"$line")
+    sample scroll-p99 ours "$p99"
+    sample scroll-worst ours "$worst"
+  done
+fi
 
 status=0
 "$build_dir/merdiva_bench_summary" "$samples" "$out/micro.json" >"$build_dir/summary.md" || status=$?
