@@ -4,7 +4,7 @@
 
 #include "core/network/api_response_handler.h"
 #include "features/player/course_tree_model.h"
-#include "large_course.h"
+#include "test_data.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,11 +16,7 @@ using Json = nlohmann::ordered_json;
 
 RestResponse largeCourseReply()
 {
-    demo::FixtureData data;
-    data.courses.push_back(Json { { "id", 101 }, { "price", 0 } });
-    demo::addLargeCourse(data, "http://127.0.0.1:1");
-    const Json reply { { "success", true }, { "status", "retrieved" },
-        { "data", data.contents.at(demo::kLargeCourseId) } };
+    const Json reply { { "success", true }, { "status", "retrieved" }, { "data", bench::largeCourseChapters() } };
     return { 200, QString::fromStdString(reply.dump()) };
 }
 

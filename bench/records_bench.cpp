@@ -3,7 +3,6 @@
 
 #include "core/network/api_response_handler.h"
 #include "core/utils/redaction.h"
-#include "large_course.h"
 #include "records/content_model.h"
 #include "records/course_model.h"
 #include "records/notification_model.h"
@@ -79,11 +78,8 @@ RestResponse megabyteReply(bool content)
             count += 50;
         return courseListReply(count);
     }
-    demo::FixtureData data;
-    data.courses.push_back(Json { { "id", 101 }, { "price", 0 } });
-    demo::addLargeCourse(data, "http://127.0.0.1:1");
     Json chapters = Json::array();
-    for (const Json &chapter : data.contents.at(demo::kLargeCourseId)) {
+    for (const Json &chapter : bench::largeCourseChapters()) {
         chapters.push_back(chapter);
         if (Json { { "data", chapters } }.dump().size() >= 1000000)
             break;
