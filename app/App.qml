@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Merdiva
 import Merdiva.Design
 
@@ -18,27 +17,10 @@ Item {
         color: Theme.scaffoldBackground
     }
 
-    StackView {
+    PageStack {
         id: pages
         objectName: "pages"
         anchors.fill: parent
-
-        pushEnter: Transition {
-            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic }
-            NumberAnimation { property: "scale"; from: 0.98; to: 1; duration: 220; easing.type: Easing.OutCubic }
-        }
-        pushExit: Transition {
-            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 220 }
-        }
-        popEnter: Transition {
-            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 220 }
-        }
-        popExit: Transition {
-            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 220; easing.type: Easing.InCubic }
-            NumberAnimation { property: "scale"; from: 1; to: 0.98; duration: 220; easing.type: Easing.InCubic }
-        }
-        replaceEnter: pushEnter
-        replaceExit: pushExit
     }
 
     Item {
@@ -94,7 +76,7 @@ Item {
                     overlayItems[id].destroy()
             }
             overlayItems = {}
-            pages.replace(null, route.source, properties(route))
+            pages.replace(route.source, properties(route))
         }
     }
 

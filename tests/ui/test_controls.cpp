@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QtTest>
 
 using namespace merdiva;
@@ -108,6 +109,54 @@ private Q_SLOTS:
         fixture.navigator->replaceAllWith(QStringLiteral("/"));
         QTRY_VERIFY(fixture.find("probeLabel") != nullptr);
         QCOMPARE(fixture.find("probeLabel")->property("effectiveHorizontalAlignment").toInt(), alignment);
+    }
+
+    // Only the top page shows and has the keyboard; a page pushed while
+    // another slides in ends that slide first; going back reveals the page
+    // under and ends the one that left; replacing ends them all.
+    void rootShowsTheTopPageOnly()
+    {
+        const QString probe = QUrl::fromLocalFile(QStringLiteral(MERDIVA_UI_DATA "/ProbeScreen.qml")).toString();
+        test::QmlFixture fixture({ { QStringLiteral("/"), probe, {} }, { QStringLiteral("/probe"), probe, {} } });
+        App::attach(*fixture.engine, *fixture.window);
+        fixture.window->show();
+        QQuickItem *pages = fixture.find("pages");
+        const auto current = [pages] { return pages->property("currentItem").value<QQuickItem *>(); };
+        const auto settled = [pages] { return !pages->property("busy").toBool(); };
+        const auto shownAlone = [](QQuickItem *page) {
+            return page->isVisible() && page->hasFocus() && page->opacity() == 1.0 && page->scale() == 1.0;
+        };
+
+        fixture.navigator->replaceAllWith(QStringLiteral("/"), QStringLiteral("first"));
+        QPointer<QQuickItem> first = current();
+        QVERIFY(settled());
+        QVERIFY(shownAlone(first));
+
+        fixture.navigator->push(QStringLiteral("/probe"), QStringLiteral("second"));
+        QPointer<QQuickItem> second = current();
+        QVERIFY(!settled());
+        fixture.navigator->push(QStringLiteral("/probe"), QStringLiteral("third"));
+        QPointer<QQuickItem> third = current();
+        // The second's slide has ended: the first is hidden at once.
+        QVERIFY(!first->isVisible());
+        QTRY_VERIFY(settled());
+        QVERIFY(!second->isVisible());
+        QCOMPARE(pages->property("depth").toInt(), 3);
+        QCOMPARE(third->property("routeArgument").toString(), QStringLiteral("third"));
+        QVERIFY(shownAlone(third));
+
+        QVERIFY(fixture.navigator->back());
+        QTRY_VERIFY(settled());
+        QTRY_VERIFY(third.isNull());
+        QCOMPARE(current(), second.data());
+        QVERIFY(shownAlone(second));
+
+        fixture.navigator->replaceAllWith(QStringLiteral("/"), QStringLiteral("again"));
+        QTRY_VERIFY(first.isNull() && second.isNull());
+        QCOMPARE(pages->property("depth").toInt(), 1);
+        QCOMPARE(current()->property("routeArgument").toString(), QStringLiteral("again"));
+        QTRY_VERIFY(settled());
+        QVERIFY(shownAlone(current()));
     }
 };
 

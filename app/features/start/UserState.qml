@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Merdiva
 import Merdiva.Design
 
@@ -26,8 +25,11 @@ AppScreen {
             width: Design.w(145)
             height: width
             fillMode: Image.PreserveAspectFit
+            // Decoded at the size shown: smooth without mipmaps, whose
+            // generation cost the first frame dearly on software OpenGL.
+            sourceSize.width: width * Screen.devicePixelRatio
+            sourceSize.height: height * Screen.devicePixelRatio
             smooth: true
-            mipmap: true
         }
 
         CustomTextWidget {
@@ -40,26 +42,18 @@ AppScreen {
         }
     }
 
-    // One pass of light across the logo and the name.
-    LinearGradient {
-        id: shimmer
+    // The shimmer's band starts wholly before the logo, so the first frame
+    // looks the same without it; built after that frame, its effect (and the
+    // module behind it) does not hold up the window's first appearance.
+    AfterFirstFrame {
+        id: firstFrame
+    }
+
+    Loader {
         anchors.fill: content
-        source: content
-        // From -0.3, where the animation starts.
-        property real position
-        start: Qt.point(width * position, 0)
-        end: Qt.point(width * (position + 0.3), height)
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: "transparent" }
-            GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, 0.55) }
-            GradientStop { position: 1.0; color: "transparent" }
-        }
-        NumberAnimation on position {
-            from: -0.3
-            to: 1.0
-            duration: 900
-            easing.type: Easing.InOutQuad
-        }
+        active: firstFrame.reached
+        source: "StartShimmer.qml"
+        onLoaded: item.source = content
     }
 
     UserStateController {
