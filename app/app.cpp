@@ -2,9 +2,8 @@
 
 #include "core/network/my_http_overrides.h"
 #include "core/widgets/icon_image_provider.h"
+#include "core/widgets/start_assets.h"
 
-#include <QFontDatabase>
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -16,34 +15,18 @@ void qml_register_types_Merdiva_Design();
 
 namespace merdiva {
 
-namespace {
-
-void loadFonts()
-{
-    static const char *const kFonts[]
-        = { "Cairo_400Regular", "Cairo_500Medium", "Cairo_600SemiBold", "Cairo_700Bold", "Cairo_800ExtraBold" };
-    for (const char *font : kFonts) {
-        const QString path = QStringLiteral(":/assets/fonts/%1.ttf").arg(QLatin1String(font));
-        if (QFontDatabase::addApplicationFont(path) < 0)
-            qFatal("App: the font %s cannot be loaded", qUtf8Printable(path));
-    }
-    QFont font(QStringLiteral("Cairo"));
-    QGuiApplication::setFont(font);
-}
-
-} // namespace
-
 void App::prepareEngine(QQmlEngine &engine)
 {
     qml_register_types_Merdiva();
     qml_register_types_Merdiva_Design();
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.addImageProvider(QStringLiteral("icon"), new IconImageProvider);
+    engine.addImageProvider(QStringLiteral("start"), new StartImageProvider);
     // Network pictures come through the module's connection settings; the
     // engine does not own the factory, which lives as long as the process.
     static HttpOverridesNetworkFactory networkFactory;
     engine.setNetworkAccessManagerFactory(&networkFactory);
-    loadFonts();
+    StartAssets::installFonts();
 }
 
 QUrl App::rootDocument()

@@ -5,6 +5,7 @@
 #include "config/settings.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
+#include "core/widgets/start_assets.h"
 #include "di/service_registry.h"
 #include "module_interface.h"
 #include "platform/app_link_service.h"
@@ -68,6 +69,7 @@ extern "C" Q_DECL_EXPORT int merdiva_app_main(merdiva::host::HostContext *host)
     const AppLinkService::Start start = links->startOrHandOver(linksFrom(host->arguments));
     if (start == AppLinkService::Start::HandedOver)
         return 0;
+    StartAssets::beginLoading();
 
     auto settings = Settings::load(Settings::defaultConfigPath(), QProcessEnvironment::systemEnvironment());
     if (const auto *error = std::get_if<QString>(&settings)) {

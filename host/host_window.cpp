@@ -5,6 +5,8 @@
 
 #include <QIcon>
 
+#include <memory>
+
 namespace {
 
 // Logical pixels; Windows scales them by the DPI of the monitor at the origin.
@@ -16,7 +18,15 @@ HostWindow::HostWindow()
 {
     m_window.setTitle(QStringLiteral("merdiva_edu_app"));
     m_window.setGeometry(kInitialRect.x, kInitialRect.y, kInitialRect.width, kInitialRect.height);
-    m_window.setIcon(QIcon(QStringLiteral(":/host/merdiva_edu_app.png")));
+    // The icon is read once the first frame is on screen: reading a picture
+    // looks Qt's image plug-ins up first, which held that frame back.
+    auto iconOnce = std::make_shared<QMetaObject::Connection>();
+    *iconOnce = QObject::connect(&m_window, &QQuickWindow::frameSwapped, &m_window, [this, iconOnce] {
+        QObject::disconnect(*iconOnce);
+        // Frames queued before the disconnect still arrive.
+        if (m_window.icon().isNull())
+            m_window.setIcon(QIcon(QStringLiteral(":/host/merdiva_edu_app.png")));
+    });
     merdiva::host::exitAfterFirstFrameIfAsked(m_window);
 #ifdef _WIN32
     decorateMainWindow(reinterpret_cast<void *>(m_window.winId()), kInitialRect);

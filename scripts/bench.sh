@@ -44,6 +44,10 @@ fi
 source "$source_dir/scripts/xsession.sh"
 unset QT_QPA_PLATFORM QT_QUICK_BACKEND
 bare="$build_dir/merdiva_bench_bare_window"
+# A desktop session has a session bus; without one, every program that asks
+# for it (the client's notifications, Qt's accessibility bridge in both) waits
+# for a failed attempt to start one.
+start_session_bus
 start_platform --many-purchases
 
 if measures start; then

@@ -92,15 +92,20 @@ close_client() {
   wait "$client_pid" 2>/dev/null || client_status=$?
   client_pid=""
 }
+# start_session_bus: a private session bus for the programs started
+# afterwards, as a desktop session has.
+start_session_bus() {
+  local bus
+  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+  export DBUS_SESSION_BUS_ADDRESS=$(head -1 <<<"$bus")
+  pids+=("$(tail -1 <<<"$bus")")
+}
 # start_notification_server [TIMEOUT_SECONDS]: a private session bus and a
 # notification server (dunst) at the top right of the virtual display; the
 # client started afterwards shows its desktop notifications there. A timeout
 # of 0 keeps each notification until it is closed.
 start_notification_server() {
-  local bus
-  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
-  export DBUS_SESSION_BUS_ADDRESS=$(head -1 <<<"$bus")
-  pids+=("$(tail -1 <<<"$bus")")
+  start_session_bus
   cat >"$work/dunstrc" <<INI
 [global]
 origin = top-right

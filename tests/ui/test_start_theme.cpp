@@ -7,6 +7,7 @@
 #include "core/services/hive_services.h"
 #include "core/services/key_value_box.h"
 #include "core/utils/toast_utils.h"
+#include "core/widgets/start_assets.h"
 #include "di/service_registry.h"
 #include "features/session/theme_controller.h"
 #include "module_interface.h"
@@ -59,6 +60,8 @@ private Q_SLOTS:
         // The start opens the settings store in the home's documents folder.
         QVERIFY(m_home.isValid());
         moveHomeInto(m_home);
+        // As the module's entry does: the start screen's assets are read on a worker thread.
+        StartAssets::beginLoading();
     }
 
     void storedPreference_data()
@@ -110,6 +113,15 @@ private Q_SLOTS:
         QQuickItem *root = findInTree(m_window->contentItem(), "appRoot");
         QVERIFY(root != nullptr);
         QCOMPARE(root->childItems().front()->property("color").value<QColor>(), QColor::fromRgba(0xFFFFFFFF));
+
+        // The start screen's logo, read beforehand; its shimmer, built once the first frame is shown.
+        QQuickItem *logo = findInTree(m_window->contentItem(), "startLogo");
+        QVERIFY(logo != nullptr);
+        QCOMPARE(logo->property("status").toInt(), 1 /* Image.Ready */);
+        QCOMPARE(logo->property("sourceSize").toSize(), QSize(512, 512));
+        QQuickItem *shimmer = findInTree(m_window->contentItem(), "startShimmer");
+        QVERIFY(shimmer != nullptr);
+        QTRY_VERIFY(shimmer->property("item").value<QQuickItem *>() != nullptr);
     }
 
     // As the host ends: the window and the engine first, then the services.

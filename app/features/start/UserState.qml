@@ -20,15 +20,15 @@ AppScreen {
 
         Image {
             id: logo
+            objectName: "startLogo"
             anchors.horizontalCenter: parent.horizontalCenter
-            source: "qrc:/assets/images/app_logo.png"
+            // Decoded while the module started.
+            source: "image://start/logo"
             width: Design.w(145)
             height: width
             fillMode: Image.PreserveAspectFit
-            // Decoded at the size shown: smooth without mipmaps, whose
-            // generation cost the first frame dearly on software OpenGL.
-            sourceSize.width: width * Screen.devicePixelRatio
-            sourceSize.height: height * Screen.devicePixelRatio
+            // Smooth is enough at the sizes shown; generating mipmaps cost the
+            // first frame dearly on software OpenGL.
             smooth: true
         }
 
@@ -50,6 +50,7 @@ AppScreen {
     }
 
     Loader {
+        objectName: "startShimmer"
         anchors.fill: content
         active: firstFrame.reached
         source: "StartShimmer.qml"

@@ -1,0 +1,95 @@
+#include "start_assets.h"
+
+#include <QFontDatabase>
+#include <QFuture>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <optional>
+
+namespace merdiva::StartAssets {
+
+namespace {
+
+const char *const kFonts[]
+    = { "Cairo_400Regular", "Cairo_500Medium", "Cairo_600SemiBold", "Cairo_700Bold", "Cairo_800ExtraBold" };
+const QString kLogoPath = QStringLiteral(":/assets/images/app_logo.png");
+
+// The fonts that could not be registered.
+QStringList registerFonts()
+{
+    QStringList failed;
+    for (const char *font : kFonts) {
+        const QString path = QStringLiteral(":/assets/fonts/%1.ttf").arg(QLatin1String(font));
+        if (QFontDatabase::addApplicationFont(path) < 0)
+            failed.append(path);
+    }
+    return failed;
+}
+
+struct Loading
+{
+    QFuture<QStringList> fonts;
+    QFuture<QImage> logo;
+};
+
+QMutex mutex;
+std::optional<Loading> loading;
+bool fontsInstalled = false;
+
+} // namespace
+
+void beginLoading()
+{
+    QMutexLocker lock(&mutex);
+    if (loading)
+        return;
+    loading = Loading {
+        QtConcurrent::run(registerFonts),
+        QtConcurrent::run([] { return QImage(kLogoPath); }),
+    };
+}
+
+void installFonts()
+{
+    QStringList failed;
+    {
+        QMutexLocker lock(&mutex);
+        if (fontsInstalled)
+            return;
+        fontsInstalled = true;
+        failed = loading ? loading->fonts.result() : registerFonts();
+    }
+    // The fonts are built into the module: missing ones are a broken build.
+    if (!failed.isEmpty())
+        qFatal("App: the fonts %s cannot be loaded", qUtf8Printable(failed.join(QStringLiteral(", "))));
+    QGuiApplication::setFont(QFont(QStringLiteral("Cairo")));
+}
+
+QImage logo()
+{
+    QMutexLocker lock(&mutex);
+    return loading ? loading->logo.result() : QImage(kLogoPath);
+}
+
+} // namespace merdiva::StartAssets
+
+namespace merdiva {
+
+StartImageProvider::StartImageProvider()
+    : QQuickImageProvider(QQuickImageProvider::Image)
+{
+}
+
+QImage StartImageProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
+{
+    Q_UNUSED(requestedSize)
+    const QImage image = id == QLatin1String("logo") ? StartAssets::logo() : QImage();
+    if (size != nullptr)
+        *size = image.size();
+    return image;
+}
+
+} // namespace merdiva
