@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects
 import Merdiva
 import Merdiva.Design
 
@@ -129,14 +128,13 @@ Rectangle {
 
             background: Item {
                 implicitWidth: Math.max(Design.w(40), 160)
-                DropShadow {
+                // A glow drawn by a fixed shader: a drop shadow's blur is
+                // compiled while the bar is built, menu open or not.
+                ElevationShadow {
                     anchors.fill: card
-                    source: card
-                    radius: 20
-                    samples: 41
-                    verticalOffset: 8
-                    color: Qt.rgba(0, 0, 0, 0.45)
-                    transparentBorder: true
+                    elevation: 20
+                    radius: card.radius
+                    shadowColor: Qt.rgba(0, 0, 0, 0.45)
                 }
                 Rectangle {
                     id: card
