@@ -61,8 +61,12 @@ int fuzzOne(const std::uint8_t *data, std::size_t size)
     // protected with a key the file never saw.
     if (store->getToken())
         throw RuleBroken("a token was read from a file made without the key");
-    // The typed keys are not read: a key that holds another kind than the
-    // program writes is a loud failure by design, not a damage to live with.
+    // Every key reads as what the file holds or as absent, whatever kind the
+    // file holds under it.
+    (void)store->getThemeMode();
+    (void)store->getAllowNotificationToApp();
+    (void)store->getLanguage();
+    (void)store->getLessonPosition(QStringLiteral("7"), QStringLiteral("https://web.example/hls/a/master.m3u8"));
 
     // The student signs in again.
     try {

@@ -438,11 +438,30 @@ private Q_SLOTS:
             StoreError, openStore(m_documents->filePath(QStringLiteral("missing/deeper")), keyFile()));
     }
 
-    void readingAKeyOfTheWrongKindFailsLoudly()
+    // Only the file can hold a kind the program never writes there (damage,
+    // another program's hand): read as absent, told once, and replaced by
+    // the next write.
+    void aKeyOfTheWrongKindReadsAsAbsent()
     {
-        const test::ChildOutcome outcome = test::runChildCase(QStringLiteral("text-under-dark-mode"));
-        QVERIFY(outcome.died());
-        QVERIFY2(outcome.standardError.contains(QStringLiteral("is-dark-mode")), qPrintable(outcome.standardError));
+        {
+            KeyValueBox box(boxPath(m_documents->path()));
+            box.write(QString::fromLatin1(HiveServices::kTokenKey), true);
+            box.write(QString::fromLatin1(HiveServices::kDarkModeKey), QStringLiteral("true"));
+            box.write(QString::fromLatin1(HiveServices::kAllowNotificationKey), QStringLiteral("false"));
+        }
+        const test::LogCapture logs;
+        const auto store = openStore(m_documents->path(), keyFile());
+        QCOMPARE(store->getToken(), std::nullopt);
+        QCOMPARE(store->getToken(), std::nullopt);
+        QCOMPARE(store->getThemeMode(), std::nullopt);
+        QCOMPARE(store->getAllowNotificationToApp(), true);
+        const QStringList told = logs.messages().filter(QStringLiteral("where"));
+        QCOMPARE(told.size(), 3);
+        QVERIFY(told.filter(QLatin1String(HiveServices::kTokenKey)).size() == 1);
+        QVERIFY(told.filter(QLatin1String(HiveServices::kDarkModeKey)).size() == 1);
+
+        store->setToken(kToken);
+        QCOMPARE(store->getToken(), kToken);
     }
 
 private:
@@ -468,14 +487,6 @@ static const merdiva::test::ChildCases kChildCases {
             sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(database);
             std::_Exit(0);
-        } },
-    { QStringLiteral("text-under-dark-mode"),
-        [] {
-            QTemporaryDir folder;
-            KeyValueBox(boxPath(folder.path()))
-                .write(QString::fromLatin1(HiveServices::kDarkModeKey), QStringLiteral("true"));
-            const auto store = openStore(folder.path(), folder.filePath(QStringLiteral("token.key")));
-            (void)store->getThemeMode();
         } },
 };
 

@@ -67,13 +67,27 @@ std::optional<KeyValueBox::Value> HiveServices::readStored(const char *key) cons
     }
 }
 
+void HiveServices::logWrongKind(const char *key, const char *found, const char *expected) const
+{
+    // Only the file can hold another kind than the program writes (damage,
+    // or another program's hand): read as absent, the student signs in again
+    // or the default applies, and the next write puts the right kind back.
+    if (m_wrongKindLogged.contains(QString::fromLatin1(key)))
+        return;
+    m_wrongKindLogged.insert(QString::fromLatin1(key));
+    logError(QStringLiteral("The settings store holds %1 under \"%2\" where %3 is expected; it is read as absent")
+                 .arg(QLatin1String(found), QLatin1String(key), QLatin1String(expected)));
+}
+
 std::optional<QString> HiveServices::readText(const char *key) const
 {
     const auto value = readStored(key);
     if (!value)
         return std::nullopt;
-    if (!std::holds_alternative<QString>(*value))
-        qFatal("HiveServices: the key \"%s\" holds a boolean where a text is expected", key);
+    if (!std::holds_alternative<QString>(*value)) {
+        logWrongKind(key, "a boolean", "a text");
+        return std::nullopt;
+    }
     return std::get<QString>(*value);
 }
 
@@ -82,8 +96,10 @@ std::optional<bool> HiveServices::readBoolean(const char *key) const
     const auto value = readStored(key);
     if (!value)
         return std::nullopt;
-    if (!std::holds_alternative<bool>(*value))
-        qFatal("HiveServices: the key \"%s\" holds a text where a boolean is expected", key);
+    if (!std::holds_alternative<bool>(*value)) {
+        logWrongKind(key, "a text", "a boolean");
+        return std::nullopt;
+    }
     return std::get<bool>(*value);
 }
 

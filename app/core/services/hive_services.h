@@ -57,6 +57,7 @@ private:
     [[nodiscard]] std::optional<KeyValueBox::Value> readStored(const char *key) const;
     [[nodiscard]] std::optional<QString> readText(const char *key) const;
     [[nodiscard]] std::optional<bool> readBoolean(const char *key) const;
+    void logWrongKind(const char *key, const char *found, const char *expected) const;
     // Writes that the student's work does not depend on: a failure is logged.
     bool tryWrite(const char *key, const std::function<void()> &write);
     void removeLater(const char *key);
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<TokenProtection> m_protection;
     std::function<QString()> m_currentLanguage;
     mutable bool m_readFailureLogged = false;
+    mutable QSet<QString> m_wrongKindLogged;
     // Keys removed for this run that the store has not taken yet.
     QSet<QString> m_pendingRemovals;
 };
