@@ -323,7 +323,15 @@ FakePlatform::FakePlatform(Transport transport)
         }
         response.status = reply.status;
         if (reply.cutAfter) {
-            response.set_content_provider(reply.body.size(), reply.contentType,
+            // The server compresses JSON, and a compressed body goes out in
+            // chunks without a length; with a parameter after the type it is
+            // not compressed, so the whole length is announced.
+            const std::string uncompressed = reply.contentType.find(';') == std::string::npos
+                ? reply.contentType + "; charset=utf-8"
+                : reply.contentType;
+            // The length is taken before the body moves into the provider.
+            const size_t length = reply.body.size();
+            response.set_content_provider(length, uncompressed,
                 [body = std::make_shared<std::string>(std::move(reply.body)), cut = *reply.cutAfter](
                     size_t offset, size_t length, httplib::DataSink &sink) {
                     if (offset >= cut)

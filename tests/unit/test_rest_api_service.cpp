@@ -287,10 +287,14 @@ private Q_SLOTS:
             error = failure;
         }
         QCOMPARE(reply.has_value(), accepted);
-        // Known fault: past 4 MiB, through the access manager, the body
-        // arrives cut at exactly 4 MiB with status 200; not found yet.
-        QEXPECT_FAIL("6 MB, under the cap", "a body past 4 MiB arrives cut, with status 200", Abort);
-        QEXPECT_FAIL("6 MB in chunks", "a body past 4 MiB arrives cut, with status 200", Abort);
+        // Known fault of Qt 6.4: the server sends these bodies compressed
+        // with Brotli (the access manager asks for it), and the access
+        // manager's Brotli decoding keeps only the first 4 MiB of what one
+        // read of the socket expands to, reporting success. It takes a ratio
+        // far above that of real replies (6 MB of spaces in a few bytes);
+        // the same body compressed with gzip arrives whole.
+        QEXPECT_FAIL("6 MB, under the cap", "Qt's Brotli decoding keeps 4 MiB of one read, with status 200", Abort);
+        QEXPECT_FAIL("6 MB in chunks", "Qt's Brotli decoding keeps 4 MiB of one read, with status 200", Abort);
         if (accepted) {
             QCOMPARE(qint64(reply->body.size()), size);
         } else {
@@ -328,9 +332,6 @@ private Q_SLOTS:
             // time-out), tried again like any other.
             QVERIFY(error.isRetryable());
         }
-        // Known fault: a connection closed before the first byte of an
-        // announced body is reported as an empty 200; not found yet.
-        QEXPECT_FAIL("nothing of 1 MiB", "a cut before the body is taken as an empty 200", Abort);
         QVERIFY2(!reply,
             qPrintable(QStringLiteral("status %1 with %2 of %3 bytes")
                            .arg(reply ? reply->statusCode : 0)
