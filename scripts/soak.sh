@@ -40,7 +40,9 @@ source "$source_dir/scripts/xsession.sh"
 unset QT_QPA_PLATFORM QT_QUICK_BACKEND
 start_platform --media "$media"
 start_notification_server 5
-client_env=(LD_PRELOAD="$lsan"
+keep_modules="$out/keep_modules.so"
+gcc -shared -fPIC -O2 -o "$keep_modules" "$source_dir/scripts/soak_keep_modules.c"
+client_env=(LD_PRELOAD="$lsan:$keep_modules"
   LSAN_OPTIONS="suppressions=$source_dir/scripts/lsan.supp:print_suppressions=0:exitcode=23")
 open_client ar 501234567
 sleep 3
