@@ -144,8 +144,10 @@ bool KeyValueBox::open() const
         throw StoreError("cannot prepare the settings store " + m_filePath.toStdString() + ": " + reason);
     }
     // A file cut short or overwritten past its first page opens; the check
-    // (a few pages, at start only) finds it before a write fails on it.
-    const Statement check = prepare(m_database, "PRAGMA quick_check(1)", m_filePath);
+    // (a few pages, at start only) finds it before a write fails on it. The
+    // full check, as rows out of key order pass the quick one, and then a
+    // write lands where no read finds it.
+    const Statement check = prepare(m_database, "PRAGMA integrity_check(1)", m_filePath);
     const int step = sqlite3_step(check.get());
     if (step == SQLITE_ROW) {
         const auto *verdict = reinterpret_cast<const char *>(sqlite3_column_text(check.get(), 0));
