@@ -1,9 +1,11 @@
 // The REST client against the fake platform: headers, URLs, bodies, replies,
 // retries and the exchange log.
 
+#include "core/network/my_http_overrides.h"
 #include "core/network/rest_api_service.h"
 #include "core/services/hive_services.h"
 #include "core/services/localization.h"
+#include "di/service_registry.h"
 #include "features/session/shared_remote_datasources.h"
 #include "startup.h"
 #include "support/backend_fixture.h"
@@ -13,6 +15,8 @@
 #include "support/run_task.h"
 
 #include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QtTest>
 
 using namespace merdiva;
@@ -530,6 +534,33 @@ private Q_SLOTS:
         shutdownModule();
         QCOMPARE(ended, 3);
         QCOMPARE(RestApiService::pendingRequests(), 0);
+    }
+
+    // A reply destroyed before it finished (its access manager deleted first)
+    // never says so; the requests waiting on such replies still end, and the
+    // six request slots they held serve the next requests.
+    void requestsWhoseReplyIsDestroyedStillEnd()
+    {
+        m_platform->scriptApi("GET", "courses", Reply { .body = "{}", .delay = std::chrono::milliseconds(3000) });
+        m_platform->scriptApi("GET", "profile", Reply { .body = R"({"ok":true})" });
+        int ended = 0;
+        const auto request = [&ended]() -> QCoro::Task<> {
+            try {
+                (void)co_await RestApiService::get(QStringLiteral("courses"));
+            } catch (const RequestError &) {
+            }
+            ++ended;
+        };
+        constexpr int kRequests = 6;
+        for (int i = 0; i < kRequests; ++i)
+            QCoro::connect(request(), QCoreApplication::instance(), [] {});
+        QTRY_COMPARE(m_platform->apiRequests("GET", "courses").size(), std::size_t(kRequests));
+
+        QNetworkAccessManager &manager = merdiva::registry().find<MyHttpOverrides>().createHttpClient();
+        qDeleteAll(manager.findChildren<QNetworkReply *>());
+        QTRY_COMPARE(ended, kRequests);
+        QCOMPARE(RestApiService::pendingRequests(), 0);
+        QCOMPARE(runTask(RestApiService::get(QStringLiteral("profile"))).statusCode, 200);
     }
 
 private:

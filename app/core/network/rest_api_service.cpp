@@ -9,9 +9,12 @@
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QStringDecoder>
+#include <QTimer>
 
-#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
 
 #include <coroutine>
 #include <deque>
@@ -103,11 +106,6 @@ RetryPolicy &currentPolicy()
     return policy;
 }
 
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
-
 bool isConnectionFailure(QNetworkReply::NetworkError error)
 {
     switch (error) {
@@ -177,6 +175,31 @@ QNetworkReply *send(QNetworkAccessManager &manager, const QNetworkRequest &reque
 
 const RequestError shutDown(RequestError::Kind::Other, "the HTTP client has shut down");
 
+enum class ReplyEnd { Finished, Gone, TimedOut };
+
+// Waits for a reply to finish, to be destroyed, or for the deadline. A reply
+// destroyed unfinished (its access manager deleted first) never emits
+// finished(), and a wait on its own signals would then never end, holding its
+// request slot for good. The timer lives in this frame, so the wait always
+// ends: each event only records what happened and fires it at once.
+QCoro::Task<ReplyEnd> waitForReply(QNetworkReply *reply, std::chrono::milliseconds timeout)
+{
+    if (reply->isFinished())
+        co_return ReplyEnd::Finished;
+    ReplyEnd end = ReplyEnd::TimedOut;
+    QTimer wake;
+    wake.setSingleShot(true);
+    const auto endWith = [&end, &wake](ReplyEnd how) {
+        end = how;
+        wake.start(0);
+    };
+    QObject::connect(reply, &QNetworkReply::finished, &wake, [endWith] { endWith(ReplyEnd::Finished); });
+    QObject::connect(reply, &QObject::destroyed, &wake, [endWith] { endWith(ReplyEnd::Gone); });
+    wake.start(timeout);
+    co_await qCoro(&wake, &QTimer::timeout);
+    co_return end;
+}
+
 QCoro::Task<RestResponse> attempt(Outgoing outgoing, std::chrono::milliseconds timeout)
 {
     co_await requestSlots().acquire();
@@ -187,27 +210,31 @@ QCoro::Task<RestResponse> attempt(Outgoing outgoing, std::chrono::milliseconds t
     QNetworkRequest request = MyHttpOverrides::request(outgoing.url);
     for (const auto &[name, value] : outgoing.headers)
         request.setRawHeader(name, value);
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(send(overrides.createHttpClient(), request, outgoing));
+    const QPointer<QNetworkReply> reply = send(overrides.createHttpClient(), request, outgoing);
+    const auto deleteReply = qScopeGuard([reply] {
+        if (reply)
+            reply->deleteLater();
+    });
     // A reply past the cap is aborted as it arrives, so an endless body cannot
     // grow the process until the deadline.
     const auto oversized = std::make_shared<bool>(false);
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-        [oversized, sending = reply.get()](qint64 received, qint64 total) {
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+        [oversized, sending = reply.data()](qint64 received, qint64 total) {
             if (*oversized || (received <= RestApiService::kMaxReplyBytes && total <= RestApiService::kMaxReplyBytes))
                 return;
             *oversized = true;
             sending->abort();
         });
 
-    const bool finished = co_await qCoro(reply.get()).waitForFinished(timeout);
-    if (alive.expired())
+    const ReplyEnd end = co_await waitForReply(reply, timeout);
+    if (alive.expired() || end == ReplyEnd::Gone)
         throw shutDown;
     if (*oversized) {
         throw RequestError(RequestError::Kind::Other,
             "the reply from " + outgoing.url.toDisplayString(QUrl::RemoveQuery).toStdString() + " is larger than "
                 + std::to_string(RestApiService::kMaxReplyBytes / (1024 * 1024)) + " MB");
     }
-    if (!finished) {
+    if (end == ReplyEnd::TimedOut) {
         // Aborted, so a reply that arrives after the deadline is never seen.
         reply->abort();
         throw RequestError(RequestError::Kind::Timeout,
