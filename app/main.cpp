@@ -69,7 +69,6 @@ extern "C" Q_DECL_EXPORT int merdiva_app_main(merdiva::host::HostContext *host)
     const AppLinkService::Start start = links->startOrHandOver(linksFrom(host->arguments));
     if (start == AppLinkService::Start::HandedOver)
         return 0;
-    StartAssets::beginLoading();
 
     auto settings = Settings::load(Settings::defaultConfigPath(), QProcessEnvironment::systemEnvironment());
     if (const auto *error = std::get_if<QString>(&settings)) {
@@ -77,6 +76,8 @@ extern "C" Q_DECL_EXPORT int merdiva_app_main(merdiva::host::HostContext *host)
         return 1;
     }
     registry().put(std::make_unique<Settings>(std::get<Settings>(std::move(settings))), { .permanent = true });
+    // From here the start ends through shutdownModule, which waits for it.
+    StartAssets::beginLoading();
 
     if (start == AppLinkService::Start::Alone)
         logError(QStringLiteral("Links from a second start cannot be received: the local socket cannot be made"));

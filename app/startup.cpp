@@ -12,6 +12,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
 #include "core/widgets/screen_adapter.h"
+#include "core/widgets/start_assets.h"
 #include "core/widgets/theme.h"
 #include "dependency_injection.h"
 #include "desktop_router.h"
@@ -164,6 +165,7 @@ QCoro::Task<> main(host::HostContext &host, QUrl rootDocument)
 
 void shutdownModule()
 {
+    StartAssets::finishLoading();
     // The loop has stopped, so the continuations of aborted requests (and the
     // replies' deferred deletions) run only if events are processed here.
     if (registry().isRegistered<MyHttpOverrides>()) {

@@ -52,6 +52,15 @@ void beginLoading()
     };
 }
 
+void finishLoading()
+{
+    QMutexLocker lock(&mutex);
+    if (!loading)
+        return;
+    loading->fonts.waitForFinished();
+    loading->logo.waitForFinished();
+}
+
 void installFonts()
 {
     QStringList failed;

@@ -14,6 +14,10 @@ namespace StartAssets {
 
 void beginLoading();
 
+// Waits for the reading begun, if any: the fonts must not be registered while
+// the application object is being taken down.
+void finishLoading();
+
 // Registers the fonts (once) and makes Cairo the application's font.
 void installFonts();
 
