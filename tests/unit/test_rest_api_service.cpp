@@ -518,15 +518,8 @@ private Q_SLOTS:
         // Slow replies, as when the window closes right after the start.
         m_platform->scriptApi("GET", "courses", Reply { .body = "{}", .delay = std::chrono::milliseconds(3000) });
         int ended = 0;
-        const auto request = [&ended]() -> QCoro::Task<> {
-            try {
-                (void)co_await RestApiService::get(QStringLiteral("courses"));
-            } catch (const RequestError &) {
-            }
-            ++ended;
-        };
         for (int i = 0; i < 3; ++i)
-            QCoro::connect(request(), QCoreApplication::instance(), [] {});
+            startCountingTheEnd(QStringLiteral("courses"), &ended);
         QTRY_COMPARE(m_platform->apiRequests("GET", "courses").size(), std::size_t(3));
         QCOMPARE(RestApiService::pendingRequests(), 3);
 
@@ -544,16 +537,9 @@ private Q_SLOTS:
         m_platform->scriptApi("GET", "courses", Reply { .body = "{}", .delay = std::chrono::milliseconds(3000) });
         m_platform->scriptApi("GET", "profile", Reply { .body = R"({"ok":true})" });
         int ended = 0;
-        const auto request = [&ended]() -> QCoro::Task<> {
-            try {
-                (void)co_await RestApiService::get(QStringLiteral("courses"));
-            } catch (const RequestError &) {
-            }
-            ++ended;
-        };
         constexpr int kRequests = 6;
         for (int i = 0; i < kRequests; ++i)
-            QCoro::connect(request(), QCoreApplication::instance(), [] {});
+            startCountingTheEnd(QStringLiteral("courses"), &ended);
         QTRY_COMPARE(m_platform->apiRequests("GET", "courses").size(), std::size_t(kRequests));
 
         QNetworkAccessManager &manager = merdiva::registry().find<MyHttpOverrides>().createHttpClient();
@@ -564,6 +550,19 @@ private Q_SLOTS:
     }
 
 private:
+    // Starts a GET of `path` that adds one to `ended` when it ends, whichever way.
+    static void startCountingTheEnd(QString path, int *ended)
+    {
+        const auto request = [](QString requested, int *counter) -> QCoro::Task<> {
+            try {
+                (void)co_await RestApiService::get(requested);
+            } catch (const RequestError &) {
+            }
+            ++*counter;
+        };
+        QCoro::connect(request(std::move(path), ended), QCoreApplication::instance(), [] {});
+    }
+
     std::unique_ptr<FakePlatform> m_platform;
     std::unique_ptr<BackendFixture> m_backend;
 };
