@@ -157,6 +157,15 @@ private Q_SLOTS:
         QCOMPARE(current()->property("routeArgument").toString(), QStringLiteral("again"));
         QTRY_VERIFY(settled());
         QVERIFY(shownAlone(current()));
+
+        // Back while a page still slides in: the page under it shows again.
+        QPointer<QQuickItem> again = current();
+        fixture.navigator->push(QStringLiteral("/probe"), QStringLiteral("brief"));
+        QVERIFY(!settled());
+        QVERIFY(fixture.navigator->back());
+        QTRY_VERIFY(settled());
+        QCOMPARE(current(), again.data());
+        QVERIFY(shownAlone(again));
     }
 };
 

@@ -16,6 +16,7 @@ FocusScope {
 
     // Shows `source` above the current page.
     function push(source, properties) {
+        endSlides()
         const entering = create(source, properties)
         const leaving = currentItem
         pageItems = pageItems.concat([entering])
@@ -27,6 +28,7 @@ FocusScope {
 
     // Takes the top page away and shows the one under it.
     function pop() {
+        endSlides()
         if (depth === 0)
             throw new Error("PageStack: pop on an empty stack")
         const leaving = currentItem
@@ -39,6 +41,7 @@ FocusScope {
 
     // Shows `source` in place of every page.
     function replace(source, properties) {
+        endSlides()
         const entering = create(source, properties)
         const leavingItems = pageItems
         pageItems = [entering]
@@ -57,11 +60,15 @@ FocusScope {
         return item
     }
 
-    // The first page shows at once; later ones fade between. A change while
-    // another runs ends that one first.
-    function run(transition, entering, leaving, settle) {
+    // A change while a page slides ends that slide first, before the pages
+    // are looked at.
+    function endSlides() {
         forward.complete()
         backward.complete()
+    }
+
+    // The first page shows at once; later ones fade between.
+    function run(transition, entering, leaving, settle) {
         if (entering)
             entering.focus = true
         if (!leaving) {
