@@ -330,8 +330,8 @@ FakePlatform::FakePlatform(Transport transport)
                 ? reply.contentType + "; charset=utf-8"
                 : reply.contentType;
             // The length is taken before the body moves into the provider.
-            const size_t length = reply.body.size();
-            response.set_content_provider(length, uncompressed,
+            const size_t announced = reply.body.size();
+            response.set_content_provider(announced, uncompressed,
                 [body = std::make_shared<std::string>(std::move(reply.body)), cut = *reply.cutAfter](
                     size_t offset, size_t length, httplib::DataSink &sink) {
                     if (offset >= cut)
