@@ -4,6 +4,7 @@
 #include "app_state.h"
 #include "config/settings.h"
 #include "core/network/my_http_overrides.h"
+#include "core/network/reply_wait.h"
 #include "core/network/rest_api_service.h"
 #include "core/routes/navigator.h"
 #include "core/services/key_value_box.h"
@@ -170,12 +171,16 @@ void shutdownModule()
     // replies' deferred deletions) run only if events are processed here.
     if (registry().isRegistered<MyHttpOverrides>()) {
         registry().find<MyHttpOverrides>().abortAll();
-        for (int round = 0; round < kShutdownRounds && RestApiService::pendingRequests() > 0; ++round) {
+        const auto waiting = [] { return RestApiService::pendingRequests() > 0 || repliesAwaited() > 0; };
+        for (int round = 0; round < kShutdownRounds && waiting(); ++round) {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
-        if (RestApiService::pendingRequests() > 0)
-            devLog(QStringLiteral("%1 requests still waiting at exit").arg(RestApiService::pendingRequests()));
+        if (waiting()) {
+            devLog(QStringLiteral("%1 requests and %2 replies still waiting at exit")
+                       .arg(RestApiService::pendingRequests())
+                       .arg(repliesAwaited()));
+        }
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     registry().reset();

@@ -1,18 +1,18 @@
 #include "platform/push_relay_client.h"
 
 #include "core/network/my_http_overrides.h"
+#include "core/network/reply_wait.h"
 #include "core/utils/logger.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 
-#include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace merdiva {
 
@@ -22,13 +22,47 @@ namespace {
 
 // Requests other than the stream; the stream itself sends a comment every 15 s,
 // so a stream silent for longer is dead.
-constexpr int kRequestTimeoutMs = 10'000;
+constexpr std::chrono::milliseconds kRequestTimeout = 10s;
 constexpr int kStreamSilenceLimitMs = 45'000;
 
 std::optional<QString> optionalText(const QJsonObject &object, const QString &key)
 {
     const QJsonValue value = object.value(key);
     return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
+struct RelayReply
+{
+    bool ok = false;
+    QString errorString;
+    QByteArray body;
+};
+
+// Waits for a request to the relay to end and reads it. The reply belongs to
+// the access manager, which may delete it first when the program ends: then
+// there is nothing to read.
+QCoro::Task<std::optional<RelayReply>> finish(QNetworkReply *sent)
+{
+    const QPointer<QNetworkReply> reply(sent);
+    const auto deleteReply = qScopeGuard([reply] {
+        if (reply)
+            reply->deleteLater();
+    });
+    const ReplyEnd end = co_await waitForReply(reply, kRequestTimeout);
+    if (end == ReplyEnd::Gone)
+        co_return std::nullopt;
+    if (end == ReplyEnd::TimedOut) {
+        reply->abort();
+        co_return RelayReply { false, QStringLiteral("no reply within %1 s").arg(kRequestTimeout.count() / 1000), {} };
+    }
+    // An aborted reply is closed; reading it would only complain.
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    co_return RelayReply { reply->error() == QNetworkReply::NoError, reply->errorString(), body };
+}
+
+QString failureOf(const std::optional<RelayReply> &reply)
+{
+    return reply ? reply->errorString : QStringLiteral("the HTTP client has shut down");
 }
 
 } // namespace
@@ -86,26 +120,30 @@ QUrl PushRelayClient::endpoint(const QString &path) const
 
 QCoro::Task<bool> PushRelayClient::ensureRegistered()
 {
-    while (m_registering)
-        co_await qCoro(this, &PushRelayClient::registrationFinished);
     if (!m_installation.isEmpty())
         co_return true;
+    const QPointer<PushRelayClient> self(this);
+    if (m_registering) {
+        // The registration under way answers for this call too. Each waiter
+        // trying again after a failure would only send the same request once
+        // more, and at the program's end, after the relay's requests were
+        // aborted, start new ones that nothing waits for.
+        co_await qCoro(this, &PushRelayClient::registrationFinished);
+        co_return self && !m_installation.isEmpty();
+    }
 
     m_registering = true;
     QNetworkRequest request = MyHttpOverrides::request(endpoint(QStringLiteral("installations")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(kRequestTimeoutMs);
-    const QPointer<PushRelayClient> self(this);
-    std::unique_ptr<QNetworkReply> reply(m_network.post(request, QByteArrayLiteral("{}")));
-    co_await qCoro(reply.get()).waitForFinished();
+    const std::optional<RelayReply> reply = co_await finish(m_network.post(request, QByteArrayLiteral("{}")));
     if (!self)
         co_return false;
-    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-    if (reply->error() == QNetworkReply::NoError && answer.value(QStringLiteral("installation")).isString()) {
+    const QJsonObject answer = reply ? QJsonDocument::fromJson(reply->body).object() : QJsonObject();
+    if (reply && reply->ok && answer.value(QStringLiteral("installation")).isString()) {
         m_installation = answer.value(QStringLiteral("installation")).toString().toUtf8();
         m_subscriptionId = optionalText(answer, QStringLiteral("subscription_id"));
     } else {
-        devLog(QStringLiteral("Push relay registration failed: ") + reply->errorString());
+        devLog(QStringLiteral("Push relay registration failed: ") + failureOf(reply));
     }
     m_registering = false;
     Q_EMIT registrationFinished();
@@ -132,17 +170,14 @@ QCoro::Task<std::optional<QString>> PushRelayClient::newToken()
         co_return std::nullopt;
     QNetworkRequest request = MyHttpOverrides::request(endpoint(QStringLiteral("token")));
     request.setRawHeader("Authorization", "Installation " + m_installation);
-    request.setTransferTimeout(kRequestTimeoutMs);
-    std::unique_ptr<QNetworkReply> reply(m_network.post(request, QByteArray()));
-    co_await qCoro(reply.get()).waitForFinished();
+    const std::optional<RelayReply> reply = co_await finish(m_network.post(request, QByteArray()));
     if (!self)
         co_return std::nullopt;
-    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-    if (reply->error() != QNetworkReply::NoError) {
-        devLog(QStringLiteral("Push relay token request failed: ") + reply->errorString());
+    if (!reply || !reply->ok) {
+        devLog(QStringLiteral("Push relay token request failed: ") + failureOf(reply));
         co_return std::nullopt;
     }
-    co_return optionalText(answer, QStringLiteral("token"));
+    co_return optionalText(QJsonDocument::fromJson(reply->body).object(), QStringLiteral("token"));
 }
 
 QCoro::Task<bool> PushRelayClient::deleteToken()
@@ -153,14 +188,14 @@ QCoro::Task<bool> PushRelayClient::deleteToken()
         co_return false;
     QNetworkRequest request = MyHttpOverrides::request(endpoint(QStringLiteral("token")));
     request.setRawHeader("Authorization", "Installation " + m_installation);
-    request.setTransferTimeout(kRequestTimeoutMs);
-    std::unique_ptr<QNetworkReply> reply(m_network.deleteResource(request));
-    co_await qCoro(reply.get()).waitForFinished();
+    const std::optional<RelayReply> reply = co_await finish(m_network.deleteResource(request));
     if (!self)
         co_return false;
-    if (reply->error() != QNetworkReply::NoError)
-        devLog(QStringLiteral("Push relay token deletion failed: ") + reply->errorString());
-    co_return reply->error() == QNetworkReply::NoError;
+    if (!reply || !reply->ok) {
+        devLog(QStringLiteral("Push relay token deletion failed: ") + failureOf(reply));
+        co_return false;
+    }
+    co_return true;
 }
 
 void PushRelayClient::startListening()

@@ -7,6 +7,7 @@
 #include "core/services/localization.h"
 #include "di/service_registry.h"
 #include "features/session/shared_remote_datasources.h"
+#include "platform/push_relay_client.h"
 #include "startup.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace merdiva;
@@ -527,6 +529,24 @@ private Q_SLOTS:
         shutdownModule();
         QCOMPARE(ended, 3);
         QCOMPARE(RestApiService::pendingRequests(), 0);
+    }
+
+    // The push relay's requests too: its registration under way and the token
+    // asked for meanwhile, which waits on that registration.
+    void relayRequestsInFlightEndWhenTheModuleStops()
+    {
+        QTcpServer silentRelay;
+        QVERIFY(silentRelay.listen(QHostAddress::LocalHost));
+        auto &relay = registry().put(
+            std::make_unique<PushRelayClient>(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silentRelay.serverPort())),
+                registry().find<MyHttpOverrides>().createHttpClient()));
+        const auto ended = std::make_shared<int>(0);
+        QCoro::connect(relay.subscriptionId(), QCoreApplication::instance(), [ended] { ++*ended; });
+        QCoro::connect(relay.newToken(), QCoreApplication::instance(), [ended] { ++*ended; });
+        QTRY_VERIFY(silentRelay.hasPendingConnections());
+
+        shutdownModule();
+        QCOMPARE(*ended, 2);
     }
 
     // A reply destroyed before it finished (its access manager deleted first)

@@ -5,6 +5,7 @@
 #include "core/utils/redaction.h"
 #include "di/service_registry.h"
 #include "my_http_overrides.h"
+#include "reply_wait.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -12,9 +13,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QStringDecoder>
-#include <QTimer>
 
-#include <qcoro/qcorosignal.h>
 
 #include <coroutine>
 #include <deque>
@@ -174,31 +173,6 @@ QNetworkReply *send(QNetworkAccessManager &manager, const QNetworkRequest &reque
 }
 
 const RequestError shutDown(RequestError::Kind::Other, "the HTTP client has shut down");
-
-enum class ReplyEnd { Finished, Gone, TimedOut };
-
-// Waits for a reply to finish, to be destroyed, or for the deadline. A reply
-// destroyed unfinished (its access manager deleted first) never emits
-// finished(), and a wait on its own signals would then never end, holding its
-// request slot for good. The timer lives in this frame, so the wait always
-// ends: each event only records what happened and fires it at once.
-QCoro::Task<ReplyEnd> waitForReply(QNetworkReply *reply, std::chrono::milliseconds timeout)
-{
-    if (reply->isFinished())
-        co_return ReplyEnd::Finished;
-    ReplyEnd end = ReplyEnd::TimedOut;
-    QTimer wake;
-    wake.setSingleShot(true);
-    const auto endWith = [&end, &wake](ReplyEnd how) {
-        end = how;
-        wake.start(0);
-    };
-    QObject::connect(reply, &QNetworkReply::finished, &wake, [endWith] { endWith(ReplyEnd::Finished); });
-    QObject::connect(reply, &QObject::destroyed, &wake, [endWith] { endWith(ReplyEnd::Gone); });
-    wake.start(timeout);
-    co_await qCoro(&wake, &QTimer::timeout);
-    co_return end;
-}
 
 QCoro::Task<RestResponse> attempt(Outgoing outgoing, std::chrono::milliseconds timeout)
 {
