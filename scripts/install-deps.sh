@@ -15,7 +15,7 @@ PACKAGES=(
   # the QtQuick and QtQml type descriptions that qmllint checks against
   qml6-module-qtquick qml6-module-qtqml
   # libraries
-  nlohmann-json3-dev libsqlite3-dev libsodium-dev libcpp-httplib-dev libssl-dev libmpv-dev
+  nlohmann-json3-dev libsqlite3-dev libsodium-dev zlib1g-dev libcpp-httplib-dev libssl-dev libmpv-dev
   libxss-dev
   # media for the demo platform, virtual display and screenshots for the tour
   ffmpeg libgl1-mesa-dri xvfb xauth x11-utils imagemagick xdotool curl fonts-dejavu-core

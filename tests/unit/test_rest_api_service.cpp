@@ -293,14 +293,6 @@ private Q_SLOTS:
             error = failure;
         }
         QCOMPARE(reply.has_value(), accepted);
-        // Known fault of Qt 6.4: the server sends these bodies compressed
-        // with Brotli (the access manager asks for it), and the access
-        // manager's Brotli decoding keeps only the first 4 MiB of what one
-        // read of the socket expands to, reporting success. It takes a ratio
-        // far above that of real replies (6 MB of spaces in a few bytes);
-        // the same body compressed with gzip arrives whole.
-        QEXPECT_FAIL("6 MB, under the cap", "Qt's Brotli decoding keeps 4 MiB of one read, with status 200", Abort);
-        QEXPECT_FAIL("6 MB in chunks", "Qt's Brotli decoding keeps 4 MiB of one read, with status 200", Abort);
         if (accepted) {
             QCOMPARE(qint64(reply->body.size()), size);
         } else {

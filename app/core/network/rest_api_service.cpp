@@ -5,6 +5,7 @@
 #include "core/utils/redaction.h"
 #include "di/service_registry.h"
 #include "my_http_overrides.h"
+#include "reply_body.h"
 #include "reply_wait.h"
 
 #include <QCoreApplication>
@@ -132,10 +133,10 @@ bool isHttpStatus(QNetworkReply::NetworkError error)
 
 // Qt finishes a reply whose connection closed early as if it were whole: a
 // body shorter than its announced length is a broken connection, not a reply.
-// (A compressed body is inflated by Qt, so its length cannot be compared.)
-bool bodyCutShort(const QNetworkReply &reply, int status, qsizetype received)
+// `received` counts the bytes on the wire, compressed or not, as the length does.
+bool bodyCutShort(const QNetworkReply &reply, int status, qint64 received)
 {
-    if (status == 204 || status == 304 || !reply.rawHeader("Content-Encoding").isEmpty())
+    if (status == 204 || status == 304)
         return false;
     bool announced = false;
     const qint64 length = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
@@ -172,6 +173,55 @@ QNetworkReply *send(QNetworkAccessManager &manager, const QNetworkRequest &reque
     Q_UNREACHABLE();
 }
 
+// The body of one reply as it arrives.
+struct ArrivingBody
+{
+    std::optional<ReplyBody> body;
+    bool announcedTooLarge = false;
+
+    [[nodiscard]] bool tooLarge() const
+    {
+        return announcedTooLarge || (body && body->state() == ReplyBody::State::TooLarge);
+    }
+};
+
+// Takes what has arrived of the body. A body past the cap is aborted as it
+// arrives, so an endless body cannot grow the process until the deadline.
+void takeArrived(ArrivingBody &arriving, QNetworkReply &reply)
+{
+    if (!arriving.body)
+        arriving.body.emplace(reply.rawHeader("Content-Encoding"), RestApiService::kMaxReplyBytes);
+    if (arriving.body->feed(reply.readAll()) == ReplyBody::State::TooLarge)
+        reply.abort();
+}
+
+// The body of a reply that has ended, or why there is none.
+QByteArray wholeBody(ReplyBody &body, const QNetworkReply &reply, int status, const std::string &from)
+{
+    const ReplyBody::State state = body.finish();
+    if (bodyCutShort(reply, status, body.received())) {
+        throw RequestError(RequestError::Kind::Connection,
+            from + " ended after " + std::to_string(body.received()) + " of its "
+                + reply.header(QNetworkRequest::ContentLengthHeader).toString().toStdString() + " bytes");
+    }
+    switch (state) {
+    case ReplyBody::State::Whole:
+        return body.take();
+    case ReplyBody::State::Cut:
+        throw RequestError(RequestError::Kind::Connection, from + " ended inside its compressed body");
+    case ReplyBody::State::Damaged:
+        throw RequestError(RequestError::Kind::Other, from + " is not valid gzip");
+    case ReplyBody::State::Unsupported:
+        throw RequestError(RequestError::Kind::Other,
+            from + " came compressed as " + reply.rawHeader("Content-Encoding").toStdString()
+                + ", which was not asked for");
+    case ReplyBody::State::Reading:
+    case ReplyBody::State::TooLarge:
+        break;
+    }
+    Q_UNREACHABLE();
+}
+
 const RequestError shutDown(RequestError::Kind::Other, "the HTTP client has shut down");
 
 QCoro::Task<RestResponse> attempt(Outgoing outgoing, std::chrono::milliseconds timeout)
@@ -182,6 +232,9 @@ QCoro::Task<RestResponse> attempt(Outgoing outgoing, std::chrono::milliseconds t
     auto &overrides = registry().find<MyHttpOverrides>();
     const std::weak_ptr<void> alive = overrides.lifetime();
     QNetworkRequest request = MyHttpOverrides::request(outgoing.url);
+    // Naming the encoding turns the access manager's own decoding off; the
+    // body is inflated as it arrives (ReplyBody).
+    request.setRawHeader("Accept-Encoding", "gzip");
     for (const auto &[name, value] : outgoing.headers)
         request.setRawHeader(name, value);
     const QPointer<QNetworkReply> reply = send(overrides.createHttpClient(), request, outgoing);
@@ -189,25 +242,22 @@ QCoro::Task<RestResponse> attempt(Outgoing outgoing, std::chrono::milliseconds t
         if (reply)
             reply->deleteLater();
     });
-    // A reply past the cap is aborted as it arrives, so an endless body cannot
-    // grow the process until the deadline.
-    const auto oversized = std::make_shared<bool>(false);
+    const auto arriving = std::make_shared<ArrivingBody>();
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+        [arriving, sending = reply.data()] { takeArrived(*arriving, *sending); });
+    // A length past the cap is refused before its body arrives.
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-        [oversized, sending = reply.data()](qint64 received, qint64 total) {
-            if (*oversized || (received <= RestApiService::kMaxReplyBytes && total <= RestApiService::kMaxReplyBytes))
+        [arriving, sending = reply.data()](qint64, qint64 total) {
+            if (arriving->announcedTooLarge || total <= RestApiService::kMaxReplyBytes)
                 return;
-            *oversized = true;
+            arriving->announcedTooLarge = true;
             sending->abort();
         });
 
     const ReplyEnd end = co_await waitForReply(reply, timeout);
     if (alive.expired() || end == ReplyEnd::Gone)
         throw shutDown;
-    if (*oversized) {
-        throw RequestError(RequestError::Kind::Other,
-            "the reply from " + outgoing.url.toDisplayString(QUrl::RemoveQuery).toStdString() + " is larger than "
-                + std::to_string(RestApiService::kMaxReplyBytes / (1024 * 1024)) + " MB");
-    }
+    const std::string from = "the reply from " + outgoing.url.toDisplayString(QUrl::RemoveQuery).toStdString();
     if (end == ReplyEnd::TimedOut) {
         // Aborted, so a reply that arrives after the deadline is never seen.
         reply->abort();
@@ -218,14 +268,15 @@ QCoro::Task<RestResponse> attempt(Outgoing outgoing, std::chrono::milliseconds t
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && isHttpStatus(error)) {
-        const QByteArray body = reply->readAll();
-        if (bodyCutShort(*reply, status.toInt(), body.size())) {
-            throw RequestError(RequestError::Kind::Connection,
-                "the reply from " + outgoing.url.toDisplayString(QUrl::RemoveQuery).toStdString() + " ended after "
-                    + std::to_string(body.size()) + " of its "
-                    + reply->header(QNetworkRequest::ContentLengthHeader).toString().toStdString() + " bytes");
-        }
+    const bool answered = status.isValid() && isHttpStatus(error);
+    if (answered)
+        takeArrived(*arriving, *reply);
+    if (arriving->tooLarge()) {
+        throw RequestError(RequestError::Kind::Other,
+            from + " is larger than " + std::to_string(RestApiService::kMaxReplyBytes / (1024 * 1024)) + " MB");
+    }
+    if (answered) {
+        const QByteArray body = wholeBody(*arriving->body, *reply, status.toInt(), from);
         co_return RestResponse { status.toInt(), decodeBody(body, reply->rawHeader("Content-Type")) };
     }
     const std::string description = reply->errorString().toStdString();

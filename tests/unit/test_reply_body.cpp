@@ -1,0 +1,117 @@
+// A reply's body as it arrives: inflated when it comes as gzip, however the
+// bytes are split, capped on what it inflates to, and a compressed stream that
+// stops early or is not gzip is told apart from a whole one.
+
+#include "core/network/reply_body.h"
+
+#include <QtTest>
+
+#include <zlib.h>
+
+using namespace merdiva;
+
+namespace {
+
+constexpr qint64 kLimit = 8 * 1024 * 1024;
+
+QByteArray gzip(const QByteArray &plain)
+{
+    z_stream stream {};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        qFatal("deflateInit2 failed");
+    QByteArray out(int(deflateBound(&stream, uLong(plain.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.data()));
+    stream.avail_in = uInt(plain.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
+        qFatal("deflate did not finish");
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+QList<QByteArray> bytesOneByOne(const QByteArray &bytes)
+{
+    QList<QByteArray> pieces;
+    for (const char byte : bytes)
+        pieces.append(QByteArray(1, byte));
+    return pieces;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ReplyBody::State)
+
+class TestReplyBody : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsTheBodyAsItArrives_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<ReplyBody::State>("state");
+        QTest::addColumn<QByteArray>("body");
+
+        const QByteArray json = R"({"data":{"message":"تم","items":[1,2,3]}})";
+        const QByteArray large = QByteArray(6 * 1024 * 1024, ' ') + json;
+        const QByteArray packed = gzip(json);
+        using State = ReplyBody::State;
+        QTest::newRow("plain") << QByteArray() << QList { json } << State::Whole << json;
+        QTest::newRow("identity") << QByteArray("identity") << QList { json.left(5), json.mid(5) } << State::Whole
+                                  << json;
+        QTest::newRow("gzip") << QByteArray("gzip") << QList { packed } << State::Whole << json;
+        QTest::newRow("gzip, a byte at a time") << QByteArray("GZip") << bytesOneByOne(packed) << State::Whole << json;
+        // What one read expands to is far past what one inflate call gives.
+        QTest::newRow("6 MB in a few hundred bytes") << QByteArray("gzip") << QList { gzip(large) } << State::Whole
+                                                     << large;
+        QTest::newRow("two gzip members") << QByteArray("x-gzip") << QList { packed, gzip("tail") } << State::Whole
+                                          << json + "tail";
+        QTest::newRow("empty") << QByteArray("gzip") << QList<QByteArray>() << State::Whole << QByteArray();
+        QTest::newRow("gzip cut short") << QByteArray("gzip") << QList { packed.chopped(6) } << State::Cut
+                                        << QByteArray();
+        QTest::newRow("not gzip") << QByteArray("gzip") << QList { json } << State::Damaged << QByteArray();
+        QTest::newRow("gzip past the limit") << QByteArray("gzip") << QList { gzip(QByteArray(kLimit + 1, '0')) }
+                                             << State::TooLarge << QByteArray();
+        QTest::newRow("plain past the limit") << QByteArray()
+                                              << QList { QByteArray(kLimit, ' '), QByteArray(1, ' ') }
+                                              << State::TooLarge << QByteArray();
+        QTest::newRow("not asked for") << QByteArray("br") << QList { json } << State::Unsupported << QByteArray();
+    }
+
+    void readsTheBodyAsItArrives()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(ReplyBody::State, state);
+        QFETCH(QByteArray, body);
+
+        ReplyBody reply(encoding, kLimit);
+        qint64 sent = 0;
+        for (const QByteArray &piece : pieces) {
+            reply.feed(piece);
+            sent += piece.size();
+        }
+        QCOMPARE(reply.finish(), state);
+        if (state == ReplyBody::State::Whole) {
+            QCOMPARE(reply.received(), sent);
+            const QByteArray whole = reply.take();
+            QCOMPARE(whole.size(), body.size());
+            QVERIFY(whole == body);
+        }
+    }
+
+    // A compressed bomb is refused while it inflates: what is held never
+    // passes the limit, however far the stream would expand.
+    void aBodyPastTheLimitIsNotKept()
+    {
+        ReplyBody reply("gzip", kLimit);
+        QCOMPARE(reply.feed(gzip(QByteArray(64 * 1024 * 1024, '0'))), ReplyBody::State::TooLarge);
+        QVERIFY(reply.take().size() <= kLimit);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReplyBody)
+#include "test_reply_body.moc"
