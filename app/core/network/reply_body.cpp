@@ -89,11 +89,14 @@ ReplyBody::State ReplyBody::feed(QByteArrayView bytes)
         stream.avail_out = uInt(chunk.size());
         const int result = inflate(&stream, Z_NO_FLUSH);
         const auto produced = qsizetype(chunk.size() - stream.avail_out);
+        // What came before damage counts first, as it would have in smaller pieces.
+        append(QByteArrayView(chunk.data(), produced));
+        if (m_state != State::Reading)
+            break;
         if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
             m_state = State::Damaged;
             break;
         }
-        append(QByteArrayView(chunk.data(), produced));
         if (result == Z_STREAM_END)
             m_inflater->ended = true;
         // No progress: zlib needs more input than this feed holds.
