@@ -65,19 +65,18 @@ private Q_SLOTS:
         QTest::newRow("gzip") << QByteArray("gzip") << QList { packed } << State::Whole << json;
         QTest::newRow("gzip, a byte at a time") << QByteArray("GZip") << bytesOneByOne(packed) << State::Whole << json;
         // What one read expands to is far past what one inflate call gives.
-        QTest::newRow("6 MB in a few hundred bytes") << QByteArray("gzip") << QList { gzip(large) } << State::Whole
-                                                     << large;
-        QTest::newRow("two gzip members") << QByteArray("x-gzip") << QList { packed, gzip("tail") } << State::Whole
-                                          << json + "tail";
+        QTest::newRow("6 MB in a few hundred bytes")
+            << QByteArray("gzip") << QList { gzip(large) } << State::Whole << large;
+        QTest::newRow("two gzip members")
+            << QByteArray("x-gzip") << QList { packed, gzip("tail") } << State::Whole << json + "tail";
         QTest::newRow("empty") << QByteArray("gzip") << QList<QByteArray>() << State::Whole << QByteArray();
         QTest::newRow("gzip cut short") << QByteArray("gzip") << QList { packed.chopped(6) } << State::Cut
                                         << QByteArray();
         QTest::newRow("not gzip") << QByteArray("gzip") << QList { json } << State::Damaged << QByteArray();
-        QTest::newRow("gzip past the limit") << QByteArray("gzip") << QList { gzip(QByteArray(kLimit + 1, '0')) }
-                                             << State::TooLarge << QByteArray();
-        QTest::newRow("plain past the limit") << QByteArray()
-                                              << QList { QByteArray(kLimit, ' '), QByteArray(1, ' ') }
-                                              << State::TooLarge << QByteArray();
+        QTest::newRow("gzip past the limit")
+            << QByteArray("gzip") << QList { gzip(QByteArray(kLimit + 1, '0')) } << State::TooLarge << QByteArray();
+        QTest::newRow("plain past the limit")
+            << QByteArray() << QList { QByteArray(kLimit, ' '), QByteArray(1, ' ') } << State::TooLarge << QByteArray();
         QTest::newRow("not asked for") << QByteArray("br") << QList { json } << State::Unsupported << QByteArray();
     }
 

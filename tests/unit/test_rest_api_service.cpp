@@ -529,9 +529,9 @@ private Q_SLOTS:
     {
         QTcpServer silentRelay;
         QVERIFY(silentRelay.listen(QHostAddress::LocalHost));
-        auto &relay = registry().put(
-            std::make_unique<PushRelayClient>(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silentRelay.serverPort())),
-                registry().find<MyHttpOverrides>().createHttpClient()));
+        auto &relay = registry().put(std::make_unique<PushRelayClient>(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silentRelay.serverPort())),
+            registry().find<MyHttpOverrides>().createHttpClient()));
         const auto ended = std::make_shared<int>(0);
         QCoro::connect(relay.subscriptionId(), QCoreApplication::instance(), [ended] { ++*ended; });
         QCoro::connect(relay.newToken(), QCoreApplication::instance(), [ended] { ++*ended; });

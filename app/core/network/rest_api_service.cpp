@@ -15,7 +15,6 @@
 #include <QScopeGuard>
 #include <QStringDecoder>
 
-
 #include <coroutine>
 #include <deque>
 #include <memory>
@@ -246,8 +245,8 @@ QCoro::Task<RestResponse> attempt(Outgoing outgoing, std::chrono::milliseconds t
     QObject::connect(reply, &QNetworkReply::readyRead, reply,
         [arriving, sending = reply.data()] { takeArrived(*arriving, *sending); });
     // A length past the cap is refused before its body arrives.
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-        [arriving, sending = reply.data()](qint64, qint64 total) {
+    QObject::connect(
+        reply, &QNetworkReply::downloadProgress, reply, [arriving, sending = reply.data()](qint64, qint64 total) {
             if (arriving->announcedTooLarge || total <= RestApiService::kMaxReplyBytes)
                 return;
             arriving->announcedTooLarge = true;
