@@ -322,13 +322,16 @@ FakePlatform::FakePlatform(Transport transport)
             return;
         }
         response.status = reply.status;
+        // The server compresses JSON, and a compressed body goes out in chunks
+        // without a length; with a parameter after the type it is left as it is.
+        const std::string uncompressed = reply.contentType.find(';') == std::string::npos
+            ? reply.contentType + "; charset=utf-8"
+            : reply.contentType;
+        if (!reply.contentEncoding.empty()) {
+            response.set_header("Content-Encoding", reply.contentEncoding);
+            reply.contentType = uncompressed;
+        }
         if (reply.cutAfter) {
-            // The server compresses JSON, and a compressed body goes out in
-            // chunks without a length; with a parameter after the type it is
-            // not compressed, so the whole length is announced.
-            const std::string uncompressed = reply.contentType.find(';') == std::string::npos
-                ? reply.contentType + "; charset=utf-8"
-                : reply.contentType;
             // The length is taken before the body moves into the provider.
             const size_t announced = reply.body.size();
             response.set_content_provider(announced, uncompressed,

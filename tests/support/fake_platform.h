@@ -32,6 +32,8 @@ public:
         // The whole body's length announced, the connection closed after
         // this many bytes of it: a transfer that breaks off.
         std::optional<size_t> cutAfter {};
+        // Sent as it is, under this Content-Encoding, instead of compressed by the server.
+        std::string contentEncoding {};
     };
 
     struct Header

@@ -3,33 +3,16 @@
 // stops early or is not gzip is told apart from a whole one.
 
 #include "core/network/reply_body.h"
+#include "support/gzip.h"
 
 #include <QtTest>
 
-#include <zlib.h>
-
 using namespace merdiva;
+using merdiva::test::gzip;
 
 namespace {
 
 constexpr qint64 kLimit = 8 * 1024 * 1024;
-
-QByteArray gzip(const QByteArray &plain)
-{
-    z_stream stream {};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        qFatal("deflateInit2 failed");
-    QByteArray out(int(deflateBound(&stream, uLong(plain.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.data()));
-    stream.avail_in = uInt(plain.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
-        qFatal("deflate did not finish");
-    out.resize(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
 
 QList<QByteArray> bytesOneByOne(const QByteArray &bytes)
 {
@@ -94,8 +77,9 @@ private Q_SLOTS:
             sent += piece.size();
         }
         QCOMPARE(reply.finish(), state);
+        // Every byte counts against an announced length, refused or not.
+        QCOMPARE(reply.received(), sent);
         if (state == ReplyBody::State::Whole) {
-            QCOMPARE(reply.received(), sent);
             const QByteArray whole = reply.take();
             QCOMPARE(whole.size(), body.size());
             QVERIFY(whole == body);

@@ -11,6 +11,7 @@
 #include "startup.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
+#include "support/gzip.h"
 #include "support/log_capture.h"
 #include "support/qtest_std_string.h"
 #include "support/run_task.h"
@@ -41,6 +42,8 @@ QString millisecondsOf(const std::vector<std::chrono::milliseconds> &waits)
 
 using Reply = FakePlatform::Reply;
 using Json = nlohmann::ordered_json;
+
+const QByteArray kCompressedJson = R"({"data":{"title":"الكيمياء","items":[1,2,3]}})";
 
 const std::vector<std::string> kHeaderNames { "Content-Type", "Accept", "Authorization", "locale", "x-api-key",
     "platform", "app-version" };
@@ -336,6 +339,50 @@ private Q_SLOTS:
                            .arg(reply ? reply->body.size() : 0)
                            .arg(size)));
         QCOMPARE(millisecondsOf(m_backend->waits()), kRetryWaits);
+    }
+
+    // Bodies are asked for as gzip and inflated by the client: a whole one
+    // reads as sent, a compressed stream that breaks off is a broken
+    // connection (tried again), and one that is not gzip, or compressed in a
+    // way not asked for, a clear failure not worth repeating.
+    void aCompressedBodyIsReadOrRefused_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("waits");
+
+        const QByteArray packed = gzip(kCompressedJson);
+        QTest::newRow("gzip") << QByteArray("gzip") << packed << false << QString() << QString();
+        QTest::newRow("gzip in chunks") << QByteArray("gzip") << packed << true << QString() << QString();
+        QTest::newRow("gzip in chunks, broken off")
+            << QByteArray("gzip") << packed.left(packed.size() / 2) << true
+            << QStringLiteral("ended inside its compressed body") << kRetryWaits;
+        QTest::newRow("not gzip") << QByteArray("gzip") << kCompressedJson << false
+                                  << QStringLiteral("is not valid gzip") << QString();
+        QTest::newRow("not asked for") << QByteArray("br") << kCompressedJson << false
+                                       << QStringLiteral("came compressed as br, which was not asked for") << QString();
+    }
+
+    void aCompressedBodyIsReadOrRefused()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, chunked);
+        QFETCH(QString, failure);
+        QFETCH(QString, waits);
+        m_platform->scriptApi("GET", "courses",
+            Reply { .body = body.toStdString(), .chunked = chunked, .contentEncoding = encoding.toStdString() });
+        try {
+            const RestResponse reply = runTask(RestApiService::get(QStringLiteral("courses")));
+            QVERIFY2(failure.isEmpty(), qPrintable(QStringLiteral("a reply instead of: ") + failure));
+            QCOMPARE(reply.body, QString::fromUtf8(kCompressedJson));
+        } catch (const RequestError &error) {
+            QVERIFY2(QString::fromStdString(error.what()).contains(failure) && !failure.isEmpty(), error.what());
+        }
+        QCOMPARE(m_platform->apiRequests("GET", "courses").front().header("Accept-Encoding"), std::string("gzip"));
+        QCOMPARE(millisecondsOf(m_backend->waits()), waits);
     }
 
     void slowReplyIsRequestedAgainUpToFourTimes()

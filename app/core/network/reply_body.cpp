@@ -64,9 +64,10 @@ void ReplyBody::append(QByteArrayView bytes)
 
 ReplyBody::State ReplyBody::feed(QByteArrayView bytes)
 {
+    // Counted whatever the state, so that a refused body is not also taken for a cut one.
+    m_received += bytes.size();
     if (m_state != State::Reading || bytes.isEmpty())
         return m_state;
-    m_received += bytes.size();
     if (!m_inflater) {
         append(bytes);
         return m_state;

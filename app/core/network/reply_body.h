@@ -34,7 +34,7 @@ public:
     ReplyBody(const ReplyBody &) = delete;
     ReplyBody &operator=(const ReplyBody &) = delete;
 
-    // The next bytes as received; once the state is not Reading, later bytes are ignored.
+    // The next bytes as received; once the state is not Reading, later bytes are only counted.
     State feed(QByteArrayView bytes);
     // The body has ended on the wire.
     State finish();
