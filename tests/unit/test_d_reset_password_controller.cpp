@@ -53,6 +53,7 @@ enum class Row {
 } // namespace
 
 Q_DECLARE_METATYPE(Row)
+Q_DECLARE_METATYPE(merdiva::Country)
 
 class TestDResetPasswordController : public QObject
 {
@@ -376,8 +377,6 @@ private:
     std::unique_ptr<FakeTimers> m_timers;
     std::unique_ptr<SignInFixture> m_fixture;
 };
-
-Q_DECLARE_METATYPE(merdiva::Country)
 
 QTEST_GUILESS_MAIN(TestDResetPasswordController)
 #include "test_d_reset_password_controller.moc"
