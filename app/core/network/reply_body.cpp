@@ -113,8 +113,8 @@ ReplyBody::State ReplyBody::finish()
 {
     if (m_state != State::Reading)
         return m_state;
-    // An empty body is whole whatever it announced; a compressed one must
-    // have reached the end of its stream.
+    // A compressed body must have reached the end of its stream; an empty one
+    // has none (a body cut before its first byte shows in its announced length).
     const bool cut = m_inflater && m_received > 0 && !m_inflater->ended;
     m_state = cut ? State::Cut : State::Whole;
     return m_state;
