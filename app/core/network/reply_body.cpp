@@ -12,18 +12,6 @@ namespace {
 constexpr int kGzipWindowBits = MAX_WBITS + 16;
 constexpr qsizetype kOutputChunk = 64 * 1024;
 
-bool isGzip(QByteArrayView encoding)
-{
-    const QByteArray name = encoding.toByteArray().trimmed().toLower();
-    return name == "gzip" || name == "x-gzip";
-}
-
-bool isIdentity(QByteArrayView encoding)
-{
-    const QByteArray name = encoding.toByteArray().trimmed().toLower();
-    return name.isEmpty() || name == "identity";
-}
-
 } // namespace
 
 struct ReplyBody::Inflater
@@ -45,9 +33,10 @@ struct ReplyBody::Inflater
 ReplyBody::ReplyBody(QByteArrayView contentEncoding, qint64 limit)
     : m_limit(limit)
 {
-    if (isGzip(contentEncoding))
+    const QByteArray name = contentEncoding.toByteArray().trimmed().toLower();
+    if (name == "gzip" || name == "x-gzip")
         m_inflater = std::make_unique<Inflater>();
-    else if (!isIdentity(contentEncoding))
+    else if (!name.isEmpty() && name != "identity")
         m_state = State::Unsupported;
 }
 

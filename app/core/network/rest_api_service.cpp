@@ -256,13 +256,13 @@ QCoro::Task<RestResponse> attempt(Outgoing outgoing, std::chrono::milliseconds t
     const ReplyEnd end = co_await waitForReply(reply, timeout);
     if (alive.expired() || end == ReplyEnd::Gone)
         throw shutDown;
-    const std::string from = "the reply from " + outgoing.url.toDisplayString(QUrl::RemoveQuery).toStdString();
+    const std::string address = outgoing.url.toDisplayString(QUrl::RemoveQuery).toStdString();
+    const std::string from = "the reply from " + address;
     if (end == ReplyEnd::TimedOut) {
         // Aborted, so a reply that arrives after the deadline is never seen.
         reply->abort();
-        throw RequestError(RequestError::Kind::Timeout,
-            "no reply within " + std::to_string(timeout.count()) + " ms from "
-                + outgoing.url.toDisplayString(QUrl::RemoveQuery).toStdString());
+        throw RequestError(
+            RequestError::Kind::Timeout, "no reply within " + std::to_string(timeout.count()) + " ms from " + address);
     }
 
     const QNetworkReply::NetworkError error = reply->error();
