@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -13,10 +14,6 @@
 
 namespace merdiva {
 
-namespace {
-
-constexpr qsizetype kApiKeyLength = 18;
-
 bool isLoopbackHost(const QString &host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
@@ -24,6 +21,10 @@ bool isLoopbackHost(const QString &host)
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
 }
+
+namespace {
+
+constexpr qsizetype kApiKeyLength = 18;
 
 // Reads settings from the file's object and the environment, remembering the
 // first problem found.
@@ -94,6 +95,55 @@ public:
         const bool httpScheme = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
         if (!url.isValid() || !httpScheme || url.host().isEmpty())
             fail(QStringLiteral("setting %1 must be an absolute http(s) URL, got \"%2\"").arg(key, *value));
+    }
+
+    // A link that a credential travels to: https, or plain http to this machine.
+    void requireSecureLink(const QString &key, const std::optional<QString> &value)
+    {
+        requireLink(key, value);
+        if (!m_error.isEmpty() || !value)
+            return;
+        const QUrl url(*value, QUrl::StrictMode);
+        if (url.scheme() == QLatin1String("http") && !isLoopbackHost(url.host()))
+            fail(QStringLiteral("setting %1 must use https unless it names this machine, got \"%2\"").arg(key, *value));
+    }
+
+    // Host names from a list in the file or a comma-separated variable,
+    // lower case; each a bare host, without scheme, port or path.
+    QStringList hostList(const QString &key, const QString &variable)
+    {
+        QStringList hosts;
+        const QString fromEnvironment = m_environment.value(variable);
+        if (!fromEnvironment.isEmpty()) {
+            hosts = fromEnvironment.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        } else {
+            const QJsonValue value = m_file.value(key);
+            if (value.isUndefined() || value.isNull())
+                return {};
+            if (!value.isArray()) {
+                fail(QStringLiteral("setting %1 must be a list of host names (in config.json or %2)")
+                         .arg(key, variable));
+                return {};
+            }
+            for (const QJsonValue &host : value.toArray()) {
+                if (!host.isString()) {
+                    fail(QStringLiteral("setting %1 must hold host names as texts").arg(key));
+                    return {};
+                }
+                hosts.append(host.toString());
+            }
+        }
+        for (QString &host : hosts) {
+            host = host.trimmed().toLower();
+            QUrl url;
+            url.setScheme(QStringLiteral("https"));
+            url.setHost(host, QUrl::StrictMode);
+            if (host.isEmpty() || !url.isValid() || url.host() != host) {
+                fail(QStringLiteral("setting %1 must hold bare host names, got \"%2\"").arg(key, host));
+                return {};
+            }
+        }
+        return hosts;
     }
 
     void fail(const QString &message)
@@ -175,9 +225,11 @@ std::variant<Settings, QString> Settings::load(const QString &configPath, const 
     settings.chatLinkBase = reader.optional(QStringLiteral("chatLinkBase"), QStringLiteral("MERDIVA_CHAT_LINK_BASE"));
     reader.requireLink(QStringLiteral("chatLinkBase"), settings.chatLinkBase);
     settings.pushRelayUrl = reader.optional(QStringLiteral("pushRelayUrl"), QStringLiteral("MERDIVA_PUSH_RELAY_URL"));
-    reader.requireLink(QStringLiteral("pushRelayUrl"), settings.pushRelayUrl);
+    // The installation's credential travels to the relay and messages come from it.
+    reader.requireSecureLink(QStringLiteral("pushRelayUrl"), settings.pushRelayUrl);
     settings.mediaInfoUrl = readLink(reader, kMediaLinkSettings[0]);
     settings.mediaDownloadUrl = readLink(reader, kMediaLinkSettings[1]);
+    settings.mediaHosts = reader.hostList(QStringLiteral("mediaHosts"), QStringLiteral("MERDIVA_MEDIA_HOSTS"));
 
     settings.oneSignalAppId
         = reader.optional(QStringLiteral("oneSignalAppId"), QStringLiteral("MERDIVA_ONESIGNAL_APP_ID"));

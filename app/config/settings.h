@@ -2,11 +2,16 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <variant>
 
 namespace merdiva {
+
+// True for "localhost" and loopback addresses: the one place where plain http
+// may carry what the client sends or plays.
+[[nodiscard]] bool isLoopbackHost(const QString &host);
 
 // The push messaging project's options (all optional).
 struct PushProjectOptions
@@ -42,6 +47,8 @@ struct Settings
     std::optional<QString> oneSignalAppId;
     std::optional<QString> mediaInfoUrl;
     std::optional<QString> mediaDownloadUrl;
+    // The hosts lesson videos may stream from, lower case; empty: any host.
+    QStringList mediaHosts;
 
     // The settings, or one line naming the first setting that is missing or
     // malformed. A missing file is not an error by itself: the environment may

@@ -11,11 +11,16 @@
 
 #include <algorithm>
 #include <clocale>
+#include <string>
 #include <thread>
 
 namespace merdiva {
 
 namespace {
+
+// The protocols HLS over HTTP(S) opens: the two schemes, their transport, the
+// decryption of encrypted segments and the tunnel through a proxy.
+const std::string kProtocolWhitelist = "protocol_whitelist=[http,https,tls,tcp,crypto,httpproxy]";
 
 enum Observed : std::uint64_t {
     ObservedPause = 1,
@@ -65,7 +70,18 @@ MpvCore::MpvCore()
         // Seeks land where asked, not on the nearest keyframe.
         setOption(m_handle, "hr-seek", "yes");
         setOption(m_handle, "idle", "yes");
-        setOption(m_handle, "stream-lavf-o", "icy=0");
+        // What the engine may open is only what a lesson needs, an HLS stream
+        // over HTTP(S): no local files, descriptors, filter graphs or data
+        // addresses, whatever a playlist names. Its own playlist reader
+        // (plain playlists) would open any address listed; lessons are read
+        // by the stream demuxer alone.
+        setOption(m_handle, "demuxer", "lavf");
+        setOption(m_handle, "load-unsafe-playlists", "no");
+        setOption(m_handle, "stream-lavf-o", ("icy=0," + kProtocolWhitelist).c_str());
+        setOption(m_handle, "demuxer-lavf-o", kProtocolWhitelist.c_str());
+        // Checked against the system's certificate store, as every other
+        // request of the client is.
+        setOption(m_handle, "tls-verify", "yes");
         // The engine would otherwise read up to 150 MiB ahead: a whole
         // lesson downloaded (and held in memory) when a student watches two
         // minutes of it. 32 MiB is minutes ahead at lesson bitrates.
@@ -356,10 +372,12 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         break;
     case MPV_EVENT_END_FILE: {
         const auto &end = *static_cast<mpv_event_end_file *>(event.data);
-        if (end.reason == MPV_END_FILE_REASON_ERROR)
+        setLoaded(false);
+        if (end.reason == MPV_END_FILE_REASON_ERROR) {
             devLog(QStringLiteral("Video engine: the stream cannot be played: %1")
                        .arg(QString::fromUtf8(mpvLibrary().error_string(end.error))));
-        setLoaded(false);
+            Q_EMIT playbackFailed();
+        }
         break;
     }
     case MPV_EVENT_LOG_MESSAGE: {

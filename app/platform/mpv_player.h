@@ -139,6 +139,9 @@ Q_SIGNALS:
     void firstFrame();
     // The media ended (by itself, not by stop or a new load).
     void endReached();
+    // The media of the last open() could not be played (refused, unreachable,
+    // not a stream); the reason is in the development log.
+    void playbackFailed();
     void commandReplied(quint64 id, int error);
     void renderContextReady();
 

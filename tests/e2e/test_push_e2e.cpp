@@ -51,8 +51,11 @@ public:
         int timeout = 0;
     };
     std::vector<Call> calls;
+    QStringList capabilities { QStringLiteral("body"), QStringLiteral("body-markup") };
 
 public Q_SLOTS:
+    QStringList GetCapabilities() { return capabilities; }
+
     uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
         const QStringList &actions, const QVariantMap &hints, int timeout)
     {
@@ -67,6 +70,13 @@ public:
             std::count_if(calls.begin(), calls.end(), [&](const Call &call) { return call.summary == summary; }));
     }
 };
+
+// A body as a hostile sender would write it.
+const char *const kMarkedUpBody
+    = R"(<a href="https://other.test">Open</a> <img src="file:///etc/hostname"/> <u>now</u> & later)";
+const char *const kMarkedUpBodyEscaped
+    = R"(&lt;a href="https://other.test"&gt;Open&lt;/a&gt; )"
+      R"(&lt;img src="file:///etc/hostname"/&gt; &lt;u&gt;now&lt;/u&gt; &amp; later)";
 
 nlohmann::ordered_json notification(const std::string &title, const std::string &body)
 {
@@ -163,6 +173,37 @@ private Q_SLOTS:
         // In the order sent.
         for (int index = 0; index < kMessages; ++index)
             QCOMPARE(m_server.calls[before + std::size_t(index)].body, QStringLiteral("Message %1").arg(index));
+    }
+
+    // A message's body is text: a server that reads markup gets it escaped,
+    // so no tag becomes a hidden link or a picture loaded from a file.
+    void markupInABodyReachesTheDesktopAsText_data()
+    {
+        QTest::addColumn<QStringList>("capabilities");
+        QTest::addColumn<QString>("shown");
+        const QString body = QString::fromUtf8(kMarkedUpBody);
+        QTest::newRow("a server that reads markup")
+            << QStringList { QStringLiteral("body"), QStringLiteral("body-markup"), QStringLiteral("body-hyperlinks") }
+            << QString::fromUtf8(kMarkedUpBodyEscaped);
+        QTest::newRow("a server that shows text as it is") << QStringList { QStringLiteral("body") } << body;
+    }
+
+    void markupInABodyReachesTheDesktopAsText()
+    {
+        QFETCH(QStringList, capabilities);
+        QFETCH(QString, shown);
+        openStream();
+        m_server.capabilities = capabilities;
+        const auto capabilitiesBack = qScopeGuard([this] {
+            m_server.capabilities = QStringList { QStringLiteral("body"), QStringLiteral("body-markup") };
+        });
+        const QString title = QStringLiteral("Markup %1").arg(QTest::currentDataTag());
+        QCOMPARE(
+            m_platform->pushRelay().sendToStudent(m_student, notification(title.toStdString(), kMarkedUpBody)), 1U);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.count(title), 1, 10000);
+        const auto shownCall = std::find_if(m_server.calls.begin(), m_server.calls.end(),
+            [&](const FakeNotificationServer::Call &call) { return call.summary == title; });
+        QCOMPARE(shownCall->body, shown);
     }
 
 private:

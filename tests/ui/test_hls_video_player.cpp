@@ -14,6 +14,7 @@
 #include "platform/mpv_player.h"
 #include "platform/wake_lock.h"
 #include "support/backend_fixture.h"
+#include "support/fake_platform.h"
 #include "support/fake_timers.h"
 #include "support/lesson_host.h"
 #include "support/log_capture.h"
@@ -22,10 +23,13 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QFile>
 #include <QProcess>
 #include <QSGRendererInterface>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <filesystem>
 
 using namespace merdiva;
 using namespace merdiva::test;
@@ -104,6 +108,12 @@ int yellowPixels(const QImage &image, QRect area)
         }
     }
     return count;
+}
+
+QByteArray readFile(const std::filesystem::path &path)
+{
+    QFile file(QString::fromStdString(path.string()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 int countReferers(const demo::ReceivedRequest &request)
@@ -485,11 +495,127 @@ private Q_SLOTS:
         m_demo->platform.setMediaFault(std::nullopt);
     }
 
+    // What a lesson's link names reaches the engine only when it is a plain
+    // stream address; the rest is refused before the engine sees it.
+    void lessonLinksOutsideTheRulesNeverReachTheEngine_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QStringList>("mediaHosts");
+        const QStringList anyHost;
+        QTest::newRow("a filter graph") << "av://lavfi:sine=d=60" << anyHost;
+        QTest::newRow("a descriptor") << "fd://3" << anyHost;
+        QTest::newRow("a descriptor, closed after") << "fdclose://3" << anyHost;
+        QTest::newRow("a local file") << "file:///etc/hostname" << anyHost;
+        QTest::newRow("an edit list") << "edl://%14%/etc/hostname" << anyHost;
+        QTest::newRow("plain http elsewhere") << "http://cdn.example.test/hls/py-intro/master.m3u8" << anyHost;
+        QTest::newRow("https outside the media hosts")
+            << "https://cdn.other.test/hls/py-intro/master.m3u8" << QStringList { QStringLiteral("cdn.example.test") };
+    }
+
+    void lessonLinksOutsideTheRulesNeverReachTheEngine()
+    {
+        QFETCH(QString, link);
+        QFETCH(QStringList, mediaHosts);
+        registry().find<Settings>().mediaHosts = mediaHosts;
+        const auto hostsBack = qScopeGuard([] { registry().find<Settings>().mediaHosts.clear(); });
+        const LogCapture log;
+        auto *lesson = showLink(link);
+        QVERIFY(lesson);
+        QSignalSpy failed(lesson->player(), &MpvPlayer::playbackFailed);
+        QTRY_VERIFY2_WITH_TIMEOUT(log.text().contains(QStringLiteral("the lesson link is refused")),
+            qPrintable(log.text().right(2000)), kLoadTimeout);
+        // One line says so, and the engine was handed nothing to open.
+        QCOMPARE(log.text().count(QStringLiteral("the lesson link is refused")), 1);
+        QVERIFY2(!log.text().contains(QStringLiteral("Video engine [")), qPrintable(log.text().right(2000)));
+        QVERIFY(!lesson->player()->loaded());
+        QCOMPARE(failed.size(), 0);
+
+        // A link that keeps the rules plays in the same place afterwards.
+        registry().find<Settings>().mediaHosts = { QStringLiteral("127.0.0.1") };
+        lesson = show(kShortLesson);
+        QVERIFY(lesson);
+        QTRY_VERIFY_WITH_TIMEOUT(lesson->player()->loaded(), kLoadTimeout);
+    }
+
+    // What a stream names in turn is opened by the engine only over HTTP(S),
+    // and only as a stream: no local file or filter graph as a segment, no
+    // plain playlist leading elsewhere.
+    void theEngineOpensOnlyNetworkStreams_data()
+    {
+        QTest::addColumn<QByteArray>("playlist");
+        QTest::addColumn<bool>("plays");
+        const QByteArray segment
+            = QByteArray::fromStdString((demo::defaultMediaDir() / "hls" / "py-intro" / "v0" / "seg_000.ts").string());
+        const auto media = [](const QByteArray &uri) {
+            return "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-PLAYLIST-TYPE:VOD\n"
+                   "#EXTINF:2.0,\n"
+                + uri + "\n#EXT-X-ENDLIST\n";
+        };
+        QTest::newRow("a segment on the web site") << media("seg_000.ts") << true;
+        QTest::newRow("a segment that is a local file") << media("file://" + segment) << false;
+        QTest::newRow("a segment that is a filter graph") << media("av://lavfi:testsrc2=d=5") << false;
+        // ({web}: the demo web site of the case, which exists only once it runs.)
+        QTest::newRow("a plain playlist naming another stream") << QByteArray("#EXTM3U\n{web}") + kShortLesson + "\n"
+                                                                << false;
+    }
+
+    void theEngineOpensOnlyNetworkStreams()
+    {
+        QFETCH(QByteArray, playlist);
+        QFETCH(bool, plays);
+        playlist.replace("{web}", m_web.toUtf8());
+        FakePlatform site;
+        const std::string segment
+            = readFile(demo::defaultMediaDir() / "hls" / "py-intro" / "v0" / "seg_000.ts").toStdString();
+        site.script("GET", "/lesson/index.m3u8",
+            FakePlatform::Reply { .body = playlist.toStdString(), .contentType = "application/vnd.apple.mpegurl" });
+        site.script("GET", "/lesson/seg_000.ts", FakePlatform::Reply { .body = segment, .contentType = "video/mp2t" });
+        auto *lesson = showLink(QString::fromStdString(site.origin()) + QStringLiteral("/lesson/index.m3u8"));
+        QVERIFY(lesson);
+        auto *view = item("videoView");
+        QVERIFY(view);
+        if (plays) {
+            QTRY_VERIFY_WITH_TIMEOUT(view->property("framesDrawn").toInt() >= 1, kLoadTimeout);
+            return;
+        }
+        QSignalSpy failed(lesson->player(), &MpvPlayer::playbackFailed);
+        QTRY_VERIFY_WITH_TIMEOUT(failed.size() >= 1, kLoadTimeout);
+        QCOMPARE(view->property("framesDrawn").toInt(), 0);
+        // Nothing but the playlist was fetched from the web site.
+        QCOMPARE(site.requests("GET", "/lesson/seg_000.ts").size(), std::size_t(0));
+        const auto demoLessons = m_demo->platform.received();
+        QVERIFY(std::none_of(demoLessons.begin(), demoLessons.end(),
+            [](const demo::ReceivedRequest &request) { return request.path.starts_with("/hls/py-intro/"); }));
+    }
+
+    // The engine checks certificates as the REST client does: a server with
+    // one that nobody vouches for gets no request.
+    void anUntrustedCertificateIsRefused()
+    {
+        FakePlatform site(FakePlatform::Transport::SelfSignedTls);
+        site.script("GET", "/lesson/index.m3u8",
+            FakePlatform::Reply {
+                .body = readFile(demo::defaultMediaDir() / "hls" / "py-intro" / "v0" / "index.m3u8").toStdString(),
+                .contentType = "application/vnd.apple.mpegurl" });
+        const LogCapture log;
+        auto *lesson = showLink(QString::fromStdString(site.origin()) + QStringLiteral("/lesson/index.m3u8"));
+        QVERIFY(lesson);
+        QSignalSpy failed(lesson->player(), &MpvPlayer::playbackFailed);
+        QTRY_VERIFY2_WITH_TIMEOUT(failed.size() >= 1, qPrintable(log.text().right(2000)), kLoadTimeout);
+        QVERIFY(!lesson->player()->loaded());
+        QCOMPARE(site.requests().size(), std::size_t(0));
+    }
+
 private:
     // Shows `path` of the web site in a new player, or none for "".
     HlsVideoPlayerState *show(const char *path)
     {
-        const QString url = *path == '\0' ? QString() : m_web + QLatin1String(path);
+        return showLink(*path == '\0' ? QString() : m_web + QLatin1String(path));
+    }
+
+    // Shows the lesson at `url` in a new player, or none for "".
+    HlsVideoPlayerState *showLink(const QString &url)
+    {
         QMetaObject::invokeMethod(m_host, "show", Q_ARG(QVariant, url));
         // The Loader lets its item go later; the content screen's does too.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -87,6 +87,35 @@ private Q_SLOTS:
         QCOMPARE(std::get<Settings>(result).webOrigin, origin);
     }
 
+    void pushRelayMayUsePlainHttpOnThisMachine()
+    {
+        const auto result
+            = Settings::load(writeConfig(withMember("pushRelayUrl", "\"http://127.0.0.1:8080/push\"")), {});
+        QVERIFY2(std::holds_alternative<Settings>(result), qPrintable(errorOf(result)));
+        QCOMPARE(std::get<Settings>(result).pushRelayUrl,
+            std::optional<QString>(QStringLiteral("http://127.0.0.1:8080/push")));
+    }
+
+    void mediaHostsAreReadFromTheFileOrTheEnvironment()
+    {
+        const QString path = writeConfig(withMember("mediaHosts", "[\"CDN.example.test\", \" media.example.test \"]"));
+        const auto fromFile = Settings::load(path, {});
+        QVERIFY2(std::holds_alternative<Settings>(fromFile), qPrintable(errorOf(fromFile)));
+        QCOMPARE(std::get<Settings>(fromFile).mediaHosts,
+            (QStringList { QStringLiteral("cdn.example.test"), QStringLiteral("media.example.test") }));
+
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("MERDIVA_MEDIA_HOSTS"), QStringLiteral("a.example.test,b.example.test"));
+        const auto fromEnvironment = Settings::load(path, environment);
+        QVERIFY2(std::holds_alternative<Settings>(fromEnvironment), qPrintable(errorOf(fromEnvironment)));
+        QCOMPARE(std::get<Settings>(fromEnvironment).mediaHosts,
+            (QStringList { QStringLiteral("a.example.test"), QStringLiteral("b.example.test") }));
+
+        // None listed: any host.
+        const auto none = Settings::load(writeConfig(kValidConfig), {});
+        QVERIFY(std::get<Settings>(none).mediaHosts.isEmpty());
+    }
+
     void invalidSettingIsNamed_data()
     {
         QTest::addColumn<QByteArray>("config");
@@ -125,6 +154,17 @@ private Q_SLOTS:
                                              << QStringLiteral("setting storeUrl must be an absolute http(s) URL");
         QTest::newRow("push relay not a link")
             << withMember("pushRelayUrl", "\"relay\"") << QStringLiteral("setting pushRelayUrl must be an absolute");
+        QTest::newRow("push relay plain http elsewhere")
+            << withMember("pushRelayUrl", "\"http://relay.example.test/push\"")
+            << QStringLiteral("setting pushRelayUrl must use https unless it names this machine");
+        QTest::newRow("media hosts not a list") << withMember("mediaHosts", "\"cdn.example.test\"")
+                                                << QStringLiteral("setting mediaHosts must be a list of host names");
+        QTest::newRow("media host with a scheme") << withMember("mediaHosts", "[\"https://cdn.example.test\"]")
+                                                  << QStringLiteral("setting mediaHosts must hold bare host names");
+        QTest::newRow("media host with a path") << withMember("mediaHosts", "[\"cdn.example.test/hls\"]")
+                                                << QStringLiteral("setting mediaHosts must hold bare host names");
+        QTest::newRow("media host not text")
+            << withMember("mediaHosts", "[5]") << QStringLiteral("setting mediaHosts must hold host names as texts");
         QTest::newRow("one signal id not a UUID") << withMember("oneSignalAppId", "\"not-a-uuid\"")
                                                   << QStringLiteral("setting oneSignalAppId must be a UUID");
         QTest::newRow("push project not an object")

@@ -5,6 +5,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
 #include "di/service_registry.h"
+#include "features/player/lesson_link.h"
 #include "features/session/current_user_controller.h"
 #include "platform/capture_exclusion.h"
 #include "platform/mpv_player.h"
@@ -91,6 +92,11 @@ QCoro::Task<> HlsVideoPlayerState::_initPlayer()
     co_await m_player->stop();
     if (!self || !m_player || m_videoUrl.isEmpty())
         co_return;
+    if (const auto refusal = lessonLinkRefusal(m_videoUrl, registry().find<Settings>().mediaHosts)) {
+        // Left as a lesson whose stream cannot be opened.
+        devLog(QStringLiteral("Video engine: the lesson link is refused, %1: %2").arg(*refusal, m_videoUrl));
+        co_return;
+    }
     double start = 0;
     if (const QString student = studentKey(); !student.isEmpty())
         start = registry().find<HiveServices>().getLessonPosition(student, m_videoUrl).value_or(0);

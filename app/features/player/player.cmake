@@ -5,6 +5,7 @@ find_package(Qt6 REQUIRED COMPONENTS DBus Concurrent)
 
 target_sources(app_core PRIVATE
     features/player/hls_video_player_state.cpp features/player/hls_video_player_state.h
+    features/player/lesson_link.cpp features/player/lesson_link.h
     features/player/watermark_overlay_state.cpp features/player/watermark_overlay_state.h
     platform/capture_exclusion.h
     platform/mpv_library.cpp platform/mpv_library.h
