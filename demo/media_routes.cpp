@@ -59,6 +59,13 @@ void addMediaRoutes(httplib::Server &server, const std::filesystem::path &mediaR
                     return;
                 }
             }
+            // "/files/page/x.pdf" answers a web page in place of the file, as a
+            // site's sign-in or error page under the file's address would.
+            if (request.path.starts_with("/files/page/")) {
+                response.set_content(
+                    "<!DOCTYPE html><html><body><h1>Please sign in</h1></body></html>", "text/html; charset=utf-8");
+                return;
+            }
             // "/files/partial/x.pdf" announces all of "/files/x.pdf" and sends half of
             // it before closing the connection: a transfer that breaks off.
             // "/files/slow/x.pdf" sends it whole in ten parts over three seconds.

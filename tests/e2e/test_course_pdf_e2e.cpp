@@ -253,6 +253,8 @@ private Q_SLOTS:
                                   << "Not Found";
         QTest::newRow("dropped half way") << "/files/partial/eng-tenses.pdf"
                                           << "";
+        QTest::newRow("a web page in place of the file") << "/files/page/eng-tenses.pdf"
+                                                         << "something other than a PDF document";
         QTest::newRow("another host") << "@example.invalid/x.pdf"
                                       << "not on the platform's web site";
         QTest::newRow("another port") << ":1/files/eng-tenses.pdf"

@@ -10,6 +10,8 @@
 #include <QNetworkReply>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace merdiva {
 
 QString pdfFileName(const QString &title)
@@ -36,6 +38,10 @@ std::optional<QUrl> pdfUrl(const QString &webOrigin, const QString &path)
 }
 
 namespace {
+
+// How every PDF document begins.
+const QByteArray kPdfSignature = QByteArrayLiteral("%PDF-");
+const QString kNotAPdf = QStringLiteral("the web site sent something other than a PDF document");
 
 // Writes all of `bytes`; otherwise the system's reason. A write that the disk
 // cut short comes back without one, so the rest is tried once more, which
@@ -99,6 +105,8 @@ void PdfDownloader::start(const QString &path, const QVariant &title)
         return;
     m_bytesReceived = 0;
     m_bytesTotal = -1;
+    m_head.clear();
+    m_isPdf = false;
     Q_EMIT progressChanged();
     setDownloading(true);
 
@@ -140,7 +148,22 @@ void PdfDownloader::onReadyRead()
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 400)
         return;
-    if (const QString error = writeAll(*m_file, m_reply->readAll()); !error.isEmpty()) {
+    QByteArray bytes = m_reply->readAll();
+    if (!m_isPdf) {
+        // The viewer that opens the file is chosen by its content: a web page
+        // saved as the lesson would open as one.
+        m_head += bytes;
+        if (m_head.size() < kPdfSignature.size())
+            return;
+        if (!m_head.startsWith(kPdfSignature)) {
+            abortTransfer();
+            fail(kNotAPdf);
+            return;
+        }
+        m_isPdf = true;
+        bytes = std::exchange(m_head, {});
+    }
+    if (const QString error = writeAll(*m_file, bytes); !error.isEmpty()) {
         abortTransfer();
         fail(error);
     }
@@ -158,7 +181,9 @@ void PdfDownloader::onFinished()
     if (error.isEmpty()) {
         onReadyRead();
         if (!m_file)
-            return; // the write failed and was reported
+            return; // the write failed or the bytes are no PDF, and it was reported
+        if (!m_isPdf)
+            error = kNotAPdf; // too short to be one
     }
     reply->deleteLater();
     m_reply.clear();

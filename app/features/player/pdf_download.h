@@ -28,8 +28,9 @@ namespace merdiva {
 
 // One PDF lesson downloaded into the documents folder, by the page that shows
 // it: a plain client without the service's headers, written under a temporary
-// name and renamed only when complete, so a failed transfer leaves no file
-// and an existing one is replaced only by a whole one. Destroyed with its
+// name and renamed only when complete and a PDF document, so a failed
+// transfer or a web page in its place leaves no file and an existing one is
+// replaced only by a whole one. Destroyed with its
 // page, it stops the transfer and reports nothing.
 class PdfDownloader : public QObject
 {
@@ -77,6 +78,9 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QSaveFile> m_file;
+    // The first bytes, held back until they show a PDF document.
+    QByteArray m_head;
+    bool m_isPdf = false;
     bool m_isDownloading = false;
     qint64 m_bytesReceived = 0;
     qint64 m_bytesTotal = -1;
