@@ -242,8 +242,15 @@ QCoro::Task<> MpvPlayer::open(QString url, QString referrer, double startSeconds
 
 void MpvPlayer::setPause(bool pause)
 {
-    if (m_core)
-        mpvLibrary().set_property_string(m_core->handle(), "pause", pause ? "yes" : "no");
+    if (!m_core)
+        return;
+    // The engine keeps the last frame at the end, paused: playing from there
+    // plays the lesson again.
+    int atEnd = 0;
+    if (!pause && mpvLibrary().get_property(m_core->handle(), "eof-reached", MPV_FORMAT_FLAG, &atEnd) >= 0
+        && atEnd != 0)
+        seekTo(0);
+    mpvLibrary().set_property_string(m_core->handle(), "pause", pause ? "yes" : "no");
 }
 
 void MpvPlayer::seekTo(double seconds)

@@ -335,6 +335,49 @@ private Q_SLOTS:
         QTRY_VERIFY2(near(value(), after), qPrintable(value().toString()));
     }
 
+    // A lesson played to its end is not a dead end: play starts it again,
+    // seeking back goes back.
+    void theEndOfALessonAnswersTheControls_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<double>("from"); // 0: the start
+        QTest::addColumn<double>("to"); // seconds before the end
+        QTest::newRow("Space plays from the start") << int(Qt::Key_Space) << 0.0 << 0.0;
+        QTest::newRow("K plays from the start") << int(Qt::Key_K) << 0.0 << 0.0;
+        QTest::newRow("Left: 5 s back") << int(Qt::Key_Left) << -1.0 << 5.0;
+        QTest::newRow("J: 10 s back") << int(Qt::Key_J) << -1.0 << 10.0;
+    }
+
+    void theEndOfALessonAnswersTheControls()
+    {
+        QFETCH(int, key);
+        QFETCH(double, from);
+        QFETCH(double, to);
+        auto *lesson = show(kLongLesson);
+        MpvPlayer *player = lesson->player();
+        QTRY_VERIFY_WITH_TIMEOUT(player->loaded() && player->duration() > 0, kLoadTimeout);
+        QSignalSpy ended(player, &MpvPlayer::endReached);
+        player->seekTo(player->duration() - 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), kLoadTimeout);
+        QVERIFY(player->pause());
+        const double duration = player->duration();
+
+        item("playerStage")->forceActiveFocus();
+        QTest::keyClick(m_qml->window.get(), Qt::Key(key));
+        if (from == 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !player->pause() && player->position() > 0 && player->position() < 5, kLoadTimeout);
+        } else {
+            QTRY_VERIFY2_WITH_TIMEOUT(std::abs(player->position() - (duration - to)) < 1.5,
+                qPrintable(QStringLiteral("%1 of %2").arg(player->position()).arg(duration)), kLoadTimeout);
+            // And it plays on from there when asked.
+            QTest::keyClick(m_qml->window.get(), Qt::Key_Space);
+            QTRY_VERIFY_WITH_TIMEOUT(!player->pause(), kLoadTimeout);
+            QVERIFY2(player->position() > duration - to - 1.5 && player->position() < duration - 0.2,
+                qPrintable(QString::number(player->position())));
+        }
+    }
+
     void escapeLeavesFullScreen()
     {
         auto *lesson = show(kShortLesson);
