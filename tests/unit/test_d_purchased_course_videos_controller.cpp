@@ -188,6 +188,44 @@ private Q_SLOTS:
         QCOMPARE(urls.size(), 1);
     }
 
+    // A selection with nothing to play says why in the pane.
+    void aLessonWithNothingToPlaySaysWhy_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("a lesson without a link") << "L11"
+                                                 << "lessonHasNoVideo";
+        QTest::newRow("a live session") << "Live Q&A"
+                                        << "liveSessionNotPlayedHere";
+        QTest::newRow("a video") << "L12"
+                                 << "";
+    }
+
+    void aLessonWithNothingToPlaySaysWhy()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, notice);
+        const Json session = { { "id", 13 }, { "type", "session" }, { "title", "Live Q&A" },
+            { "link", "https://meet.example.test/13" }, { "can", kCan } };
+        m_platform->scriptApi("GET", "courses/102/content",
+            Reply { .body = oneChapter({ lesson(11, "video", ""), lesson(12, "video", "http://v/12.m3u8"), session,
+                        lesson(14, "video", "http://v/14.m3u8") }) });
+        auto &controller = open(purchaseOf(102));
+        QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(12));
+        // Another lesson first, so that every row is a change.
+        controller.activateRow(rowTitled(*controller.tree(), QStringLiteral("L14")));
+        QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(14));
+        controller.activateRow(rowTitled(*controller.tree(), title));
+        QTRY_VERIFY(!controller.isSelecting());
+        QCOMPARE(controller.paneNotice(), notice);
+        QCOMPARE(controller.currentVideoUrl().isEmpty(), !notice.isEmpty());
+        // Every notice is a text in both languages.
+        if (!notice.isEmpty()) {
+            for (const char *language : { "ar", "en" })
+                QVERIFY2(registry().find<TranslationService>().hasKey(QString::fromLatin1(language), notice), language);
+        }
+    }
+
     void aSecondSelectionWithinTheDelayIsDropped()
     {
         m_platform->scriptApi("GET", "courses/102/content",

@@ -158,7 +158,7 @@ AppScreen {
                 objectName: "selectAVideo"
                 anchors.centerIn: parent
                 visible: videoPane.url === ""
-                label: "selectAVideoToPlay"
+                label: screen.controller?.paneNotice || "selectAVideoToPlay"
                 translate: true
                 fontSize: 5
                 color: "#DD000000"

@@ -99,11 +99,12 @@ void DPurchasedCourseVideosController::setSelecting(bool selecting)
     Q_EMIT isSelectingChanged();
 }
 
-void DPurchasedCourseVideosController::setCurrentVideoUrl(const QString &url)
+void DPurchasedCourseVideosController::setCurrentVideoUrl(const QString &url, const QString &paneNotice)
 {
-    if (m_currentVideoUrl == url)
+    if (m_currentVideoUrl == url && m_paneNotice == paneNotice)
         return;
     m_currentVideoUrl = url;
+    m_paneNotice = paneNotice;
     logInfo(QStringLiteral("videoUrl: ") + url);
     Q_EMIT currentVideoUrlChanged();
 }
@@ -156,6 +157,21 @@ void DPurchasedCourseVideosController::replaceContent(std::vector<ContentModel> 
         fireAndForget(selectLesson(std::move(*selected)));
 }
 
+namespace {
+
+// A selected lesson with nothing to play says why instead of asking for a
+// selection once more.
+QString paneNoticeFor(const ContentItem &item)
+{
+    if (item.type == "session" || item.file_type == "session")
+        return QStringLiteral("liveSessionNotPlayedHere");
+    if (item.video_link.empty())
+        return QStringLiteral("lessonHasNoVideo");
+    return {};
+}
+
+} // namespace
+
 QCoro::Task<> DPurchasedCourseVideosController::selectLesson(ContentItem item)
 {
     devLog(QStringLiteral("Setting lesson: ") + QString::fromStdString(item.video_link));
@@ -167,7 +183,7 @@ QCoro::Task<> DPurchasedCourseVideosController::selectLesson(ContentItem item)
     if (!self)
         co_return;
     setSelectedLessonId(item.id);
-    setCurrentVideoUrl(QString::fromStdString(item.video_link));
+    setCurrentVideoUrl(QString::fromStdString(item.video_link), paneNoticeFor(item));
     setSelecting(false);
 }
 

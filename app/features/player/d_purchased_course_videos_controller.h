@@ -32,6 +32,8 @@ class DPurchasedCourseVideosController : public Controller
     // Null while nothing is selected.
     Q_PROPERTY(QVariant selectedLessonId READ selectedLessonIdValue NOTIFY selectedLessonIdChanged)
     Q_PROPERTY(QString courseTitle READ courseTitle NOTIFY courseChanged)
+    // Why the selected lesson shows no video (a translation key), or empty.
+    Q_PROPERTY(QString paneNotice READ paneNotice NOTIFY currentVideoUrlChanged)
 
 public:
     static constexpr std::chrono::milliseconds kSelectionDelay { 200 };
@@ -48,6 +50,7 @@ public:
     [[nodiscard]] std::optional<std::int64_t> selectedLessonId() const { return m_selectedLessonId; }
     [[nodiscard]] QVariant selectedLessonIdValue() const;
     [[nodiscard]] QString courseTitle() const { return m_courseTitle; }
+    [[nodiscard]] QString paneNotice() const { return m_paneNotice; }
     // The text form of the course's id; empty without one.
     [[nodiscard]] QString courseId() const;
 
@@ -84,7 +87,7 @@ Q_SIGNALS:
 private:
     void setLoading(bool loading);
     void setSelecting(bool selecting);
-    void setCurrentVideoUrl(const QString &url);
+    void setCurrentVideoUrl(const QString &url, const QString &paneNotice = {});
     void setSelectedLessonId(std::optional<std::int64_t> id);
     // The new chapters, with the first video's chapter and groups opened.
     void replaceContent(std::vector<ContentModel> chapters);
@@ -97,6 +100,7 @@ private:
     bool m_isLoading = false;
     bool m_isSelecting = false;
     QString m_currentVideoUrl;
+    QString m_paneNotice;
     std::optional<std::int64_t> m_selectedLessonId;
     std::optional<std::int64_t> m_courseIdValue;
     QString m_courseTitle = QStringLiteral("Course Content");
