@@ -137,11 +137,12 @@ private Q_SLOTS:
 
     void emptyContentAndNoPurchase()
     {
-        m_platform->script("GET", "/api/development/courses//content", Reply { .body = R"({"data":[]})" });
         showCourse(QStringLiteral("ar"), QVariant());
-        QCOMPARE(controller().courseTitle(), QStringLiteral("Course Content"));
+        QCOMPARE(controller().courseTitle(), QStringLiteral("محتوى الدورة"));
         QTRY_VERIFY(find("noContent")->isVisible());
-        QCOMPARE(find("noContent")->property("text").toString(), QStringLiteral("No content available"));
+        QCOMPARE(
+            find("noContent")->property("text").toString(), QStringLiteral("لا توجد دروس لهذا الشراء لعرضها هنا."));
+        QCOMPARE(m_platform->requests().size(), std::size_t(0));
         QVERIFY(find("selectAVideo")->isVisible());
         QCOMPARE(find("selectAVideo")->property("text").toString(), translate(QStringLiteral("selectAVideoToPlay")));
     }
@@ -383,7 +384,7 @@ private Q_SLOTS:
             QTest::addRow("%s, %s: %d", qPrintable(screen), qPrintable(request), status)
                 << screen << request << status << QString::fromLatin1(outcome);
         };
-        for (const QString screen : { QStringLiteral("home"), QStringLiteral("purchased grid"),
+        for (const QString &screen : { QStringLiteral("home"), QStringLiteral("purchased grid"),
                  QStringLiteral("free grid"), pdf, QStringLiteral("player") }) {
             row(screen, profile, 426, "update");
             row(screen, profile, 401, "sign-in");

@@ -308,20 +308,31 @@ private Q_SLOTS:
         QCOMPARE(controller.tree()->count(), 0);
     }
 
-    void withoutAPurchaseTheIdIsEmptyAndTogglesSendNothing()
+    // No course, no request: "courses//content" names nothing. A bundle keeps
+    // its own title.
+    void withoutACourseNothingIsAskedAndTheScreenSaysSo_data()
     {
-        m_platform->script("GET", "/api/development/courses//content",
-            Reply { .body = oneChapter({ lesson(11, "pdf", "/files/a.pdf") }) });
-        auto &controller = open(QVariant());
-        QCOMPARE(controller.courseTitle(), QStringLiteral("Course Content"));
-        QTRY_COMPARE(controller.courseContent().size(), std::size_t(1));
-        QCOMPARE(m_platform->requests().size(), std::size_t(1));
-        QCOMPARE(m_platform->requests()[0].path, std::string("/api/development/courses//content"));
+        QTest::addColumn<QVariant>("purchase");
+        QTest::addColumn<QString>("title"); // empty: the general title
+        QTest::newRow("no purchase") << QVariant() << "";
+        QTest::newRow("a bundle") << QVariant::fromValue(PurchaseCourseModel::fromJson(Json { { "id", 5003 },
+            { "bundle_id", 201 }, { "type", "bundle" }, { "bundle", { { "id", 201 }, { "title", "Science pack" } } } }))
+                                  << "Science pack";
+    }
 
-        controller.tree()->toggleExpanded(0);
-        runTask(controller.toggleRead(1));
-        QVERIFY(controller.courseContent()[0].items->at(0).auth_has_read);
-        QCOMPARE(m_platform->requests().size(), std::size_t(1));
+    void withoutACourseNothingIsAskedAndTheScreenSaysSo()
+    {
+        QFETCH(QVariant, purchase);
+        QFETCH(QString, title);
+        auto &controller = open(purchase);
+        QCOMPARE(controller.courseTitle(), title.isEmpty() ? translate(QStringLiteral("courseContentTitle")) : title);
+        QCOMPARE(controller.contentNotice(), QStringLiteral("purchaseHasNoLessonsHere"));
+        QVERIFY(registry().find<TranslationService>().hasKey(QStringLiteral("en"), controller.contentNotice()));
+        QVERIFY(registry().find<TranslationService>().hasKey(QStringLiteral("ar"), controller.contentNotice()));
+        QCoreApplication::processEvents();
+        QVERIFY(!controller.isLoading());
+        QCOMPARE(controller.courseId(), QString());
+        QCOMPARE(m_platform->requests().size(), std::size_t(0));
     }
 
     void toggleKindKeys_data()

@@ -91,7 +91,7 @@ AppScreen {
                 objectName: "noContent"
                 anchors.centerIn: parent
                 visible: !(screen.controller?.isLoading ?? true) && (screen.tree?.count ?? 0) === 0
-                text: "No content available"
+                text: Tr.t(screen.controller?.contentNotice || "noContentAvailable")
                 font.pixelSize: 16
                 color: "#DD000000"
             }

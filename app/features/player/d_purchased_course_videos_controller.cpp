@@ -1,5 +1,7 @@
 #include "d_purchased_course_videos_controller.h"
 
+#include "core/services/translations.h"
+
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
 #include "core/utils/toast_utils.h"
@@ -74,13 +76,26 @@ void DPurchasedCourseVideosController::openCourse(const QVariant &purchase)
 {
     // Anything but a purchase counts as no purchase: no id, the general title.
     if (purchase.metaType() == QMetaType::fromType<PurchaseCourseModel>()) {
-        const auto &course = purchase.value<PurchaseCourseModel>().webinar;
-        m_courseIdValue = course ? course->id : std::nullopt;
+        const PurchaseCourseModel bought = purchase.value<PurchaseCourseModel>();
+        const auto &course = bought.webinar ? bought.webinar : bought.bundle;
+        m_courseIdValue = bought.webinar ? bought.webinar->id : std::nullopt;
         if (course && course->title)
             m_courseTitle = QString::fromStdString(*course->title);
     }
     Q_EMIT courseChanged();
-    fireAndForget(fetchCourseContent(courseId()));
+    // "courses//content" is no course; the service answers it with a 404.
+    if (m_courseIdValue)
+        fireAndForget(fetchCourseContent(courseId()));
+}
+
+QString DPurchasedCourseVideosController::courseTitle() const
+{
+    return m_courseTitle.isEmpty() ? translate(QStringLiteral("courseContentTitle")) : m_courseTitle;
+}
+
+QString DPurchasedCourseVideosController::contentNotice() const
+{
+    return m_courseIdValue ? QString() : QStringLiteral("purchaseHasNoLessonsHere");
 }
 
 void DPurchasedCourseVideosController::setLoading(bool loading)

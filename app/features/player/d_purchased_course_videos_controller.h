@@ -32,6 +32,8 @@ class DPurchasedCourseVideosController : public Controller
     // Null while nothing is selected.
     Q_PROPERTY(QVariant selectedLessonId READ selectedLessonIdValue NOTIFY selectedLessonIdChanged)
     Q_PROPERTY(QString courseTitle READ courseTitle NOTIFY courseChanged)
+    // Why the list is empty when it is not for want of content (a translation key), or empty.
+    Q_PROPERTY(QString contentNotice READ contentNotice NOTIFY courseChanged)
     // Why the selected lesson shows no video (a translation key), or empty.
     Q_PROPERTY(QString paneNotice READ paneNotice NOTIFY currentVideoUrlChanged)
 
@@ -49,13 +51,16 @@ public:
     [[nodiscard]] QString currentVideoUrl() const { return m_currentVideoUrl; }
     [[nodiscard]] std::optional<std::int64_t> selectedLessonId() const { return m_selectedLessonId; }
     [[nodiscard]] QVariant selectedLessonIdValue() const;
-    [[nodiscard]] QString courseTitle() const { return m_courseTitle; }
+    // The course's title, or "Course Content" in the interface language.
+    [[nodiscard]] QString courseTitle() const;
+    [[nodiscard]] QString contentNotice() const;
     [[nodiscard]] QString paneNotice() const { return m_paneNotice; }
     // The text form of the course's id; empty without one.
     [[nodiscard]] QString courseId() const;
 
     // The screen's start: the route's purchase (or nothing) names the course,
-    // whose content is then fetched without waiting.
+    // whose content is then fetched without waiting. A purchase without a
+    // course (a bundle) has no content here, and nothing is asked.
     Q_INVOKABLE void openCourse(const QVariant &purchase);
 
     // A failure keeps the list and is shown as an error toast; a success
@@ -103,7 +108,7 @@ private:
     QString m_paneNotice;
     std::optional<std::int64_t> m_selectedLessonId;
     std::optional<std::int64_t> m_courseIdValue;
-    QString m_courseTitle = QStringLiteral("Course Content");
+    QString m_courseTitle;
 };
 
 // Where the automatic selection lands: the first video with a link, depth
