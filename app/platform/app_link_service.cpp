@@ -5,12 +5,15 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -25,6 +28,8 @@ constexpr int kConnectTimeoutMs = 500;
 // Long enough for another start to forward or listen; a lock held longer is
 // not waited for (its holder hangs, or another user made the file).
 constexpr int kClaimTimeoutMs = 5000;
+
+#ifdef Q_OS_UNIX
 // Room in a socket address for the path (sun_path holds 108 bytes).
 constexpr qsizetype kMaximumSocketPath = 100;
 
@@ -32,7 +37,6 @@ constexpr qsizetype kMaximumSocketPath = 100;
 // that nobody else can enter. Empty when there is none.
 QString privateRuntimeFolder()
 {
-#ifdef Q_OS_UNIX
     const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
     if (folder.isEmpty() || !folder.startsWith('/'))
         return {};
@@ -44,9 +48,49 @@ QString privateRuntimeFolder()
         return {};
     }
     return QDir::cleanPath(QString::fromLocal8Bit(folder));
-#else
-    return {};
+}
+
+// True when `path` is a folder of this user's alone, made here when missing: a
+// folder itself (not a link), owned by this user, open to this user only. One
+// that someone else made first, or made open to others, is not used.
+bool isOwnPrivateFolder(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return false;
+    struct stat status
+    {
+    };
+    return ::lstat(native.constData(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid()
+        && (status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) == S_IRWXU;
+}
 #endif
+
+// The folder for the socket `name`, the first that is private to this user and
+// leaves the path room: the session's runtime folder; else a folder of this
+// user's in the temporary folder (per machine, as the runtime folder is); else
+// one in the cache folder, for when another user took that name first. Empty
+// when there is none.
+QString privateSocketFolder(const QString &name)
+{
+#ifdef Q_OS_UNIX
+    const auto fits = [&name](const QString &folder) {
+        return QFile::encodeName(folder + QLatin1Char('/') + name).size() <= kMaximumSocketPath;
+    };
+    const QString runtime = privateRuntimeFolder();
+    if (!runtime.isEmpty() && fits(runtime))
+        return runtime;
+    const QString temporary = QDir::tempPath() + QStringLiteral("/merdiva-") + QString::number(::geteuid());
+    if (fits(temporary) && isOwnPrivateFolder(temporary))
+        return temporary;
+    const QString cacheRoot = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString cache = cacheRoot + QStringLiteral("/merdiva-links");
+    if (!cacheRoot.isEmpty() && fits(cache) && QDir().mkpath(cacheRoot) && isOwnPrivateFolder(cache))
+        return cache;
+#else
+    Q_UNUSED(name);
+#endif
+    return {};
 }
 
 // True when the process at the other end of `socket` runs as this user. Where
@@ -99,12 +143,14 @@ AppLinkService::AppLinkService(const QString &instanceKey, QObject *parent)
 QString AppLinkService::serverNameFor(const QString &instanceKey)
 {
     const QString name = QStringLiteral("merdiva-") + instanceKey;
-    // In the shared temporary folder another user could take the name first.
-    const QString folder = privateRuntimeFolder();
-    if (folder.isEmpty())
-        return name;
-    const QString path = folder + QLatin1Char('/') + name;
-    return path.toLocal8Bit().size() <= kMaximumSocketPath ? path : name;
+    const QString folder = privateSocketFolder(name);
+    if (!folder.isEmpty())
+        return folder + QLatin1Char('/') + name;
+#ifdef Q_OS_UNIX
+    logError(QStringLiteral("No private folder for the single-instance socket can be made; it takes a name in the "
+                            "shared temporary folder, where another user could take it first"));
+#endif
+    return name;
 }
 
 AppLinkService::~AppLinkService() = default;

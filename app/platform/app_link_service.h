@@ -10,8 +10,8 @@ namespace merdiva {
 
 // Links handed to the program: arguments at start, and links that a second
 // start of the program forwards to the running one over a local socket (one
-// instance per user; the socket lives in the user's private runtime folder
-// where there is one, and both ends check that the other runs as this user).
+// instance per user; the socket lives in a folder private to the user, and
+// both ends check that the other runs as this user).
 class AppLinkService : public QObject
 {
     Q_OBJECT
@@ -22,7 +22,9 @@ public:
     ~AppLinkService() override;
 
     // Where the instance of `instanceKey` listens: a socket in the user's
-    // private runtime folder where there is one, else a bare name.
+    // private runtime folder where there is one, else in a folder of the
+    // user's own (0700) in the temporary or the cache folder, made for it;
+    // a bare name (in the shared temporary folder) only when none can be made.
     [[nodiscard]] static QString serverNameFor(const QString &instanceKey);
     [[nodiscard]] QString serverName() const { return m_serverName; }
 

@@ -342,6 +342,13 @@ FakePlatform::FakePlatform(Transport transport)
                     sink.write(body->data() + offset, std::min(length, cut - offset));
                     return true;
                 });
+        } else if (reply.endless) {
+            response.set_chunked_content_provider(reply.contentType,
+                [piece = std::make_shared<std::string>(std::move(reply.body)), &state](
+                    size_t, httplib::DataSink &sink) {
+                    // False ends the connection; so does a write the client is gone for.
+                    return !state.isStopping() && sink.write(piece->data(), piece->size());
+                });
         } else if (reply.chunked) {
             response.set_chunked_content_provider(reply.contentType,
                 [body = std::make_shared<std::string>(std::move(reply.body))](size_t offset, httplib::DataSink &sink) {
@@ -386,6 +393,9 @@ FakePlatform::~FakePlatform()
 
 void FakePlatform::script(const std::string &method, const std::string &path, std::vector<Reply> replies)
 {
+    for (const Reply &reply : replies)
+        if (reply.endless && reply.body.empty())
+            throw std::invalid_argument("an endless reply repeats its body, which is empty");
     const std::lock_guard lock(m_state->mutex);
     m_state->scripts[{ method, path }] = Script { std::move(replies), 0 };
 }

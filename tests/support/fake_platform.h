@@ -29,6 +29,10 @@ public:
         std::chrono::milliseconds delay { 0 }; // before the reply is written
         bool drop = false; // close the connection without a reply (HTTP only)
         bool chunked = false; // the body in chunks, without a Content-Length
+        // A chunked body that never ends: `body` (not empty) sent again and
+        // again, as fast as the client takes it, until the client goes or
+        // the server stops.
+        bool endless = false;
         // The whole body's length announced, the connection closed after
         // this many bytes of it: a transfer that breaks off.
         std::optional<size_t> cutAfter {};

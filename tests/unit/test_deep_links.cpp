@@ -4,8 +4,10 @@
 #include "core/routes/navigator.h"
 #include "platform/app_link_service.h"
 #include "support/child_process.h"
+#include "support/log_capture.h"
 
 #include <QDataStream>
+#include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -15,9 +17,11 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -177,7 +181,7 @@ private Q_SLOTS:
     {
         // Made 0700, as a session's runtime folder is.
         const QTemporaryDir runtime;
-        const RuntimeFolder folder(runtime.path());
+        const EnvironmentVariable folder("XDG_RUNTIME_DIR", runtime.path());
         AppLinkService running(m_key);
         QVERIFY(running.listen());
         const QFileInfo socket(running.serverName());
@@ -188,10 +192,97 @@ private Q_SLOTS:
         QVERIFY(secondStartReaches(running));
     }
 
+    void withoutARuntimeFolderTheSocketIsInAFolderOfOurOwn()
+    {
+        const QTemporaryDir temporary;
+        const QTemporaryDir cache;
+        const WithoutRuntimeFolder environment(temporary, cache);
+        AppLinkService running(m_key);
+        const QFileInfo socket(running.serverName());
+        QVERIFY2(socket.isAbsolute(), qPrintable(running.serverName()));
+        QVERIFY2(socket.absolutePath().startsWith(temporary.path() + QLatin1Char('/')), qPrintable(socket.filePath()));
+        QVERIFY2(isPrivateFolderOfOurs(socket.absolutePath()), qPrintable(socket.absolutePath()));
+        QVERIFY(running.listen());
+        QVERIFY(socket.exists());
+
+        QVERIFY(secondStartReaches(running));
+    }
+
+    // A folder made first under the name the socket's folder would take, by
+    // another user or open to others, is not used.
+    void aFolderNotPrivateToUsIsNotUsed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("open to others") << QStringLiteral("open to others");
+        QTest::newRow("open to the group") << QStringLiteral("open to the group");
+        QTest::newRow("a link to a private folder") << QStringLiteral("link");
+        QTest::newRow("another user's") << QStringLiteral("another user's");
+    }
+
+    void aFolderNotPrivateToUsIsNotUsed()
+    {
+        QFETCH(QString, kind);
+        if (kind == QStringLiteral("another user's") && ::geteuid() != 0)
+            QSKIP("only root can make a folder that another user owns");
+        const QTemporaryDir temporary;
+        const QTemporaryDir cache;
+        const QTemporaryDir elsewhere;
+        const WithoutRuntimeFolder environment(temporary, cache);
+        const QString first = AppLinkService::serverNameFor(m_key);
+        QVERIFY2(QDir::isAbsolutePath(first), qPrintable(first));
+        const QString taken = QFileInfo(first).absolutePath();
+        QVERIFY(QDir().rmdir(taken));
+        QVERIFY(makeFolderNotPrivateToUs(taken, kind, elsewhere.filePath(QStringLiteral("target"))));
+        struct stat before
+        {
+        };
+        QCOMPARE(::lstat(QFile::encodeName(taken).constData(), &before), 0);
+
+        AppLinkService running(m_key);
+        const QFileInfo socket(running.serverName());
+        QVERIFY2(socket.isAbsolute(), qPrintable(running.serverName()));
+        QVERIFY2(socket.absolutePath() != taken, qPrintable(socket.filePath()));
+        QVERIFY2(isPrivateFolderOfOurs(socket.absolutePath()), qPrintable(socket.absolutePath()));
+        QVERIFY(running.listen());
+        QVERIFY(!QFileInfo::exists(taken + QLatin1Char('/') + socket.fileName()));
+        // Left as it was found.
+        struct stat after
+        {
+        };
+        QCOMPARE(::lstat(QFile::encodeName(taken).constData(), &after), 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+
+        QVERIFY(secondStartReaches(running));
+    }
+
+    void withNoPrivateFolderTheNameIsBareAndSaidSo()
+    {
+        const QTemporaryDir temporary;
+        const QTemporaryDir cache;
+        const WithoutRuntimeFolder environment(temporary, cache);
+        // Each folder the socket would take, taken first in turn.
+        for (int taken = 0; taken < 2; ++taken) {
+            const QString serverName = AppLinkService::serverNameFor(m_key);
+            QVERIFY2(QDir::isAbsolutePath(serverName), qPrintable(serverName));
+            const QString folder = QFileInfo(serverName).absolutePath();
+            QVERIFY(QDir().rmdir(folder));
+            QVERIFY(makeFolderNotPrivateToUs(folder, QStringLiteral("open to others"), {}));
+        }
+
+        const LogCapture logs;
+        AppLinkService running(m_key);
+        QCOMPARE(running.serverName(), QStringLiteral("merdiva-") + m_key);
+        QVERIFY2(logs.text().contains(QStringLiteral("No private folder for the single-instance socket")),
+            qPrintable(logs.text()));
+        QVERIFY(running.listen());
+        QVERIFY(secondStartReaches(running));
+    }
+
     void socketLeftByAKilledStartIsReplaced()
     {
         const QTemporaryDir runtime;
-        const RuntimeFolder folder(runtime.path());
+        const EnvironmentVariable folder("XDG_RUNTIME_DIR", runtime.path());
         const QByteArray path = AppLinkService::serverNameFor(m_key).toLocal8Bit();
         // A bound socket whose process is gone: the file stays, nobody answers.
         const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -210,7 +301,7 @@ private Q_SLOTS:
     void aSecondListenLeavesTheRunningInstanceAlone()
     {
         const QTemporaryDir runtime;
-        const RuntimeFolder folder(runtime.path());
+        const EnvironmentVariable folder("XDG_RUNTIME_DIR", runtime.path());
         AppLinkService running(m_key);
         QVERIFY(running.listen());
         // A start that missed the running one must not take its socket away.
@@ -222,17 +313,22 @@ private Q_SLOTS:
     void startsAtTheSameMomentMakeOneInstance_data()
     {
         QTest::addColumn<int>("starts");
-        QTest::newRow("two starts") << 2;
-        QTest::newRow("four starts") << 4;
+        QTest::addColumn<bool>("runtimeFolder");
+        QTest::newRow("two starts") << 2 << true;
+        QTest::newRow("four starts") << 4 << true;
+        QTest::newRow("four starts without a runtime folder") << 4 << false;
     }
 
     void startsAtTheSameMomentMakeOneInstance()
     {
         QFETCH(int, starts);
+        QFETCH(bool, runtimeFolder);
         const QTemporaryDir runtime;
         for (int round = 0; round < 5; ++round) {
             QProcessEnvironment environment;
-            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+            // Without one, the socket and its lock go into a folder of ours in the temporary folder.
+            environment.insert(
+                runtimeFolder ? QStringLiteral("XDG_RUNTIME_DIR") : QStringLiteral("TMPDIR"), runtime.path());
             environment.insert(QStringLiteral("MERDIVA_TEST_INSTANCE_KEY"), QUuid::createUuid().toString(QUuid::Id128));
             environment.insert(QStringLiteral("MERDIVA_TEST_STARTS"), QString::number(starts));
             std::vector<std::unique_ptr<QProcess>> children;
@@ -284,39 +380,94 @@ private Q_SLOTS:
     }
 
 private:
+    // A folder itself (not a link), owned by this user, open to this user only.
+    [[nodiscard]] static bool isPrivateFolderOfOurs(const QString &path)
+    {
+        struct stat status
+        {
+        };
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+            && status.st_uid == ::geteuid() && (status.st_mode & 0777) == 0700;
+    }
+
+    // Makes a folder at `path` as someone could have made it before the
+    // program: open to others or to the group, a link (to `target`, a private
+    // folder of ours), or private to another user.
+    [[nodiscard]] static bool makeFolderNotPrivateToUs(const QString &path, const QString &kind, const QString &target)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        if (kind == QStringLiteral("link")) {
+            const QByteArray targetPath = QFile::encodeName(target);
+            return ::mkdir(targetPath.constData(), 0700) == 0
+                && ::symlink(targetPath.constData(), native.constData()) == 0;
+        }
+        if (::mkdir(native.constData(), 0700) != 0)
+            return false;
+        if (kind == QStringLiteral("open to others"))
+            return ::chmod(native.constData(), 0755) == 0;
+        if (kind == QStringLiteral("open to the group"))
+            return ::chmod(native.constData(), 0770) == 0;
+        if (kind == QStringLiteral("another user's")) {
+            constexpr uid_t nobody = 65534;
+            return ::chown(native.constData(), nobody, nobody) == 0;
+        }
+        qFatal("no such kind of folder: %s", qPrintable(kind));
+    }
+
     // True when a second start's link arrives at `running`.
     [[nodiscard]] bool secondStartReaches(AppLinkService &running) const
     {
         QSignalSpy received(&running, &AppLinkService::linkReceived);
-        running.takePending();
+        // From now on links come through the signal.
+        (void)running.takePending();
         if (!AppLinkService(m_key).forwardToRunningInstance({ QStringLiteral("merdiva://open#/dektop-nav") }))
             return false;
         return received.wait(5000) || received.size() == 1;
     }
 
-    // Points XDG_RUNTIME_DIR at `path` while alive.
-    class RuntimeFolder
+    // Sets the environment variable `name` to `value` (unset without one) while alive.
+    class EnvironmentVariable
     {
     public:
-        explicit RuntimeFolder(const QString &path)
-            : m_previous(qgetenv("XDG_RUNTIME_DIR"))
-            , m_wasSet(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+        EnvironmentVariable(const char *name, const std::optional<QString> &value)
+            : m_name(name)
+            , m_previous(qgetenv(name))
+            , m_wasSet(qEnvironmentVariableIsSet(name))
         {
-            qputenv("XDG_RUNTIME_DIR", path.toLocal8Bit());
+            if (value)
+                qputenv(name, QFile::encodeName(*value));
+            else
+                qunsetenv(name);
         }
-        ~RuntimeFolder()
+        ~EnvironmentVariable()
         {
             if (m_wasSet)
-                qputenv("XDG_RUNTIME_DIR", m_previous);
+                qputenv(m_name, m_previous);
             else
-                qunsetenv("XDG_RUNTIME_DIR");
+                qunsetenv(m_name);
         }
-        RuntimeFolder(const RuntimeFolder &) = delete;
-        RuntimeFolder &operator=(const RuntimeFolder &) = delete;
+        EnvironmentVariable(const EnvironmentVariable &) = delete;
+        EnvironmentVariable &operator=(const EnvironmentVariable &) = delete;
 
     private:
+        const char *m_name;
         QByteArray m_previous;
         bool m_wasSet;
+    };
+
+    // No runtime folder, and the temporary and cache folders in `temporary`
+    // and `cache`, while alive.
+    struct WithoutRuntimeFolder
+    {
+        WithoutRuntimeFolder(const QTemporaryDir &temporary, const QTemporaryDir &cache)
+            : runtime("XDG_RUNTIME_DIR", std::nullopt)
+            , temporaryFolder("TMPDIR", temporary.path())
+            , cacheFolder("XDG_CACHE_HOME", cache.path())
+        {
+        }
+        EnvironmentVariable runtime;
+        EnvironmentVariable temporaryFolder;
+        EnvironmentVariable cacheFolder;
     };
 
     QString m_key;

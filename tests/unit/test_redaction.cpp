@@ -82,6 +82,32 @@ private Q_SLOTS:
         QTest::newRow("JSON inside a JSON string")
             << QString::fromUtf8("{\"payload\":\"{\\\"otp_code\\\":\\\"NESTED1X\\\"}\",\"id\":3}")
             << QStringList { QStringLiteral("NESTED1X") } << QStringList { QStringLiteral("\"id\":3") };
+        QTest::newRow("CloudFront signed lesson address")
+            << QStringLiteral("Opening https://cdn.example/lessons/7/index.m3u8?Expires=1767225600"
+                              "&Signature=CFSIG~1X-abc_&Key-Pair-Id=K2JCJMDEHXQW5F&Policy=eyJTdGF0ZW1lbnQiOlt7X")
+            << QStringList { QStringLiteral("1767225600"), QStringLiteral("CFSIG"), QStringLiteral("K2JCJMDEHXQW5F"),
+                   QStringLiteral("eyJTdGF0ZW1lbnQiOlt7X") }
+            << QStringList { QStringLiteral("Opening https://cdn.example/lessons/7/index.m3u8?Expires=") };
+        QTest::newRow("S3 presigned address")
+            << QStringLiteral("https://bucket.s3.amazonaws.com/pdf/1.pdf?X-Amz-Algorithm=AWS4-HMAC-SHA256"
+                              "&X-Amz-Credential=AKIAEXAMPLEX%2F20260101%2Fus-east-1%2Fs3%2Faws4_request"
+                              "&X-Amz-Date=20260101T000000Z&X-Amz-Expires=900&X-Amz-SignedHeaders=host"
+                              "&X-Amz-Security-Token=FQoGZXIvEXAMPLEX"
+                              "&X-Amz-Signature=5d672d79c15b13162d9279b0855cfba6789a8edb4c82c400e06b5924a6f2b5d7")
+            << QStringList { QStringLiteral("AKIAEXAMPLEX"), QStringLiteral("FQoGZXIvEXAMPLEX"),
+                   QStringLiteral("5d672d79c15b13162d9279b0855cfba6789a8edb4c82c400e06b5924a6f2b5d7") }
+            << QStringList { QStringLiteral("https://bucket.s3.amazonaws.com/pdf/1.pdf?X-Amz-Algorithm=") };
+        QTest::newRow("short signature name, and names that only contain it")
+            << QStringLiteral("stream?sig=SHORTSIG1X&design=flat&signal=strong")
+            << QStringList { QStringLiteral("SHORTSIG1X") }
+            << QStringList { QStringLiteral("design=flat"), QStringLiteral("signal=strong") };
+        QTest::newRow("signed address and signature inside a reply")
+            << QString::fromUtf8("{\"data\":{\"video_url\":\"https://cdn.example/v.m3u8?Expires=1767229999&"
+                                 "Signature=JSONSIG1X&Key-Pair-Id=JSONKP1X\",\"signature\":\"MEMBERSIG2X\","
+                                 "\"sig\":\"MEMBERSIG3X\",\"design\":\"flat\"}}")
+            << QStringList { QStringLiteral("1767229999"), QStringLiteral("JSONSIG1X"), QStringLiteral("JSONKP1X"),
+                   QStringLiteral("MEMBERSIG2X"), QStringLiteral("MEMBERSIG3X") }
+            << QStringList { QStringLiteral("https://cdn.example/v.m3u8?"), QStringLiteral("\"design\":\"flat\"") };
         QTest::newRow("no session is not a secret")
             << QString::fromUtf8("Headers: {\"Authorization\":\"Bearer null\"}") << QStringList {}
             << QStringList { QStringLiteral("Authorization") };
@@ -124,6 +150,16 @@ private Q_SLOTS:
         QTest::newRow("session_id") << QStringLiteral("session_id") << true;
         QTest::newRow("Set-Cookie") << QStringLiteral("Set-Cookie") << true;
         QTest::newRow("pwd") << QStringLiteral("pwd") << true;
+        QTest::newRow("Signature") << QStringLiteral("Signature") << true;
+        QTest::newRow("sig") << QStringLiteral("sig") << true;
+        QTest::newRow("Policy") << QStringLiteral("Policy") << true;
+        QTest::newRow("Key-Pair-Id") << QStringLiteral("Key-Pair-Id") << true;
+        QTest::newRow("Expires") << QStringLiteral("Expires") << true;
+        QTest::newRow("X-Amz-Signature") << QStringLiteral("X-Amz-Signature") << true;
+        QTest::newRow("X-Amz-Credential") << QStringLiteral("X-Amz-Credential") << true;
+        QTest::newRow("X-Amz-Security-Token") << QStringLiteral("X-Amz-Security-Token") << true;
+        QTest::newRow("design") << QStringLiteral("design") << false;
+        QTest::newRow("signal") << QStringLiteral("signal") << false;
         QTest::newRow("country_code") << QStringLiteral("country_code") << false;
         QTest::newRow("mobile") << QStringLiteral("mobile") << false;
     }

@@ -17,6 +17,7 @@
 #include "support/run_task.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpServer>
@@ -66,6 +67,27 @@ RequestError::Kind failureKindOf(QCoro::Task<RestResponse> task)
         return error.kind();
     }
     qFatal("the request was expected to fail");
+}
+
+// A line of /proc/self/status in KiB ("VmRSS", "VmHWM").
+qint64 processStatusKiB(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        qFatal("cannot read /proc/self/status");
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').front().toLongLong();
+    }
+    qFatal("/proc/self/status has no %s", field.constData());
+}
+
+// Makes the peak resident size (VmHWM) start again from the current one.
+void resetPeakResidentSize()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        qFatal("cannot reset the peak resident size through /proc/self/clear_refs");
 }
 
 // Sends `count` GET requests at once; how many were answered.
@@ -305,6 +327,35 @@ private Q_SLOTS:
         }
         QCOMPARE(m_platform->apiRequests("GET", "courses").size(), size_t(1));
         QVERIFY(m_backend->waits().empty());
+    }
+
+    void anEndlessBodyIsRefusedWhileItArrives()
+    {
+        // A parameter after the type keeps the fake from compressing it: the
+        // bytes arrive as fast as loopback carries them.
+        m_platform->scriptApi("GET", "courses",
+            Reply { .body = std::string(std::size_t { 64 } * 1024, ' '),
+                .contentType = "application/json; charset=utf-8",
+                .endless = true });
+        const qint64 residentBefore = processStatusKiB("VmRSS");
+        resetPeakResidentSize();
+        std::vector<RequestError> failures;
+        try {
+            (void)runTask(RestApiService::get(QStringLiteral("courses")));
+        } catch (const RequestError &error) {
+            failures.push_back(error);
+        }
+        const qint64 grown = processStatusKiB("VmHWM") - residentBefore;
+        QCOMPARE(failures.size(), std::size_t(1));
+        const RequestError &failure = failures.front();
+        QVERIFY2(QString::fromUtf8(failure.what()).contains(QStringLiteral("larger than 8 MB")), failure.what());
+        QCOMPARE(failure.kind(), RequestError::Kind::Other);
+        QCOMPARE(m_platform->apiRequests("GET", "courses").size(), size_t(1));
+        QVERIFY(m_backend->waits().empty());
+        // The cap's 8 MB and a read buffer, not what the socket could deliver meanwhile.
+        constexpr qint64 allowedKiB = 40 * 1024;
+        QVERIFY2(grown <= allowedKiB,
+            qPrintable(QStringLiteral("the peak resident size grew by %1 MiB").arg(double(grown) / 1024, 0, 'f', 1)));
     }
 
     void aBodyCutShortIsNoReply_data()

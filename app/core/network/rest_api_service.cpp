@@ -172,6 +172,11 @@ QNetworkReply *send(QNetworkAccessManager &manager, const QNetworkRequest &reque
     Q_UNREACHABLE();
 }
 
+// The most of a body the access manager holds before it is taken here: past
+// it, its HTTP thread stops reading the socket, so the cap bounds the memory
+// a body takes while it arrives, however fast the bytes come.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
+
 // The body of one reply as it arrives.
 struct ArrivingBody
 {
@@ -237,6 +242,7 @@ QCoro::Task<RestResponse> attempt(Outgoing outgoing, std::chrono::milliseconds t
     for (const auto &[name, value] : outgoing.headers)
         request.setRawHeader(name, value);
     const QPointer<QNetworkReply> reply = send(overrides.createHttpClient(), request, outgoing);
+    reply->setReadBufferSize(kReadBufferBytes);
     const auto deleteReply = qScopeGuard([reply] {
         if (reply)
             reply->deleteLater();

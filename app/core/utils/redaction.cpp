@@ -24,19 +24,29 @@ std::string lowered(std::string_view text)
 // Parts of a name that mark its value as a possible credential. Broad on
 // purpose: a masked harmless value costs a log reader little, a leaked code
 // or key costs the student their account.
+// Signed addresses (CloudFront's Signature, Policy and Key-Pair-Id, S3's
+// X-Amz-*) carry their credentials in the query.
 constexpr std::array kSecretNameParts { std::string_view("code"), std::string_view("otp"), std::string_view("pin"),
     std::string_view("secret"), std::string_view("key"), std::string_view("token"), std::string_view("session"),
-    std::string_view("cookie"), std::string_view("pass"), std::string_view("pwd"), std::string_view("authorization") };
+    std::string_view("cookie"), std::string_view("pass"), std::string_view("pwd"), std::string_view("authorization"),
+    std::string_view("signature"), std::string_view("policy") };
+
+// Secret only as the whole name: as parts they are in harmless names ("design").
+constexpr std::array kSecretWholeNames { std::string_view("sig"), std::string_view("expires") };
+
+// Every parameter of an S3 signed address.
+constexpr std::string_view kSecretNamePrefix = "x-amz-";
 
 // Public fields whose names happen to contain one of those parts.
 constexpr std::array kPublicNames { std::string_view("country_code") };
 
-// The same parts as a pattern for names inside text; `[`, `]`, `.` and `%`
+// The same rule as a pattern for names inside text; `[`, `]`, `.` and `%`
 // belong to form names such as user[password] or user%5Bpassword%5D.
 const QString &secretNamePattern()
 {
     static const QString pattern = QStringLiteral(
-        R"((?!country_code\b)[A-Za-z0-9_\-\[\]\.%]*(?:code|otp|pin|secret|key|token|session|cookie|pass|pwd|authorization)[A-Za-z0-9_\-\[\]\.%]*)");
+        R"((?!country_code\b)(?:[A-Za-z0-9_\-\[\]\.%]*(?:code|otp|pin|secret|key|token|session|cookie|pass|pwd|authorization|signature|policy)[A-Za-z0-9_\-\[\]\.%]*)"
+        R"(|x-amz-[A-Za-z0-9_\-\[\]\.%]*|(?:sig|expires)(?![A-Za-z0-9_\-\[\]\.%])))");
     return pattern;
 }
 
@@ -100,6 +110,10 @@ bool isSecretName(std::string_view name)
     const std::string key = lowered(name);
     if (std::find(kPublicNames.begin(), kPublicNames.end(), key) != kPublicNames.end())
         return false;
+    if (std::find(kSecretWholeNames.begin(), kSecretWholeNames.end(), key) != kSecretWholeNames.end()
+        || key.starts_with(kSecretNamePrefix)) {
+        return true;
+    }
     return std::any_of(kSecretNameParts.begin(), kSecretNameParts.end(),
         [&key](std::string_view part) { return key.find(part) != std::string::npos; });
 }

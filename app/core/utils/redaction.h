@@ -13,8 +13,10 @@ inline constexpr std::string_view kRedactedValue = "***";
 
 // True for header, member and form-field names whose values may be
 // credentials: any name that contains code, otp, pin, secret, key, token,
-// session, cookie, pass, pwd or authorization (case-insensitive), except the
-// few public fields that only look like one (the dialling "country_code").
+// session, cookie, pass, pwd, authorization, signature or policy, the whole
+// names sig and expires, and any name that starts with x-amz- (all
+// case-insensitive), except the few public fields that only look like one
+// (the dialling "country_code").
 [[nodiscard]] bool isSecretName(std::string_view name);
 
 // A copy of `value` with the whole value of every secret member masked (texts,
