@@ -7,11 +7,16 @@
 
 #include "config/settings.h"
 #include "core/network/rest_api_service.h"
+#include "core/routes/navigator.h"
 #include "core/services/hive_services.h"
 #include "demo_platform.h"
+#include "desktop_router.h"
 #include "di/service_registry.h"
+#include "di/session_start_hooks.h"
+#include "features/auth/d_auth_controller.h"
 #include "features/push/notification_service.h"
 #include "features/push/push_handlers.h"
+#include "features/session/current_user_controller.h"
 #include "platform/push_messaging.h"
 #include "platform/push_relay_client.h"
 #include "push_relay.h"
@@ -106,6 +111,38 @@ private Q_SLOTS:
         m_platform.reset();
     }
 
+    // A student who signs in (no session to resume at start) gets messages
+    // from then on: the start-up's registration went out without a session,
+    // the one after the sign-in carries its token. Runs first: it makes the
+    // session that the other cases use.
+    void aFreshSignInRegistersTheDeviceAndMessagesArrive()
+    {
+        QVERIFY(!m_backend);
+        m_backend = std::make_unique<BackendFixture>(QString::fromStdString(m_platform->serviceOrigin()));
+        registry().find<Settings>().pushRelayUrl = QString::fromStdString(m_platform->pushRelayUrl());
+        // What start-up does, nobody signed in.
+        QVERIFY(runTask(PushMessaging::initializeApp({})) != nullptr);
+        installPushHandlers();
+        registry().put(std::make_unique<SessionStartHooks>(
+                           SessionStartHooks { [] { NotificationService::_instance().notificationInitializer(); } }),
+            { .permanent = true });
+        NotificationService::_instance().notificationInitializer();
+        QTRY_VERIFY_WITH_TIMEOUT(registrations() >= 1, 10000);
+        QCOMPARE(registered(), false); // no session yet: the platform refuses it
+
+        Navigator &navigator
+            = registry().put(std::make_unique<Navigator>(registry(), DesktopRouter::routes()), { .permanent = true });
+        navigator.replaceAllWith(QStringLiteral("/dektop-login"));
+        runTask(registry().find<DAuthController>().login(QStringLiteral("501234567"), QStringLiteral("demo1234")));
+        QCOMPARE(navigator.currentRouteName(), QStringLiteral("/dektop-nav"));
+        QTRY_VERIFY_WITH_TIMEOUT(registered(), 10000);
+        m_student = *registry().find<CurrentUserController>().desktopUser()->id;
+
+        QTRY_VERIFY_WITH_TIMEOUT(registry().find<PushRelayClient>().isStreamOpen(), 10000);
+        QCOMPARE(m_platform->pushRelay().sendToStudent(m_student, notification("Welcome", "First lesson today")), 1U);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.count(QStringLiteral("Welcome")), 1, 10000);
+    }
+
     void messageToTheStudentReachesTheDesktopOnce()
     {
         openStream();
@@ -124,7 +161,8 @@ private Q_SLOTS:
         QCOMPARE(shown.timeout, -1);
 
         // The stream drops; a message sent meanwhile arrives after the
-        // reconnection, and only once.
+        // reconnection, and only once. (Every event so far was a notification.)
+        const std::string lastSeen = std::to_string(m_server.calls.size());
         m_platform->pushRelay().dropStreams();
         QTRY_VERIFY(!relay.isStreamOpen());
         QCOMPARE(m_platform->pushRelay().sendToStudent(student, notification("Homework", "Page 12")), 1U);
@@ -135,8 +173,8 @@ private Q_SLOTS:
         QCOMPARE(m_server.count(QStringLiteral("Live class")), 1);
         // The reconnection said where the stream had stopped.
         const auto requests = m_platform->received();
-        QVERIFY(std::any_of(requests.begin(), requests.end(), [](const demo::ReceivedRequest &request) {
-            return request.path == "/push/events" && request.header("Last-Event-ID") == "1";
+        QVERIFY(std::any_of(requests.begin(), requests.end(), [&lastSeen](const demo::ReceivedRequest &request) {
+            return request.path == "/push/events" && request.header("Last-Event-ID") == lastSeen;
         }));
     }
 
@@ -238,6 +276,15 @@ private:
         registry().find<HiveServices>().setToken(
             QString::fromStdString(body.at("data").at("token").get<std::string>()));
         return body.at("data").at("user").at("id").get<std::int64_t>();
+    }
+
+    // Device registrations the platform has answered, whatever it said.
+    int registrations() const
+    {
+        const auto requests = m_platform->received();
+        return int(std::count_if(requests.begin(), requests.end(), [](const demo::ReceivedRequest &request) {
+            return request.method == "PUT" && request.path == "/api/development/panel/users/fcm";
+        }));
     }
 
     bool registered() const

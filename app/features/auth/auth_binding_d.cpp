@@ -7,6 +7,7 @@
 #include "d_reset_password_controller.h"
 #include "di/registry_lookup.h"
 #include "di/service_registry.h"
+#include "di/session_start_hooks.h"
 #include "features/home/d_home_controller.h"
 #include "features/session/current_user_controller.h"
 #include "platform/connectivity_service.h"
@@ -15,13 +16,17 @@ namespace merdiva {
 
 namespace {
 
-// The home controller's two fetches, started together without waiting once
-// the student has signed in. The home controller is permanent.
+// What a new session starts without waiting once the student has signed in:
+// the home controller's two fetches (it is permanent), and the push
+// initialiser, whose device registration now carries the new session's
+// token: the one of the start-up went out without a session.
 DAuthController::StartHomeData startHomeData(DHomeController &home)
 {
     return [&home] {
         fireAndForget(home.fetchPurchasedCourses());
         fireAndForget(home.fetchNotifications());
+        if (registry().isRegistered<SessionStartHooks>())
+            registry().find<SessionStartHooks>().pushInitializer();
     };
 }
 

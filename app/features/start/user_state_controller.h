@@ -1,5 +1,7 @@
 #pragma once
 
+#include "di/session_start_hooks.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -9,13 +11,6 @@
 #include <functional>
 
 namespace merdiva {
-
-// What a resumed session starts beside the home, registered by the start-up
-// wiring: the push notification initialiser.
-struct SessionStartHooks
-{
-    std::function<void()> pushInitializer;
-};
 
 // The start screen's steps: the version gate, then the session check that
 // sends the user to sign-in or to the home. It lives as long as the screen, so
