@@ -108,10 +108,12 @@ public:
         });
     }
 
-    // Types the number into the focused phone field, then the password after Tab.
+    // Types the number into the focused phone field, then the password after
+    // Tab (past the country's flag).
     void fillIn(const QString &number, const QString &password) const
     {
         type(number);
+        key(Qt::Key_Tab);
         key(Qt::Key_Tab);
         type(password);
     }
@@ -194,10 +196,12 @@ private Q_SLOTS:
         QCOMPARE(screens.input("phoneField")->property("text").toString(), QStringLiteral("971501234567"));
     }
 
-    void tabMovesToThePassword()
+    void tabMovesToTheFlagThenThePassword()
     {
         SignInScreens screens;
         QVERIFY(screens.phoneFieldHasTheKeys());
+        screens.key(Qt::Key_Tab);
+        QVERIFY(screens.find("phoneFlagButton")->hasActiveFocus());
         screens.key(Qt::Key_Tab);
         QVERIFY(screens.input("passwordField")->hasActiveFocus());
     }
@@ -327,13 +331,19 @@ private Q_SLOTS:
         QTRY_VERIFY(screens.input("numberField")->hasActiveFocus());
     }
 
-    void pickedFlagOnTheSheetOnly()
+    // A student of another country picks it on the sign-in form itself: the
+    // flag and the hint follow, and the sign-in sends that country's code.
+    void theSignInFlagPicksTheCountrySent()
     {
         SignInScreens screens;
-        QTRY_VERIFY(screens.find("phoneFlag"));
-        screens.auth().openForgotPassword();
-        QTRY_VERIFY(screens.find("countryFlag"));
-        screens.auth().openCountryPicker();
+        screens.platform->scriptApi(
+            "POST", "login", Reply { .status = 422, .body = R"({"message":"Wrong password."})" });
+        QVERIFY(screens.phoneFieldHasTheKeys());
+        QCOMPARE(screens.find("phoneFlag")->property("code").toString(), QStringLiteral("AE"));
+        QCOMPARE(screens.find("phoneField")->property("hint").toString(), QStringLiteral("\u200E971 50 XXX XXXX"));
+        // By keyboard: Tab reaches the flag, Return opens the picker.
+        screens.key(Qt::Key_Tab);
+        screens.key(Qt::Key_Return);
         QTRY_VERIFY(screens.input("countrySearch") && screens.input("countrySearch")->hasActiveFocus());
         screens.type(QStringLiteral("saudi"));
         QTRY_VERIFY(screens.find("country_sa"));
@@ -341,9 +351,21 @@ private Q_SLOTS:
         QTRY_VERIFY(screens.find("confirmCountry")->isVisible());
         screens.click(screens.find("confirmCountry"));
 
-        QCOMPARE(screens.navigator->currentRoute()->screen, QStringLiteral("DForgotPasswordWidget"));
+        QCOMPARE(screens.navigator->depth(), 1);
+        QTRY_COMPARE(screens.find("phoneFlag")->property("code").toString(), QStringLiteral("SA"));
+        QCOMPARE(screens.find("phoneField")->property("hint").toString(), QStringLiteral("\u200E966 XX XXX XXXX"));
+        screens.click(screens.input("phoneField"));
+        screens.fillIn(QStringLiteral("551234567"), QStringLiteral("123456"));
+        screens.key(Qt::Key_Return);
+        QTRY_COMPARE(screens.platform->apiRequests("POST", "login").size(), std::size_t(1));
+        const auto body = nlohmann::json::parse(screens.platform->apiRequests("POST", "login").front().body);
+        QCOMPARE(body.at("country_code").get<std::string>(), std::string("966"));
+        QCOMPARE(body.at("username").get<std::string>(), std::string("551234567"));
+
+        // The recovery sheet starts from the same country.
+        screens.auth().openForgotPassword();
+        QTRY_VERIFY(screens.find("countryFlag"));
         QCOMPARE(screens.find("countryFlag")->property("code").toString(), QStringLiteral("SA"));
-        QCOMPARE(screens.find("phoneFlag")->property("code").toString(), QStringLiteral("AE"));
     }
 
     void resetButtonFollowsTheConfirmationOnly()

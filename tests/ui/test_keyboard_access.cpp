@@ -83,8 +83,9 @@ private Q_SLOTS:
     {
         showSignIn();
         QCOMPARE(walkTabOrder(),
-            (QStringList { translate(QStringLiteral("phone")), translate(QStringLiteral("password")),
-                translate(QStringLiteral("forgotPassword")), translate(QStringLiteral("login")) }));
+            (QStringList { translate(QStringLiteral("phone")), translate(QStringLiteral("countryList")),
+                translate(QStringLiteral("password")), translate(QStringLiteral("forgotPassword")),
+                translate(QStringLiteral("login")) }));
     }
 
     void signInKeys_data() { activationKeys(); }

@@ -41,7 +41,7 @@ ColumnLayout {
         id: phone
         objectName: "phoneField"
         label: "phone"
-        hint: "\u200E971 50 XXX XXXX"
+        hint: form.auth ? form.auth.phoneHint : ""
         radius: Design.r(4)
         filled: true
         digitsOnly: true
@@ -54,13 +54,24 @@ ColumnLayout {
             else
                 password.input.forceActiveFocus()
         }
-        // Always the UAE flag, whatever country recovery picked.
+        // The selected country's flag, which opens the country picker.
         suffix: Component {
-            CountryFlag {
-                objectName: "phoneFlag"
-                code: "AE"
-                radius: Design.r(4)
-                implicitWidth: 32
+            ActivatableItem {
+                objectName: "phoneFlagButton"
+                implicitWidth: phoneFlag.implicitWidth
+                implicitHeight: phoneFlag.implicitHeight
+                focusRadius: phoneFlag.radius
+                Accessible.name: Tr.t("countryList")
+                onActivated: form.auth.openCountryPicker()
+
+                CountryFlag {
+                    id: phoneFlag
+                    objectName: "phoneFlag"
+                    anchors.fill: parent
+                    code: form.auth && form.auth.selectedCountry.code !== undefined ? form.auth.selectedCountry.code : ""
+                    radius: Design.r(4)
+                    implicitWidth: 32
+                }
             }
         }
     }

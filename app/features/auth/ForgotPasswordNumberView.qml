@@ -47,7 +47,7 @@ ColumnLayout {
         id: number
         objectName: "numberField"
         Layout.fillWidth: true
-        hint: "\u200E971 50 XXX XXXX"
+        hint: view.auth ? view.auth.phoneHint : ""
         accessibleName: Tr.t("phone")
         digitsOnly: true
         radius: Design.r(4)

@@ -80,6 +80,15 @@ void DAuthController::openForgotPassword()
     registry().find<Navigator>().pushScreen(QStringLiteral("DForgotPasswordWidget"), RouteKind::BottomSheet);
 }
 
+QString DAuthController::phoneHint() const
+{
+    // Left-to-right in both languages, as numbers are typed.
+    const QString code = QString::fromStdString(m_selectedCountry.dialCode.value_or(std::string()));
+    if (code.isEmpty() || code == QLatin1String("971"))
+        return QStringLiteral("\u200E971 50 XXX XXXX");
+    return QStringLiteral("\u200E%1 XX XXX XXXX").arg(code);
+}
+
 void DAuthController::openCountryPicker()
 {
     registry().find<Navigator>().pushScreen(QStringLiteral("DCountryScreen"));

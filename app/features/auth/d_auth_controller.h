@@ -27,6 +27,9 @@ class DAuthController : public Controller
     Q_PROPERTY(AuthStatus authStatus READ authStatus NOTIFY authStatusChanged)
     // name, arabicName, dialCode and code; an absent field is left out.
     Q_PROPERTY(QVariantMap selectedCountry READ selectedCountryValue NOTIFY selectedCountryChanged)
+    // The number fields' hint: the selected country's dialling code and a
+    // number's shape ("971 50 XXX XXXX" for the UAE).
+    Q_PROPERTY(QString phoneHint READ phoneHint NOTIFY selectedCountryChanged)
 
 public:
     // The modes of the sign-in screen; the desktop client has one.
@@ -62,6 +65,7 @@ public:
     [[nodiscard]] bool isLoginLoading() const { return m_isLoginLoading; }
     [[nodiscard]] AuthStatus authStatus() const { return m_authStatus; }
     [[nodiscard]] const Country &selectedCountry() const { return m_selectedCountry; }
+    [[nodiscard]] QString phoneHint() const;
 
 Q_SIGNALS:
     void isLoginLoadingChanged();
