@@ -207,6 +207,21 @@ private Q_SLOTS:
         QCOMPARE(m_platform->apiRequests("POST", "panel/notifications/2/seen").size(), size_t(offline ? 0 : 1));
     }
 
+    // Ids are 64-bit on the platform: one past 32 bits is marked like any other.
+    void aNotificationIdBeyond32BitsIsMarkedRead()
+    {
+        m_platform->scriptApi("GET", "panel/notifications",
+            Reply { .body = R"({"data":{"notifications":[{"id":5000000001,"status":"unread"}]}})" });
+        m_platform->scriptApi("POST", "panel/notifications/5000000001/seen", Reply { .body = R"({"success":true})" });
+        m_backend->hive().setToken(QStringLiteral("3|home"));
+        auto &home = registry().find<DHomeController>();
+        runTask(home.fetchNotifications());
+        runTask(home.readNotification(5000000001));
+        QCOMPARE(m_platform->apiRequests("POST", "panel/notifications/5000000001/seen").size(), size_t(1));
+        QCOMPARE(statusOf(*home.notifications(), 5000000001), std::string("read"));
+        QCOMPARE(ToastUtils::instance().message(), QString());
+    }
+
     void unknownIdSendsNothing()
     {
         auto &home = registry().find<DHomeController>();

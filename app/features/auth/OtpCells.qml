@@ -35,13 +35,15 @@ Item {
                 border.color: current ? Theme.primary : "#FF9E9E9E"
 
                 Text {
+                    // The theme's largest display style.
+                    readonly property var style: Theme.textStyle(false, "displayLarge", Design.isTablet)
                     anchors.centerIn: parent
                     text: cells.text.length > parent.index ? cells.text.charAt(parent.index) : ""
                     textFormat: Text.PlainText
-                    font.family: "Cairo"
-                    font.pixelSize: Design.sp(10)
-                    font.weight: Font.DemiBold
-                    color: "#DD000000"
+                    font.family: style.family !== "" ? style.family : "Cairo"
+                    font.pixelSize: Design.sp(style.size)
+                    font.weight: style.weight
+                    color: style.color
                 }
             }
         }

@@ -57,7 +57,7 @@ Item {
                 y: 4
                 width: parent.width - 8
                 height: body.height + ScreenAdapter.mobileBodyPaddingTop + ScreenAdapter.mobileBodyPaddingBottom + 16
-                radius: 12
+                radius: Design.r(16)
                 color: "#FFF5F5F5"
 
                 Row {

@@ -14,8 +14,6 @@
 #include <QPointer>
 #include <QVariantMap>
 
-#include <limits>
-
 namespace merdiva {
 
 DHomeController::DHomeController(HiveServices &hive, DHomeDatasource &datasource, QObject *parent)
@@ -88,7 +86,7 @@ QCoro::Task<> DHomeController::fetchNotifications()
     m_notifications.replace(std::move(received));
 }
 
-QCoro::Task<> DHomeController::readNotification(int id)
+QCoro::Task<> DHomeController::readNotification(std::int64_t id)
 {
     const std::optional<int> row = m_notifications.rowOf(id);
     if (!row) {
@@ -121,10 +119,8 @@ void DHomeController::openNotification(int row)
         qFatal("DHomeController: no notification at row %d", row);
     const NotificationModel notification = m_notifications.notifications()[std::size_t(row)];
     // Without an id there is nothing to mark on the server; the sheet still opens.
-    const bool markable = notification.id && *notification.id >= std::numeric_limits<int>::min()
-        && *notification.id <= std::numeric_limits<int>::max();
-    if (notification.status != "read" && markable)
-        fireAndForget(readNotification(int(*notification.id)));
+    if (notification.status != "read" && notification.id)
+        fireAndForget(readNotification(*notification.id));
     const QVariantMap shown {
         { QStringLiteral("title"), QString::fromStdString(notification.title.value_or(std::string())) },
         // Rich text by design, but from the server: only formatting survives.

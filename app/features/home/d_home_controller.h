@@ -45,7 +45,7 @@ public:
     QCoro::Task<> fetchNotifications();
     // Read on screen at once, then on the server; back to unread when the
     // server does not confirm.
-    QCoro::Task<> readNotification(int id);
+    QCoro::Task<> readNotification(std::int64_t id);
 
     // The purchased course screen fetches only when it finds nothing.
     Q_INVOKABLE void loadPurchasedCoursesIfEmpty();
