@@ -350,13 +350,24 @@ private Q_SLOTS:
                 .delay = slow ? std::chrono::milliseconds(3000) : std::chrono::milliseconds(0),
                 .drop = drop });
         showCourse(QStringLiteral("ar"));
-        QTRY_VERIFY(find("noContent")->isVisible());
+        // The screen says the content failed to load, not that there is none.
+        QTRY_VERIFY(find("contentFailed")->isVisible());
+        QVERIFY(!find("noContent")->isVisible());
+        QCOMPARE(find("contentFailedText")->property("text").toString(), translate(QStringLiteral("listLoadFailed")));
         QVERIFY(ToastUtils::instance().isVisible());
         QCOMPARE(ToastUtils::instance().kind(), ToastUtils::Kind::Error);
         QVERIFY2(ToastUtils::instance().message().contains(shown) && !ToastUtils::instance().message().isEmpty(),
             qPrintable(ToastUtils::instance().message()));
         QCOMPARE(int(m_backend->waits().size()), retries);
         QTRY_COMPARE(RestApiService::pendingRequests(), 0);
+        if (status == 503) {
+            // "Retry" asks again on the spot.
+            m_platform->scriptApi("GET", "courses/105/content", Reply { .body = kContent });
+            click(find("contentFailedAction"));
+            QTRY_VERIFY(find("courseTree") != nullptr && find("courseTree")->isVisible());
+            QVERIFY(!find("contentFailed")->isVisible());
+            m_platform->scriptApi("GET", "courses/105/content", Reply { .status = status, .body = body.toStdString() });
+        }
         // Nothing of the session is lost, and the screen still works: back
         // to the home, and the course opens once the service answers again.
         QCOMPARE(m_backend->hive().getToken(), std::optional<QString>(QStringLiteral("4|student")));

@@ -4,6 +4,7 @@
 
 #include "core/routes/navigator.h"
 #include "core/services/hive_services.h"
+#include "core/services/translations.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/toast_utils.h"
 #include "desktop_router.h"
@@ -21,6 +22,7 @@
 #include <QtTest>
 
 #include <ctime>
+#include <map>
 
 using namespace merdiva;
 using namespace merdiva::test;
@@ -179,6 +181,83 @@ private Q_SLOTS:
         QVERIFY(!find("coursesLoading")->isVisible());
         QCOMPARE(find("courseGrid")->property("count").toInt(), 2);
         QCOMPARE(m_platform->apiRequests("GET", "courses").size(), size_t(1)); // the list was there
+    }
+
+    // A list with nothing to show says why in the interface language, with a
+    // way on: a failed fetch offers to try again, an empty list points on.
+    void anEmptyOrFailedListSaysSo_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("status"); // of the first fetch
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("action"); // empty: none
+        QTest::newRow("no purchases") << "courses" << 200 << "noPurchasedCourses"
+                                      << "browseFreeCourses";
+        QTest::newRow("purchases failed") << "courses" << 503 << "listLoadFailed"
+                                          << "retry";
+        QTest::newRow("free courses failed") << "free" << 503 << "listLoadFailed"
+                                             << "retry";
+        QTest::newRow("no notifications") << "notifications" << 200 << "noNotifications"
+                                          << "";
+        QTest::newRow("notifications failed") << "notifications" << 503 << "listLoadFailed"
+                                              << "retry";
+    }
+
+    void anEmptyOrFailedListSaysSo()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(QString, action);
+        struct Page
+        {
+            std::string path;
+            std::string good;
+            std::string empty;
+            const char *list;
+            const char *notice;
+        };
+        const std::map<QString, Page> pages {
+            { QStringLiteral("courses"),
+                { "panel/webinars/purchases", kPurchases, R"({"data":{"purchases":[]}})", "courseGrid",
+                    "coursesNotice" } },
+            { QStringLiteral("free"), { "courses", kFreeCourses, R"({"data":[]})", "courseGrid", "coursesNotice" } },
+            { QStringLiteral("notifications"),
+                { "panel/notifications", kNotifications, R"({"data":{"notifications":[]}})", "notificationList",
+                    "notificationsNotice" } },
+        };
+        const Page &shown = pages.at(page);
+        m_platform->scriptApi("GET", shown.path,
+            { Reply { .status = status, .body = status == 200 ? shown.empty : R"({"message":"Down"})" },
+                Reply { .body = shown.good } });
+        showHome();
+        if (page == QLatin1String("courses"))
+            click(find("continueButton"));
+        else if (page == QLatin1String("free"))
+            click(find("freeCoursesCard"));
+        else
+            registry().find<DNavController>().selectItem(1);
+        if (page == QLatin1String("notifications"))
+            runTask(registry().find<DHomeController>().fetchNotifications());
+
+        QTRY_VERIFY(find(shown.notice) != nullptr && find(shown.notice)->isVisible());
+        const QString noticeName = QString::fromLatin1(shown.notice);
+        QQuickItem *text = find(qPrintable(noticeName + QStringLiteral("Text")));
+        QCOMPARE(text->property("text").toString(), translate(message));
+        QVERIFY(translate(message) != message);
+        QQuickItem *button = find(qPrintable(noticeName + QStringLiteral("Action")));
+        QCOMPARE(button->isVisible(), !action.isEmpty());
+        if (action.isEmpty())
+            return;
+        QCOMPARE(button->property("text").toString(), action);
+        click(button);
+        if (action == QLatin1String("retry")) {
+            // Asked again: the list comes, the notice goes.
+            QTRY_VERIFY(find(shown.list)->property("count").toInt() > 0);
+            QTRY_VERIFY(!find(shown.notice)->isVisible());
+        } else {
+            QTRY_VERIFY(find("desktopFreeCoursesScreen") != nullptr);
+        }
     }
 
     void cardClickOpensTheCourseWithItsPurchase()

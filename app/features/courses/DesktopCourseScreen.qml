@@ -36,5 +36,16 @@ AppScreen {
         cards: DHomeController.purchasedCourses
     }
 
+    // Nothing to show: the fetch failed (try again), or there is no purchase
+    // yet (the free courses are a way on).
+    ListNotice {
+        objectName: "coursesNotice"
+        anchors.centerIn: body
+        visible: !DHomeController.isLoading && body.count === 0
+        message: DHomeController.purchasesFailed ? "listLoadFailed" : "noPurchasedCourses"
+        actionLabel: DHomeController.purchasesFailed ? "retry" : "browseFreeCourses"
+        onAction: DHomeController.purchasesFailed ? DHomeController.retryPurchasedCourses() : DNavController.openFreeCourses()
+    }
+
     Component.onCompleted: DHomeController.loadPurchasedCoursesIfEmpty()
 }

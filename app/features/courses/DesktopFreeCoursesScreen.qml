@@ -37,5 +37,14 @@ AppScreen {
         cards: SharedCoursesController.freeCourses
     }
 
+    ListNotice {
+        objectName: "coursesNotice"
+        anchors.centerIn: body
+        visible: !DHomeController.isLoading && body.count === 0
+        message: SharedCoursesController.freeCoursesFailed ? "listLoadFailed" : "noFreeCourses"
+        actionLabel: SharedCoursesController.freeCoursesFailed ? "retry" : ""
+        onAction: SharedCoursesController.retryFreeCourses()
+    }
+
     Component.onCompleted: SharedCoursesController.loadFreeCoursesIfEmpty()
 }

@@ -59,8 +59,11 @@ QCoro::Task<> SharedCoursesController::fetchFreeCoursesClasses()
         co_return;
     if (result.isFailure()) {
         ToastUtils::showError(result.failure().message);
+        m_freeCoursesFailed = true;
+        Q_EMIT freeCoursesChanged();
         co_return;
     }
+    m_freeCoursesFailed = false;
     m_freeCourses = result.takeValue();
     std::vector<PurchaseCourseModel> cards;
     cards.reserve(m_freeCourses.size());
@@ -89,6 +92,11 @@ void SharedCoursesController::loadFreeCoursesIfEmpty()
 {
     if (m_freeCourses.empty())
         fireAndForget(fetchFreeCoursesClasses());
+}
+
+void SharedCoursesController::retryFreeCourses()
+{
+    fireAndForget(fetchFreeCoursesClasses());
 }
 
 } // namespace merdiva

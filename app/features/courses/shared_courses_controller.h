@@ -32,6 +32,8 @@ class SharedCoursesController : public Controller
     MERDIVA_REGISTRY_SINGLETON(SharedCoursesController)
     // The free courses as cards, each wrapped in a purchase.
     Q_PROPERTY(merdiva::PurchaseListModel *freeCourses READ freeCourseCards CONSTANT)
+    // The last fetch of the free courses failed: the screen says so and offers to try again.
+    Q_PROPERTY(bool freeCoursesFailed READ freeCoursesFailed NOTIFY freeCoursesChanged)
 
 public:
     explicit SharedCoursesController(SharedRemoteDatasources &shared, QObject *parent = nullptr);
@@ -41,12 +43,15 @@ public:
     [[nodiscard]] const std::vector<CourseModel> &freeCourses() const { return m_freeCourses; }
     [[nodiscard]] const std::vector<CourseModel> &paidCourses() const { return m_paidCourses; }
     [[nodiscard]] PurchaseListModel *freeCourseCards() { return &m_freeCourseCards; }
+    [[nodiscard]] bool freeCoursesFailed() const { return m_freeCoursesFailed; }
 
     QCoro::Task<> fetchFreeCoursesClasses();
     QCoro::Task<> fetchAllPaidCourses();
 
     // The free course screen asks again when it finds the list empty.
     Q_INVOKABLE void loadFreeCoursesIfEmpty();
+    // The screen's "Retry" after a failed fetch.
+    Q_INVOKABLE void retryFreeCourses();
 
 Q_SIGNALS:
     void freeCoursesChanged();
@@ -57,6 +62,7 @@ private:
     std::vector<CourseModel> m_freeCourses;
     std::vector<CourseModel> m_paidCourses;
     PurchaseListModel m_freeCourseCards;
+    bool m_freeCoursesFailed = false;
 };
 
 } // namespace merdiva

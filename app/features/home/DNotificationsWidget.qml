@@ -120,4 +120,14 @@ Item {
             }
         }
     }
+
+    // Over the list, which would take its clicks.
+    ListNotice {
+        objectName: "notificationsNotice"
+        anchors.centerIn: parent
+        visible: !DHomeController.isLoading && list.count === 0
+        message: DHomeController.notificationsFailed ? "listLoadFailed" : "noNotifications"
+        actionLabel: DHomeController.notificationsFailed ? "retry" : ""
+        onAction: DHomeController.retryNotifications()
+    }
 }

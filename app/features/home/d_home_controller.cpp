@@ -61,11 +61,30 @@ QCoro::Task<> DHomeController::fetchPurchasedCourses()
     FailureOr<std::vector<PurchaseCourseModel>> result = co_await m_datasource.fetchPurchasedCourses();
     if (!self)
         co_return;
+    setFailed(m_purchasesFailed, result.isFailure());
     if (result.isFailure())
         ToastUtils::showError(result.failure().message);
     else
         m_purchasedCourses.replace(result.takeValue());
     setLoading(false);
+}
+
+void DHomeController::setFailed(bool &flag, bool failed)
+{
+    if (flag == failed)
+        return;
+    flag = failed;
+    Q_EMIT loadFailuresChanged();
+}
+
+void DHomeController::retryPurchasedCourses()
+{
+    fireAndForget(fetchPurchasedCourses());
+}
+
+void DHomeController::retryNotifications()
+{
+    fireAndForget(fetchNotifications());
 }
 
 QCoro::Task<> DHomeController::fetchNotifications()
@@ -76,6 +95,7 @@ QCoro::Task<> DHomeController::fetchNotifications()
     FailureOr<std::vector<NotificationModel>> result = co_await m_datasource.fetchNotifications();
     if (!self)
         co_return;
+    setFailed(m_notificationsFailed, result.isFailure());
     if (result.isFailure()) {
         ToastUtils::showError(result.failure().message);
         co_return;

@@ -27,6 +27,9 @@ class DHomeController : public Controller
     Q_PROPERTY(merdiva::PurchaseListModel *purchasedCourses READ purchasedCourses CONSTANT)
     Q_PROPERTY(merdiva::NotificationListModel *notifications READ notifications CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    // The last fetch of each list failed: its screen says so and offers to try again.
+    Q_PROPERTY(bool purchasesFailed READ purchasesFailed NOTIFY loadFailuresChanged)
+    Q_PROPERTY(bool notificationsFailed READ notificationsFailed NOTIFY loadFailuresChanged)
 
 public:
     static inline const QString kDetailsSheet = QStringLiteral("NotificationDetailsSheet");
@@ -39,6 +42,8 @@ public:
     [[nodiscard]] PurchaseListModel *purchasedCourses() { return &m_purchasedCourses; }
     [[nodiscard]] NotificationListModel *notifications() { return &m_notifications; }
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
+    [[nodiscard]] bool purchasesFailed() const { return m_purchasesFailed; }
+    [[nodiscard]] bool notificationsFailed() const { return m_notificationsFailed; }
 
     // Both do nothing without a stored token; a failure keeps the list.
     QCoro::Task<> fetchPurchasedCourses();
@@ -49,23 +54,30 @@ public:
 
     // The purchased course screen fetches only when it finds nothing.
     Q_INVOKABLE void loadPurchasedCoursesIfEmpty();
+    // The screens' "Retry" after a failed fetch.
+    Q_INVOKABLE void retryPurchasedCourses();
+    Q_INVOKABLE void retryNotifications();
     // A click on a row: an unread notification is marked read (not waited
     // for), then the details sheet shows the notification as it was.
     Q_INVOKABLE void openNotification(int row);
 
 Q_SIGNALS:
     void isLoadingChanged();
+    void loadFailuresChanged();
 
 private:
     QCoro::Task<> initialLoad();
     [[nodiscard]] bool hasToken() const;
     void setLoading(bool loading);
+    void setFailed(bool &flag, bool failed);
 
     HiveServices &m_hive;
     DHomeDatasource &m_datasource;
     PurchaseListModel m_purchasedCourses;
     NotificationListModel m_notifications;
     bool m_isLoading = false;
+    bool m_purchasesFailed = false;
+    bool m_notificationsFailed = false;
 };
 
 } // namespace merdiva

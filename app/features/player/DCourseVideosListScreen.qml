@@ -91,9 +91,20 @@ AppScreen {
                 objectName: "noContent"
                 anchors.centerIn: parent
                 visible: !(screen.controller?.isLoading ?? true) && (screen.tree?.count ?? 0) === 0
+                         && !(screen.controller?.loadFailed ?? false)
                 text: Tr.t(screen.controller?.contentNotice || "noContentAvailable")
                 font.pixelSize: 16
                 color: "#DD000000"
+            }
+
+            ListNotice {
+                objectName: "contentFailed"
+                anchors.centerIn: parent
+                visible: !(screen.controller?.isLoading ?? true) && (screen.tree?.count ?? 0) === 0
+                         && (screen.controller?.loadFailed ?? false)
+                message: "listLoadFailed"
+                actionLabel: "retry"
+                onAction: screen.controller.retry()
             }
 
             ListView {

@@ -56,6 +56,7 @@ DPurchasedCourseVideosController::DPurchasedCourseVideosController(DCourseRemote
 void DPurchasedCourseVideosController::onClose()
 {
     replaceContent({});
+    m_loadFailed = false;
     setLoading(false);
     setSelecting(false);
     setCurrentVideoUrl({});
@@ -140,11 +141,18 @@ QCoro::Task<> DPurchasedCourseVideosController::fetchCourseContent(QString cours
     FailureOr<std::vector<ContentModel>> result = co_await m_datasource.fetchCourseContent(std::move(courseId));
     if (!self)
         co_return;
+    m_loadFailed = result.isFailure();
     if (result.isFailure())
         ToastUtils::showError(result.failure().message);
     else
         replaceContent(result.takeValue());
     setLoading(false);
+}
+
+void DPurchasedCourseVideosController::retry()
+{
+    if (m_courseIdValue && !m_isLoading)
+        fireAndForget(fetchCourseContent(courseId()));
 }
 
 void DPurchasedCourseVideosController::replaceContent(std::vector<ContentModel> chapters)

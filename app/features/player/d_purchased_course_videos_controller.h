@@ -27,6 +27,8 @@ class DPurchasedCourseVideosController : public Controller
     QML_UNCREATABLE("Found through Registry.find")
     Q_PROPERTY(merdiva::CourseTreeModel *tree READ tree CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    // The last fetch failed: the screen says so and offers to try again.
+    Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isSelecting READ isSelecting NOTIFY isSelectingChanged)
     Q_PROPERTY(QString currentVideoUrl READ currentVideoUrl NOTIFY currentVideoUrlChanged)
     // Null while nothing is selected.
@@ -47,6 +49,7 @@ public:
     [[nodiscard]] CourseTreeModel *tree() { return &m_tree; }
     [[nodiscard]] const std::vector<ContentModel> &courseContent() const { return m_courseContent; }
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
+    [[nodiscard]] bool loadFailed() const { return m_loadFailed; }
     [[nodiscard]] bool isSelecting() const { return m_isSelecting; }
     [[nodiscard]] QString currentVideoUrl() const { return m_currentVideoUrl; }
     [[nodiscard]] std::optional<std::int64_t> selectedLessonId() const { return m_selectedLessonId; }
@@ -76,6 +79,8 @@ public:
     // A click (or Return) on a row: a chapter or group opens or closes, a
     // lesson that is no PDF is selected. PDFs are the screen's to download.
     Q_INVOKABLE void activateRow(int row);
+    // The screen's "Retry" after a failed fetch.
+    Q_INVOKABLE void retry();
     Q_INVOKABLE void toggleReadAt(int row);
     Q_INVOKABLE [[nodiscard]] bool isPdfLessonAt(int row) const;
     // A PDF lesson's web path ("video_link") and title (null without one).
@@ -103,6 +108,7 @@ private:
     // Counts replacements of the list, so a late reply does not touch records that have gone.
     quint64 m_contentGeneration = 0;
     bool m_isLoading = false;
+    bool m_loadFailed = false;
     bool m_isSelecting = false;
     QString m_currentVideoUrl;
     QString m_paneNotice;
