@@ -31,6 +31,29 @@ shot course-nested-en 3
 click 218 498
 shot course-badges-en 1
 
+# The physics course's first chapter holds a live session, which is not
+# played here: selected, the pane says so. Then the course's content fails
+# to load: the screen says so and offers to try again.
+for locale in ar en; do
+  open_client "$locale" 501234567
+  sleep 2.5
+  if [[ $locale == ar ]]; then click 990 226; else click 290 226; fi
+  sleep 2
+  if [[ $locale == ar ]]; then click 907 270; else click 373 270; fi
+  sleep 3
+  pane_x=$([[ $locale == ar ]] && echo 1120 || echo 160)
+  click "$pane_x" 134
+  sleep 0.8
+  click "$pane_x" 285
+  shot "course-live-session-$locale" 1.5
+  admin switches '{"fail": {"endpoint": "courses/*/content", "status": 503}}'
+  if [[ $locale == ar ]]; then click 1177 45; else click 103 45; fi
+  sleep 1
+  if [[ $locale == ar ]]; then click 907 270; else click 373 270; fi
+  shot "course-failed-$locale" 2.5
+  admin switches '{"clear_failures": true}'
+done
+
 # The route opened without a course (a link): nothing to show.
 open_client ar 501234567
 sleep 2.5

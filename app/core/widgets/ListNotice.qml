@@ -12,7 +12,7 @@ Column {
     signal action()
 
     spacing: Design.h(16)
-    width: Math.min(parent ? parent.width - Design.w(40) : Design.w(200), Design.w(180))
+    width: Math.min(parent ? parent.width * 0.9 : Design.w(180), Design.w(180))
 
     CustomTextWidget {
         objectName: notice.objectName + "Text"
@@ -20,7 +20,8 @@ Column {
         label: notice.message
         translate: true
         fontSize: 6
-        maxLines: 3
+        fontWeight: Font.Medium
+        maxLines: 5
         horizontalAlignment: Text.AlignHCenter
         color: "#DD000000"
     }
