@@ -1,6 +1,9 @@
 // The shared data source against the fake platform: the profile, sign-out on
 // the server and the two version-gate queries.
 
+#include "core/network/session_events.h"
+#include "core/services/hive_services.h"
+#include "di/service_registry.h"
 #include "features/session/shared_remote_datasources.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
@@ -44,6 +47,74 @@ private Q_SLOTS:
         QVERIFY(result.hasValue());
         QCOMPARE(result.value().id, std::optional<std::int64_t>(5));
         QCOMPARE(result.value().full_name, std::optional<std::string>("Sara"));
+    }
+
+    // Every status comes back through the real transport as a reply, also
+    // those the access manager reports as errors of its own (400, 418 as a
+    // protocol error, 407 as a proxy error, a 302 without a Location as an
+    // unknown protocol): the student reads the server's message, the session
+    // ends on "Unauthenticated", and a status is never sent again.
+    void everyStatusReachesTheReplyHandling_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<FailureKind>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("signedOut");
+        QTest::addColumn<QByteArray>("location");
+        const auto row = [](const char *name, int status, const char *body, FailureKind kind, const char *message,
+                             bool signedOut = false, const char *location = "") {
+            QTest::newRow(name) << status << QByteArray(body) << kind << QString::fromUtf8(message) << signedOut
+                                << QByteArray(location);
+        };
+        row("400 with a message", 400, R"({"message":"The mobile number is not valid."})",
+            FailureKind::ValidationFailure, "The mobile number is not valid.");
+        row("400 with an error", 400, R"({"error":"Bad input"})", FailureKind::ValidationFailure, "Bad input");
+        row("400 Unauthenticated", 400, R"({"message":"Unauthenticated."})", FailureKind::AuthFailure,
+            "Unauthenticated.", true);
+        row("302 without a Location", 302, R"({"message":"Moved for maintenance"})", FailureKind::UnknownFailure,
+            "Moved for maintenance");
+        // Not followed: the token goes to no other address, and the reply is the service's answer.
+        row("302 with a Location", 302, R"({"message":"Use the new address"})", FailureKind::UnknownFailure,
+            "Use the new address", false, "/api/development/courses");
+        row("407", 407, R"({"message":"Proxy sign-in needed"})", FailureKind::ValidationFailure,
+            "Proxy sign-in needed");
+        row("418", 418, R"({"message":"I am a teapot"})", FailureKind::ValidationFailure, "I am a teapot");
+        row("418 Unauthenticated", 418, R"({"message":"Unauthenticated."})", FailureKind::AuthFailure,
+            "Unauthenticated.", true);
+        row("401 Unauthenticated", 401, R"({"message":"Unauthenticated."})", FailureKind::AuthFailure,
+            "Unauthenticated.", true);
+        row("403", 403, R"({"message":"Not your course"})", FailureKind::ValidationFailure, "Not your course");
+        row("422", 422, R"({"error":"The code has expired"})", FailureKind::ValidationFailure, "The code has expired");
+        row("429", 429, R"({"message":"Too many attempts"})", FailureKind::ValidationFailure, "Too many attempts");
+        row("500", 500, R"({"message":"Down for a moment"})", FailureKind::ServerFailure, "Down for a moment");
+        row("500 without a message", 500, "{}", FailureKind::ServerFailure, "Server error occurred");
+    }
+
+    void everyStatusReachesTheReplyHandling()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(FailureKind, kind);
+        QFETCH(QString, message);
+        QFETCH(bool, signedOut);
+        QFETCH(QByteArray, location);
+        m_backend->hive().setToken(QStringLiteral("5|session"));
+        QSignalSpy ended(&registry().find<SessionEvents>(), &SessionEvents::sessionEnded);
+        Reply reply { .status = status, .body = body.toStdString() };
+        if (!location.isEmpty())
+            reply.headers.push_back({ "Location", location.toStdString() });
+        m_platform->scriptApi("GET", "panel/profile-setting", reply);
+
+        const FailureOr<UserModel> result = runTask(m_source->getUserDataDesktop());
+
+        QVERIFY(result.isFailure());
+        QCOMPARE(result.failure().message, message);
+        QCOMPARE(result.failure().kind, kind);
+        QCOMPARE(ended.size(), signedOut ? 1 : 0);
+        QCOMPARE(m_backend->hive().getToken().has_value(), !signedOut);
+        QCOMPARE(m_platform->requests().size(), size_t(1));
+        QVERIFY(m_backend->waits().empty());
     }
 
     void offlineProfileSendsNothing()

@@ -123,11 +123,18 @@ bool isConnectionFailure(QNetworkReply::NetworkError error)
     }
 }
 
-// Statuses the access manager reports as errors are still replies.
-bool isHttpStatus(QNetworkReply::NetworkError error)
+// The access manager turns many statuses into errors of its own (400 and 418
+// into protocol errors, 407 into a proxy error, a 302 without a Location into
+// an unknown protocol); those are still the server's replies. A reply failed on
+// the way only through the network (codes below 100), the proxy's connection,
+// or a protocol broken after the status line, whose body cannot be trusted.
+bool failedOnTheWay(QNetworkReply::NetworkError error)
 {
-    const int code = int(error);
-    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+    if (error == QNetworkReply::NoError)
+        return false;
+    return int(error) < 100
+        || (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::ProxyTimeoutError)
+        || error == QNetworkReply::UnknownProxyError || error == QNetworkReply::ProtocolFailure;
 }
 
 // Qt finishes a reply whose connection closed early as if it were whole: a
@@ -234,6 +241,10 @@ QCoro::Task<RestResponse> attempt(Outgoing outgoing, std::chrono::milliseconds t
     // Naming the encoding turns the access manager's own decoding off; the
     // body is inflated as it arrives (ReplyBody).
     request.setRawHeader("Accept-Encoding", "gzip");
+    // A redirect is the service's reply like any other status, handed back
+    // with its body (which the access manager drops when it follows one or
+    // finds no Location); the token and the API key go nowhere else.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : outgoing.headers)
         request.setRawHeader(name, value);
     const QPointer<QNetworkReply> reply = send(overrides.createHttpClient(), request, outgoing);
@@ -267,7 +278,7 @@ QCoro::Task<RestResponse> attempt(Outgoing outgoing, std::chrono::milliseconds t
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool answered = status.isValid() && isHttpStatus(error);
+    const bool answered = status.isValid() && !failedOnTheWay(error);
     if (answered)
         takeArrived(*arriving, *reply);
     if (arriving->tooLarge()) {
