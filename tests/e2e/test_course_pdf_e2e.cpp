@@ -39,9 +39,10 @@ const QString kLessonFile = QStringLiteral("English_tenses_chart.pdf");
 // What fills the disk; not one of the program's files.
 const QString kFiller = QStringLiteral(".filler");
 
-QByteArray demoPdf()
+// A PDF of the demo's media folder, by its name there.
+QByteArray demoPdf(const QString &name = QStringLiteral("eng-tenses.pdf"))
 {
-    QFile original(QString::fromStdString((demo::defaultMediaDir() / "files" / "eng-tenses.pdf").string()));
+    QFile original(QString::fromStdString((demo::defaultMediaDir() / "files" / name.toStdString()).string()));
     return original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
 }
 
@@ -72,7 +73,7 @@ DownloadOutcome downloadTheLesson()
     QSignalSpy downloaded(&downloader, &PdfDownloader::downloaded);
     QSignalSpy failed(&downloader, &PdfDownloader::failed);
     downloader.start(QStringLiteral("/files/eng-tenses.pdf"), kLessonTitle);
-    QTest::qWaitFor([&] { return !downloaded.isEmpty() || !failed.isEmpty(); }, 30'000);
+    (void)QTest::qWaitFor([&] { return !downloaded.isEmpty() || !failed.isEmpty(); }, 30'000);
     DownloadOutcome outcome;
     if (!downloaded.isEmpty())
         outcome.saved = downloaded[0][0].toString();
@@ -202,27 +203,57 @@ private Q_SLOTS:
 
     void savedDirectlyInTheDocumentsFolder_data()
     {
+        QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("three words") << "English tenses chart"
-                                     << "English_tenses_chart.pdf";
-        QTest::newRow("separators and two dots") << "Unit 1/2 \\ review: part..2"
-                                                 << "Unit_1_2___review__part..2.pdf";
-        QTest::newRow("only dots and a slash") << "../.."
-                                               << ".._...pdf";
-        QTest::newRow("every forbidden character")
-            << QStringLiteral("a*b?c<d>e|f\"g\th\x01i") << "a_b_c_d_e_f_g_h_i.pdf";
-        QTest::newRow("Arabic") << "ملخص القوانين"
-                                << "ملخص_القوانين.pdf";
+        // The file of the demo's media folder that the path names, and the
+        // path as it goes out in the request.
+        QTest::addColumn<QString>("served");
+        QTest::addColumn<QString>("sent");
+        const QString chart = QStringLiteral("/files/eng-tenses.pdf");
+        const QString chartFile = QStringLiteral("eng-tenses.pdf");
+        const auto titleRow = [&](const char *name, const QString &title, const QString &fileName) {
+            QTest::newRow(name) << chart << title << fileName << chartFile << chart;
+        };
+        titleRow("three words", QStringLiteral("English tenses chart"), QStringLiteral("English_tenses_chart.pdf"));
+        titleRow("separators and two dots", QStringLiteral("Unit 1/2 \\ review: part..2"),
+            QStringLiteral("Unit_1_2___review__part..2.pdf"));
+        titleRow("only dots and a slash", QStringLiteral("../.."), QStringLiteral(".._...pdf"));
+        titleRow("every forbidden character", QStringLiteral("a*b?c<d>e|f\"g\th\x01i"),
+            QStringLiteral("a_b_c_d_e_f_g_h_i.pdf"));
+        titleRow("Arabic", QStringLiteral("ملخص القوانين"), QStringLiteral("ملخص_القوانين.pdf"));
+
+        // Paths as the platform keeps its file names, which the address must encode.
+        const auto pathRow = [](const char *name, const QString &path, const QString &title, const QString &fileName,
+                                 const QString &served, const QString &sent) {
+            QTest::newRow(name) << path << title << fileName << served << sent;
+        };
+        pathRow("a space in the path", QStringLiteral("/files/Lesson 1.pdf"), QStringLiteral("Lesson 1"),
+            QStringLiteral("Lesson_1.pdf"), QStringLiteral("Lesson 1.pdf"), QStringLiteral("/files/Lesson%201.pdf"));
+        // Written encoded already: the escape is kept, not encoded twice.
+        pathRow("a path already encoded", QStringLiteral("/files/Lesson%201.pdf"), QStringLiteral("Lesson 1"),
+            QStringLiteral("Lesson_1.pdf"), QStringLiteral("Lesson 1.pdf"), QStringLiteral("/files/Lesson%201.pdf"));
+        pathRow("a percent sign in the path", QStringLiteral("/files/100%.pdf"), QStringLiteral("100%"),
+            QStringLiteral("100%.pdf"), QStringLiteral("100%.pdf"), QStringLiteral("/files/100%25.pdf"));
+        pathRow("an Arabic path", QStringLiteral("/files/ملخص الدرس.pdf"), QStringLiteral("ملخص الدرس"),
+            QStringLiteral("ملخص_الدرس.pdf"), QStringLiteral("ملخص الدرس.pdf"),
+            QStringLiteral("/files/%D9%85%D9%84%D8%AE%D8%B5%20%D8%A7%D9%84%D8%AF%D8%B1%D8%B3.pdf"));
+        pathRow("a vertical bar in the path", QStringLiteral("/files/a|b.pdf"), QStringLiteral("a|b"),
+            QStringLiteral("a_b.pdf"), QStringLiteral("a|b.pdf"), QStringLiteral("/files/a%7Cb.pdf"));
     }
 
     void savedDirectlyInTheDocumentsFolder()
     {
+        QFETCH(QString, path);
         QFETCH(QString, title);
         QFETCH(QString, fileName);
+        QFETCH(QString, served);
+        QFETCH(QString, sent);
         QCOMPARE(pdfFileName(title), fileName);
+        const QByteArray pdf = demoPdf(served);
+        QVERIFY2(pdf.startsWith("%PDF"), qPrintable(served + QStringLiteral(" is not in the demo's media")));
 
-        const QString saved = download(QStringLiteral("/files/eng-tenses.pdf"), title);
+        const QString saved = download(path, title);
         QCOMPARE(m_lastFailure, QString());
         // The page stays busy until its dialog is closed.
         QVERIFY(m_busyAfterDownload);
@@ -232,7 +263,9 @@ private Q_SLOTS:
             QStringList { fileName });
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), m_pdf);
+        QCOMPARE(file.readAll(), pdf);
+        QCOMPARE(QString::fromStdString(m_platform->received().back().target), sent);
+        QCOMPARE(QString::fromStdString(m_platform->received().back().path), QStringLiteral("/files/") + served);
     }
 
     void anExistingFileIsReplaced()
@@ -259,6 +292,8 @@ private Q_SLOTS:
                                       << "not on the platform's web site";
         QTest::newRow("another port") << ":1/files/eng-tenses.pdf"
                                       << "not on the platform's web site";
+        QTest::newRow("another host, with a path to encode") << "@example.invalid/Lesson 1|2 100%.pdf"
+                                                             << "not on the platform's web site";
     }
 
     void aFailedTransferLeavesNoFile()

@@ -25,10 +25,56 @@ QString pdfFileName(const QString &title)
     return name + QStringLiteral(".pdf");
 }
 
+namespace {
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Whether every "%" of `text` starts an escape ("%20").
+bool percentSignsAreEscapes(const QByteArray &text)
+{
+    for (qsizetype at = text.indexOf('%'); at >= 0; at = text.indexOf('%', at + 1)) {
+        if (at + 2 >= text.size() || !isHexDigit(text[at + 1]) || !isHexDigit(text[at + 2]))
+            return false;
+    }
+    return true;
+}
+
+// `path` as address text: what an address cannot hold (spaces, "|", quotes,
+// letters beyond ASCII, control characters) percent-encoded as UTF-8; the
+// delimiters ("/", "?", "#", "@", ":") keep their meaning, so the same-site
+// check sees the address that is requested. A path whose percent signs all
+// start escapes was written encoded ("Lesson%201.pdf") and keeps them; one
+// with a lone "%" ("100%.pdf") was written as a file name, so each of its
+// percent signs is literal.
+QString addressText(const QString &path)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    static const QByteArray needsEncoding = QByteArrayLiteral(" \"<>\\^`{|}");
+    const QByteArray bytes = path.toUtf8();
+    const bool encoded = percentSignsAreEscapes(bytes);
+    QByteArray text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte > 0x20 && byte < 0x7F && !needsEncoding.contains(c) && (c != '%' || encoded)) {
+            text += c;
+            continue;
+        }
+        text += '%';
+        text += kHex[byte >> 4];
+        text += kHex[byte & 0x0F];
+    }
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
 std::optional<QUrl> pdfUrl(const QString &webOrigin, const QString &path)
 {
     const QUrl origin(webOrigin, QUrl::StrictMode);
-    const QUrl joined(webOrigin + path, QUrl::StrictMode);
+    const QUrl joined(webOrigin + addressText(path), QUrl::StrictMode);
     if (!origin.isValid() || !joined.isValid() || joined.isRelative())
         return std::nullopt;
     if (joined.scheme() != origin.scheme() || joined.host() != origin.host() || joined.port() != origin.port()

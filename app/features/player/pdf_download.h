@@ -21,9 +21,11 @@ namespace merdiva {
 // "_", so no title can reach another folder.
 [[nodiscard]] QString pdfFileName(const QString &title);
 
-// The address of a PDF lesson: the web origin followed by the lesson's path.
-// Nothing when the result would leave the web origin (another scheme, host,
-// port or a user name), as a path such as "@other.host/x.pdf" would.
+// The address of a PDF lesson: the web origin followed by the lesson's path,
+// percent-encoded where an address needs it ("Lesson 1.pdf", "100%.pdf",
+// Arabic names). Nothing when the result would leave the web origin (another
+// scheme, host, port or a user name), as a path such as "@other.host/x.pdf"
+// would.
 [[nodiscard]] std::optional<QUrl> pdfUrl(const QString &webOrigin, const QString &path);
 
 // One PDF lesson downloaded into the documents folder, by the page that shows
