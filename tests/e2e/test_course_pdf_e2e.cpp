@@ -9,6 +9,7 @@
 #include "features/player/pdf_download.h"
 #include "support/backend_fixture.h"
 #include "support/child_process.h"
+#include "support/fake_platform.h"
 #include "support/file_size_limit.h"
 #include "support/own_home.h"
 #include "support/qtest_std_string.h"
@@ -331,6 +332,76 @@ private Q_SLOTS:
         for (const char *header : { "x-api-key", "Authorization", "locale", "platform", "app-version", "Content-Type" })
             QVERIFY2(!web[0].hasHeader(header), header);
         QVERIFY(web[0].header("Accept") != "application/json");
+    }
+
+    // Platforms serve their files from a storage host or a content network:
+    // the web site's redirects are followed to https hosts (plain http only on
+    // this machine) for at most five hops, and carry none of the service's
+    // headers.
+    void redirectsLeadToTheFileHost_data()
+    {
+        // Where the last redirect points: "{host}" the file host on this
+        // machine, "{tls}" an https host whose certificate nobody trusts.
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<QString>("failure"); // part of it; empty when the file arrives
+        QTest::newRow("another origin on this machine") << "{host}/bucket/sheet.pdf" << 1 << "";
+        QTest::newRow("five hops") << "{host}/bucket/sheet.pdf" << 5 << "";
+        QTest::newRow("six hops") << "{host}/bucket/sheet.pdf" << 6 << "redirected the download too often";
+        // Refused before any connection: the host is never looked up.
+        QTest::newRow("plain http to another host")
+            << "http://files.example.invalid/sheet.pdf" << 1 << "sent the download to an address that is not secure";
+        QTest::newRow("https to another host, its certificate checked") << "{tls}/sheet.pdf" << 1 << "certificate";
+    }
+
+    void redirectsLeadToTheFileHost()
+    {
+        QFETCH(QString, to);
+        QFETCH(int, hops);
+        QFETCH(QString, failure);
+        FakePlatform site;
+        FakePlatform host;
+        FakePlatform tlsHost(FakePlatform::Transport::SelfSignedTls);
+        to.replace(QLatin1String("{host}"), QString::fromStdString(host.origin()));
+        to.replace(QLatin1String("{tls}"), QString::fromStdString(tlsHost.origin()));
+        const auto redirect = [](const std::string &location) {
+            return FakePlatform::Reply {
+                .status = 302, .body = "", .contentType = "text/html", .headers = { { "Location", location } }
+            };
+        };
+        // Through the site's own addresses first, the last hop to `to`.
+        std::string from = "/files/moved.pdf";
+        for (int hop = 1; hop < hops; ++hop) {
+            const std::string next = "/hop/" + std::to_string(hop);
+            site.script("GET", from, redirect(site.origin() + next));
+            from = next;
+        }
+        site.script("GET", from, redirect(to.toStdString()));
+        const std::string pdf = "%PDF-1.4 the worksheet";
+        host.script("GET", "/bucket/sheet.pdf", FakePlatform::Reply { .body = pdf, .contentType = "application/pdf" });
+        tlsHost.script("GET", "/sheet.pdf", FakePlatform::Reply { .body = pdf, .contentType = "application/pdf" });
+        registry().find<Settings>().webOrigin = QString::fromStdString(site.origin());
+
+        const QString saved = download(QStringLiteral("/files/moved.pdf"), QStringLiteral("Worksheet"));
+
+        // The sixth redirect is not followed.
+        QCOMPARE(site.requests().size(), std::size_t(std::min(hops, 6)));
+        if (!failure.isEmpty()) {
+            QVERIFY2(m_lastFailure.contains(failure), qPrintable(m_lastFailure));
+            QVERIFY(saved.isEmpty());
+            QVERIFY(!m_busyAfterDownload);
+            QVERIFY(host.requests().empty());
+            QVERIFY(tlsHost.requests().empty());
+            QVERIFY(!QDir(documents()).exists()
+                || QDir(documents()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+            return;
+        }
+        QCOMPARE(m_lastFailure, QString());
+        QCOMPARE(contentOf(saved), QByteArray::fromStdString(pdf));
+        const auto fetched = host.requests("GET", "/bucket/sheet.pdf");
+        QCOMPARE(fetched.size(), std::size_t(1));
+        for (const char *header : { "x-api-key", "Authorization", "locale", "platform", "app-version", "Referer" })
+            QVERIFY2(fetched[0].header(header).empty(), header);
     }
 
     void aFullDiskLeavesNothingAndTheLessonDownloadsLater_data()

@@ -85,6 +85,22 @@ std::optional<QUrl> pdfUrl(const QString &webOrigin, const QString &path)
 
 namespace {
 
+// Hops of a download's redirects: a web site that sends it to a storage host
+// or a content network needs one or two.
+constexpr int kMaxRedirects = 5;
+
+// Why a redirect may not be followed, or nothing when it may: https to any
+// host (the site's storage or content network), plain http only to this
+// machine, and no user part.
+std::optional<QString> redirectRefusal(const QUrl &target)
+{
+    const bool secure = target.scheme() == QLatin1String("https")
+        || (target.scheme() == QLatin1String("http") && isLoopbackHost(target.host()));
+    if (!secure || target.host().isEmpty() || !target.userInfo().isEmpty())
+        return QStringLiteral("the web site sent the download to an address that is not secure");
+    return std::nullopt;
+}
+
 // How every PDF document begins.
 const QByteArray kPdfSignature = QByteArrayLiteral("%PDF-");
 const QString kNotAPdf = QStringLiteral("the web site sent something other than a PDF document");
@@ -175,9 +191,17 @@ void PdfDownloader::start(const QString &path, const QVariant &title)
     }
     if (!m_network)
         m_network = std::make_unique<QNetworkAccessManager>();
-    QNetworkRequest request(*url);
-    // A redirect may not take the download to another site.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    m_redirects = 0;
+    send(*url);
+}
+
+void PdfDownloader::send(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    // Redirects are followed by onFinished, each looked at before anything
+    // goes to its address. The request carries none of the service's
+    // headers, so none can follow it anywhere.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     m_reply = m_network->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &PdfDownloader::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &PdfDownloader::onFinished);
@@ -188,11 +212,25 @@ void PdfDownloader::start(const QString &path, const QVariant &title)
     });
 }
 
+QString PdfDownloader::follow(const QUrl &target)
+{
+    if (++m_redirects > kMaxRedirects)
+        return QStringLiteral("the web site redirected the download too often (more than %1 times)").arg(kMaxRedirects);
+    if (const std::optional<QString> refusal = redirectRefusal(target)) {
+        devLog(QStringLiteral("PDF: redirect to ") + target.toDisplayString(QUrl::RemoveQuery)
+            + QStringLiteral(" refused"));
+        return *refusal;
+    }
+    devLog(QStringLiteral("PDF: redirected to ") + target.toDisplayString(QUrl::RemoveQuery));
+    send(target);
+    return {};
+}
+
 void PdfDownloader::onReadyRead()
 {
-    // An error status has a body too; it never goes into the file.
+    // A redirect or an error status has a body too; it never goes into the file.
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 400)
+    if (status >= 300)
         return;
     QByteArray bytes = m_reply->readAll();
     if (!m_isPdf) {
@@ -219,10 +257,17 @@ void PdfDownloader::onFinished()
 {
     QNetworkReply *reply = m_reply;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
     QString error;
-    if (reply->error() != QNetworkReply::NoError)
+    if (reply->error() != QNetworkReply::NoError) {
         error = reply->errorString();
-    else if (status < 200 || status > 299)
+    } else if (redirect.isValid()) {
+        reply->deleteLater();
+        m_reply.clear();
+        error = follow(reply->url().resolved(redirect.toUrl()));
+        if (error.isEmpty())
+            return; // the next hop is under way
+    } else if (status < 200 || status > 299)
         error = QStringLiteral("the web site answered with status %1").arg(status);
     if (error.isEmpty()) {
         onReadyRead();
@@ -231,8 +276,10 @@ void PdfDownloader::onFinished()
         if (!m_isPdf)
             error = kNotAPdf; // too short to be one
     }
-    reply->deleteLater();
-    m_reply.clear();
+    if (m_reply) {
+        m_reply->deleteLater();
+        m_reply.clear();
+    }
     if (!error.isEmpty()) {
         m_file->cancelWriting();
         m_file.reset();

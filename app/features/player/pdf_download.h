@@ -29,7 +29,8 @@ namespace merdiva {
 [[nodiscard]] std::optional<QUrl> pdfUrl(const QString &webOrigin, const QString &path);
 
 // One PDF lesson downloaded into the documents folder, by the page that shows
-// it: a plain client without the service's headers, written under a temporary
+// it: a plain client without the service's headers that follows the web
+// site's redirects to https hosts (its storage), written under a temporary
 // name and renamed only when complete and a PDF document, so a failed
 // transfer or a web page in its place leaves no file and an existing one is
 // replaced only by a whole one. Destroyed with its
@@ -71,6 +72,9 @@ Q_SIGNALS:
     void failed(const QString &error);
 
 private:
+    void send(const QUrl &url);
+    // Sends the request of the next hop; otherwise why it may not be followed.
+    QString follow(const QUrl &target);
     void fail(const QString &error);
     void onReadyRead();
     void onFinished();
@@ -80,6 +84,8 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QSaveFile> m_file;
+    // Redirects followed in this download.
+    int m_redirects = 0;
     // The first bytes, held back until they show a PDF document.
     QByteArray m_head;
     bool m_isPdf = false;
