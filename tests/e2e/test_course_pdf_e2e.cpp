@@ -4,6 +4,7 @@
 // headers.
 
 #include "config/settings.h"
+#include "core/services/translations.h"
 #include "demo_platform.h"
 #include "di/service_registry.h"
 #include "features/player/pdf_download.h"
@@ -282,25 +283,27 @@ private Q_SLOTS:
     void aFailedTransferLeavesNoFile_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("HTTP 404") << "/files/missing-worksheet.pdf"
-                                  << "Not Found";
+        // What the student reads after "Failed to download PDF: ": a
+        // translation key, or the web site's own message.
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("HTTP 404, the site's message") << "/files/missing-worksheet.pdf"
+                                                      << "Not found.";
         QTest::newRow("dropped half way") << "/files/partial/eng-tenses.pdf"
-                                          << "";
+                                          << "pdfConnectionFailed";
         QTest::newRow("a web page in place of the file") << "/files/page/eng-tenses.pdf"
-                                                         << "something other than a PDF document";
+                                                         << "pdfNotAPdf";
         QTest::newRow("another host") << "@example.invalid/x.pdf"
-                                      << "not on the platform's web site";
+                                      << "pdfNotOnWebSite";
         QTest::newRow("another port") << ":1/files/eng-tenses.pdf"
-                                      << "not on the platform's web site";
+                                      << "pdfNotOnWebSite";
         QTest::newRow("another host, with a path to encode") << "@example.invalid/Lesson 1|2 100%.pdf"
-                                                             << "not on the platform's web site";
+                                                             << "pdfNotOnWebSite";
     }
 
     void aFailedTransferLeavesNoFile()
     {
         QFETCH(QString, path);
-        QFETCH(QString, error);
+        QFETCH(QString, reason);
         QVERIFY(QDir().mkpath(documents()));
         // A file of the same name survives a failed download unchanged.
         writeFile(QStringLiteral("Kept.pdf"), "the copy from last week");
@@ -311,7 +314,7 @@ private Q_SLOTS:
         QTRY_COMPARE(failed.size(), 1);
         QVERIFY(!downloader.isDownloading());
         QCOMPARE(downloaded.size(), 0);
-        QVERIFY(failed[0][0].toString().contains(error));
+        QCOMPARE(failed[0][0].toString(), translate(reason));
         QCOMPARE(QDir(documents()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList { QStringLiteral("Kept.pdf") });
         QFile kept(QDir(documents()).filePath(QStringLiteral("Kept.pdf")));
@@ -344,14 +347,15 @@ private Q_SLOTS:
         // machine, "{tls}" an https host whose certificate nobody trusts.
         QTest::addColumn<QString>("to");
         QTest::addColumn<int>("hops");
-        QTest::addColumn<QString>("failure"); // part of it; empty when the file arrives
+        QTest::addColumn<QString>("failure"); // its translation key; empty when the file arrives
         QTest::newRow("another origin on this machine") << "{host}/bucket/sheet.pdf" << 1 << "";
         QTest::newRow("five hops") << "{host}/bucket/sheet.pdf" << 5 << "";
-        QTest::newRow("six hops") << "{host}/bucket/sheet.pdf" << 6 << "redirected the download too often";
-        // Refused before any connection: the host is never looked up.
+        QTest::newRow("six hops") << "{host}/bucket/sheet.pdf" << 6 << "pdfTooManyRedirects";
+        // Refused before any connection: a look-up of the host would fail otherwise.
         QTest::newRow("plain http to another host")
-            << "http://files.example.invalid/sheet.pdf" << 1 << "sent the download to an address that is not secure";
-        QTest::newRow("https to another host, its certificate checked") << "{tls}/sheet.pdf" << 1 << "certificate";
+            << "http://files.example.invalid/sheet.pdf" << 1 << "pdfInsecureRedirect";
+        QTest::newRow("https to another host, its certificate checked")
+            << "{tls}/sheet.pdf" << 1 << "pdfUntrustedCertificate";
     }
 
     void redirectsLeadToTheFileHost()
@@ -387,7 +391,7 @@ private Q_SLOTS:
         // The sixth redirect is not followed.
         QCOMPARE(site.requests().size(), std::size_t(std::min(hops, 6)));
         if (!failure.isEmpty()) {
-            QVERIFY2(m_lastFailure.contains(failure), qPrintable(m_lastFailure));
+            QCOMPARE(m_lastFailure, translate(failure));
             QVERIFY(saved.isEmpty());
             QVERIFY(!m_busyAfterDownload);
             QVERIFY(host.requests().empty());

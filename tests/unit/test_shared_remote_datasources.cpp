@@ -1,12 +1,16 @@
 // The shared data source against the fake platform: the profile, sign-out on
 // the server and the two version-gate queries.
 
+#include "core/network/rest_api_service.h"
 #include "core/network/session_events.h"
 #include "core/services/hive_services.h"
+#include "core/services/localization.h"
+#include "core/services/translations.h"
 #include "di/service_registry.h"
 #include "features/session/shared_remote_datasources.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
+#include "support/log_capture.h"
 #include "support/qtest_std_string.h"
 #include "support/run_task.h"
 
@@ -115,6 +119,75 @@ private Q_SLOTS:
         QCOMPARE(m_backend->hive().getToken().has_value(), !signedOut);
         QCOMPARE(m_platform->requests().size(), size_t(1));
         QVERIFY(m_backend->waits().empty());
+    }
+
+    // A request that got no reply is told to the student in a short text of
+    // the interface language; the address and the transport's own words
+    // ("Connection refused", "SSL handshake failed: …") go to the
+    // development log.
+    void transportFailuresAreToldShortlyInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("key"); // of what the student reads
+        for (const char *locale : { "ar", "en" }) {
+            const auto row = [locale](const char *failure, const char *key) {
+                QTest::addRow("%s: %s", locale, failure)
+                    << QString::fromLatin1(locale) << QString::fromLatin1(failure) << QString::fromLatin1(key);
+            };
+            row("no reply in time", "requestTimedOut");
+            row("connection refused", "serverUnreachable");
+            row("connection dropped", "serverUnreachable");
+            row("untrusted certificate", "untrustedCertificate");
+            row("reply past the cap", "unreadableReply");
+        }
+    }
+
+    void transportFailuresAreToldShortlyInTheInterfaceLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, failure);
+        QFETCH(QString, key);
+        if (failure == QLatin1String("untrusted certificate") || failure == QLatin1String("connection refused")) {
+            m_source.reset();
+            m_backend.reset();
+            m_platform = std::make_unique<FakePlatform>(failure == QLatin1String("untrusted certificate")
+                    ? FakePlatform::Transport::SelfSignedTls
+                    : FakePlatform::Transport::Http);
+            const QString origin = QString::fromStdString(m_platform->origin());
+            if (failure == QLatin1String("connection refused"))
+                m_platform.reset(); // nothing listens there any more
+            m_backend = std::make_unique<BackendFixture>(origin);
+            m_source = std::make_unique<SharedRemoteDatasources>(m_backend->connectivity());
+        }
+        if (failure == QLatin1String("no reply in time")) {
+            m_backend->setAttemptTimeout(std::chrono::milliseconds(200));
+            m_platform->scriptApi("GET", "panel/profile-setting", Reply { .delay = std::chrono::seconds(3) });
+        } else if (failure == QLatin1String("connection dropped")) {
+            m_platform->scriptApi("GET", "panel/profile-setting", Reply { .drop = true });
+        } else if (failure == QLatin1String("reply past the cap")) {
+            QLoggingCategory::setFilterRules(QStringLiteral("merdiva.log.info=false"));
+            m_platform->scriptApi("GET", "panel/profile-setting",
+                Reply { .body = std::string(std::size_t(RestApiService::kMaxReplyBytes + 1), ' ') });
+        }
+        const auto logsBack = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        m_backend->localization().setLocale(locale);
+        const QString told = translate(key);
+        QVERIFY2(told != key, qPrintable(key + QStringLiteral(" has no text")));
+
+        const LogCapture log;
+        const FailureOr<UserModel> result = runTask(m_source->getUserDataDesktop());
+
+        QCOMPARE(result.failure().kind, FailureKind::UnknownFailure);
+        const QString message = result.failure().message;
+        QCOMPARE(message, told);
+        const bool arabic = std::any_of(
+            message.begin(), message.end(), [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; });
+        QCOMPARE(arabic, locale == QLatin1String("ar"));
+        QVERIFY(!message.contains(QLatin1String("127.0.0.1")) && !message.contains(QLatin1String("://")));
+        // Nothing is lost for the developer: the address is in the development log.
+        const QString devLines = log.messages().filter(QStringLiteral("merdiva.dev: Request failed: ")).join('\n');
+        QVERIFY2(devLines.contains(QStringLiteral("127.0.0.1")), qPrintable(devLines));
     }
 
     void offlineProfileSendsNothing()

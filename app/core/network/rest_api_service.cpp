@@ -1,6 +1,8 @@
 #include "rest_api_service.h"
 
 #include "config/settings.h"
+#include "core/errors/failure.h"
+#include "core/services/translations.h"
 #include "core/utils/logger.h"
 #include "core/utils/redaction.h"
 #include "di/service_registry.h"
@@ -216,11 +218,13 @@ QByteArray wholeBody(ReplyBody &body, const QNetworkReply &reply, int status, co
     case ReplyBody::State::Cut:
         throw RequestError(RequestError::Kind::Connection, from + " ended inside its compressed body");
     case ReplyBody::State::Damaged:
-        throw RequestError(RequestError::Kind::Other, from + " is not valid gzip");
+        throw RequestError(
+            RequestError::Kind::Other, from + " is not valid gzip", RequestError::Cause::UnreadableReply);
     case ReplyBody::State::Unsupported:
         throw RequestError(RequestError::Kind::Other,
             from + " came compressed as " + reply.rawHeader("Content-Encoding").toStdString()
-                + ", which was not asked for");
+                + ", which was not asked for",
+            RequestError::Cause::UnreadableReply);
     case ReplyBody::State::Reading:
     case ReplyBody::State::TooLarge:
         break;
@@ -283,17 +287,21 @@ QCoro::Task<RestResponse> attempt(Outgoing outgoing, std::chrono::milliseconds t
         takeArrived(*arriving, *reply);
     if (arriving->tooLarge()) {
         throw RequestError(RequestError::Kind::Other,
-            from + " is larger than " + std::to_string(RestApiService::kMaxReplyBytes / (1024 * 1024)) + " MB");
+            from + " is larger than " + std::to_string(RestApiService::kMaxReplyBytes / (1024 * 1024)) + " MB",
+            RequestError::Cause::UnreadableReply);
     }
     if (answered) {
         const QByteArray body = wholeBody(*arriving->body, *reply, status.toInt(), from);
         co_return RestResponse { status.toInt(), decodeBody(body, reply->rawHeader("Content-Type")) };
     }
-    const std::string description = reply->errorString().toStdString();
+    // Qt's own words do not always name the address; the developer needs both.
+    const std::string description = address + ": " + reply->errorString().toStdString();
     if (error == QNetworkReply::TimeoutError || error == QNetworkReply::ProxyTimeoutError)
         throw RequestError(RequestError::Kind::Timeout, description);
     if (isConnectionFailure(error))
         throw RequestError(RequestError::Kind::Connection, description);
+    if (error == QNetworkReply::SslHandshakeFailedError)
+        throw RequestError(RequestError::Kind::Other, description, RequestError::Cause::Certificate);
     throw RequestError(RequestError::Kind::Other, description);
 }
 
@@ -354,10 +362,32 @@ Outgoing withJsonBody(Method method, QString label, QUrl url, nlohmann::ordered_
 
 } // namespace
 
-RequestError::RequestError(Kind kind, const std::string &message)
-    : std::runtime_error(message)
+RequestError::RequestError(Kind kind, const std::string &description, Cause cause)
+    : std::runtime_error(description)
     , m_kind(kind)
+    , m_cause(cause)
 {
+}
+
+QString RequestError::message() const
+{
+    switch (m_cause) {
+    case Cause::Certificate:
+        return translate(QStringLiteral("untrustedCertificate"));
+    case Cause::UnreadableReply:
+        return translate(QStringLiteral("unreadableReply"));
+    case Cause::OfKind:
+        break;
+    }
+    switch (m_kind) {
+    case Kind::Connection:
+        return translate(QStringLiteral("serverUnreachable"));
+    case Kind::Timeout:
+        return translate(QStringLiteral("requestTimedOut"));
+    case Kind::Other:
+        break;
+    }
+    return unexpectedFailureMessage();
 }
 
 QString RestApiService::baseUrl()

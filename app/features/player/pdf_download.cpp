@@ -2,8 +2,10 @@
 
 #include "config/settings.h"
 #include "core/services/launch_url_service.h"
+#include "core/services/translations.h"
 #include "core/utils/logger.h"
 #include "di/service_registry.h"
+#include "records/json_read_rules.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -89,21 +91,69 @@ namespace {
 // or a content network needs one or two.
 constexpr int kMaxRedirects = 5;
 
-// Why a redirect may not be followed, or nothing when it may: https to any
-// host (the site's storage or content network), plain http only to this
-// machine, and no user part.
-std::optional<QString> redirectRefusal(const QUrl &target)
+// The body of a failed reply kept for the web site's message; the rest is
+// dropped as it arrives.
+constexpr qsizetype kMaxErrorBody = 16 * 1024;
+
+// Whether a redirect may be followed: https to any host (the site's storage
+// or content network), plain http only to this machine, and no user part.
+bool isSecureRedirect(const QUrl &target)
 {
     const bool secure = target.scheme() == QLatin1String("https")
         || (target.scheme() == QLatin1String("http") && isLoopbackHost(target.host()));
-    if (!secure || target.host().isEmpty() || !target.userInfo().isEmpty())
-        return QStringLiteral("the web site sent the download to an address that is not secure");
-    return std::nullopt;
+    return secure && !target.host().isEmpty() && target.userInfo().isEmpty();
 }
 
 // How every PDF document begins.
 const QByteArray kPdfSignature = QByteArrayLiteral("%PDF-");
-const QString kNotAPdf = QStringLiteral("the web site sent something other than a PDF document");
+
+QString notAPdf()
+{
+    return translate(QStringLiteral("pdfNotAPdf"));
+}
+
+// The web site's own "message" (else "error") in a failed reply, when its
+// body is a JSON object that holds one; an ordinary error page holds none.
+std::optional<QString> siteMessage(const QByteArray &body)
+{
+    try {
+        const Json decoded = parseJsonLimited(body.toStdString());
+        if (!decoded.is_object())
+            return std::nullopt;
+        for (const char *name : { "message", "error" }) {
+            const std::optional<std::string> text = readText(decoded, name);
+            if (text && !text->empty())
+                return QString::fromStdString(*text);
+        }
+    } catch (const JsonReadError &) {
+        // not JSON, or a member of another kind: no message to show
+    }
+    return std::nullopt;
+}
+
+// What a student is told of a failed status, in the interface language.
+QString statusFailure(int status, const QByteArray &body)
+{
+    if (const std::optional<QString> message = siteMessage(body))
+        return *message;
+    if (status == 404 || status == 410)
+        return translate(QStringLiteral("pdfNotFound"));
+    if (status == 401 || status == 403)
+        return translate(QStringLiteral("pdfNotAllowed"));
+    return translate(QStringLiteral("pdfWebSiteError"));
+}
+
+// What a student is told of a transfer that failed on the way.
+QString transferFailure(QNetworkReply::NetworkError error)
+{
+    if (error == QNetworkReply::SslHandshakeFailedError)
+        return translate(QStringLiteral("pdfUntrustedCertificate"));
+    // The network's and the proxy's errors: the connection did not hold.
+    if (int(error) < 100
+        || (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError))
+        return translate(QStringLiteral("pdfConnectionFailed"));
+    return translate(QStringLiteral("pdfTransferFailed"));
+}
 
 // Writes all of `bytes`; otherwise the system's reason. A write that the disk
 // cut short comes back without one, so the rest is tried once more, which
@@ -174,12 +224,12 @@ void PdfDownloader::start(const QString &path, const QVariant &title)
 
     const QString folder = documentsFolder();
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        fail(QStringLiteral("the documents folder is not available"));
+        fail(translate(QStringLiteral("pdfNoDocumentsFolder")));
         return;
     }
     const std::optional<QUrl> url = pdfUrl(webOrigin, path);
     if (!url) {
-        fail(QStringLiteral("the file's address is not on the platform's web site"));
+        fail(translate(QStringLiteral("pdfNotOnWebSite")));
         return;
     }
     m_file = std::make_unique<QSaveFile>(QDir(folder).filePath(pdfFileName(title.toString())));
@@ -202,6 +252,7 @@ void PdfDownloader::send(const QUrl &url)
     // goes to its address. The request carries none of the service's
     // headers, so none can follow it anywhere.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    m_errorBody.clear();
     m_reply = m_network->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &PdfDownloader::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &PdfDownloader::onFinished);
@@ -214,24 +265,31 @@ void PdfDownloader::send(const QUrl &url)
 
 QString PdfDownloader::follow(const QUrl &target)
 {
-    if (++m_redirects > kMaxRedirects)
-        return QStringLiteral("the web site redirected the download too often (more than %1 times)").arg(kMaxRedirects);
-    if (const std::optional<QString> refusal = redirectRefusal(target)) {
-        devLog(QStringLiteral("PDF: redirect to ") + target.toDisplayString(QUrl::RemoveQuery)
-            + QStringLiteral(" refused"));
-        return *refusal;
+    const QString to = target.toDisplayString(QUrl::RemoveQuery);
+    if (++m_redirects > kMaxRedirects) {
+        devLog(QStringLiteral("PDF: more than %1 redirects, the last to %2").arg(kMaxRedirects).arg(to));
+        return translate(QStringLiteral("pdfTooManyRedirects"));
     }
-    devLog(QStringLiteral("PDF: redirected to ") + target.toDisplayString(QUrl::RemoveQuery));
+    if (!isSecureRedirect(target)) {
+        devLog(QStringLiteral("PDF: redirect to ") + to + QStringLiteral(" refused"));
+        return translate(QStringLiteral("pdfInsecureRedirect"));
+    }
+    devLog(QStringLiteral("PDF: redirected to ") + to);
     send(target);
     return {};
 }
 
 void PdfDownloader::onReadyRead()
 {
-    // A redirect or an error status has a body too; it never goes into the file.
+    // A redirect or an error status has a body too; it never goes into the
+    // file, and an error's first bytes are kept for the web site's message.
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300)
+    if (status >= 300) {
+        const QByteArray bytes = m_reply->readAll();
+        if (status >= 400)
+            m_errorBody += bytes.left(kMaxErrorBody - m_errorBody.size());
         return;
+    }
     QByteArray bytes = m_reply->readAll();
     if (!m_isPdf) {
         // The viewer that opens the file is chosen by its content: a web page
@@ -241,7 +299,7 @@ void PdfDownloader::onReadyRead()
             return;
         if (!m_head.startsWith(kPdfSignature)) {
             abortTransfer();
-            fail(kNotAPdf);
+            fail(notAPdf());
             return;
         }
         m_isPdf = true;
@@ -259,23 +317,33 @@ void PdfDownloader::onFinished()
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QVariant redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
     QString error;
-    if (reply->error() != QNetworkReply::NoError) {
-        error = reply->errorString();
+    if (status >= 400) {
+        onReadyRead();
+        error = statusFailure(status, m_errorBody);
+    } else if (reply->error() != QNetworkReply::NoError) {
+        error = transferFailure(reply->error());
     } else if (redirect.isValid()) {
         reply->deleteLater();
         m_reply.clear();
         error = follow(reply->url().resolved(redirect.toUrl()));
         if (error.isEmpty())
             return; // the next hop is under way
-    } else if (status < 200 || status > 299)
-        error = QStringLiteral("the web site answered with status %1").arg(status);
+    } else if (status < 200 || status > 299) {
+        error = translate(QStringLiteral("pdfWebSiteError"));
+    }
     if (error.isEmpty()) {
         onReadyRead();
         if (!m_file)
             return; // the write failed or the bytes are no PDF, and it was reported
         if (!m_isPdf)
-            error = kNotAPdf; // too short to be one
+            error = notAPdf(); // too short to be one
     }
+    // The student reads a short reason; the address and the transport's own
+    // words are for the developer.
+    if (!error.isEmpty() && m_reply)
+        devLog(QStringLiteral("PDF: ") + reply->url().toDisplayString(QUrl::RemoveQuery) + QStringLiteral(": ")
+            + (reply->error() != QNetworkReply::NoError ? reply->errorString()
+                                                        : QStringLiteral("status %1").arg(status)));
     if (m_reply) {
         m_reply->deleteLater();
         m_reply.clear();

@@ -68,7 +68,8 @@ Q_SIGNALS:
     void progressChanged();
     // The file is complete at `filePath`; isDownloading stays true until finish().
     void downloaded(const QString &filePath);
-    // The text after "Failed to download PDF: ".
+    // The text after "Failed to download PDF: ": short, in the interface
+    // language, the web site's message where it gave one.
     void failed(const QString &error);
 
 private:
@@ -86,6 +87,8 @@ private:
     std::unique_ptr<QSaveFile> m_file;
     // Redirects followed in this download.
     int m_redirects = 0;
+    // The first bytes of a failed reply, for the web site's message.
+    QByteArray m_errorBody;
     // The first bytes, held back until they show a PDF document.
     QByteArray m_head;
     bool m_isPdf = false;
