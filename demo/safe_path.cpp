@@ -7,13 +7,16 @@ namespace merdiva::demo {
 
 namespace {
 
+// Platforms keep files under the names they were uploaded with (spaces, "%",
+// "|", Arabic letters): any printable name passes, but no separator, no
+// control character and no leading dot ("..", hidden files).
 bool isPlainSegment(std::string_view segment)
 {
     if (segment.empty() || segment.front() == '.')
         return false;
-    return std::all_of(segment.begin(), segment.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
-            || c == '.';
+    return std::none_of(segment.begin(), segment.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F || c == '\\';
     });
 }
 

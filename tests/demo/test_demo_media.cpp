@@ -149,6 +149,16 @@ private Q_SLOTS:
                                         << "image/jpeg" << QByteArray("\xFF\xD8");
         QTest::newRow("PDF lesson") << "/files/python-cheatsheet.pdf"
                                     << "application/pdf" << QByteArray("%PDF-1.4");
+        // Names as platforms keep uploaded files, asked for percent-encoded.
+        QTest::newRow("PDF named with a space") << "/files/Lesson%201.pdf"
+                                                << "application/pdf" << QByteArray("%PDF-1.4");
+        QTest::newRow("PDF named with a percent sign") << "/files/100%25.pdf"
+                                                       << "application/pdf" << QByteArray("%PDF-1.4");
+        QTest::newRow("PDF with an Arabic name")
+            << "/files/%D9%85%D9%84%D8%AE%D8%B5%20%D8%A7%D9%84%D8%AF%D8%B1%D8%B3.pdf"
+            << "application/pdf" << QByteArray("%PDF-1.4");
+        QTest::newRow("PDF named with a vertical bar") << "/files/a%7Cb.pdf"
+                                                       << "application/pdf" << QByteArray("%PDF-1.4");
     }
 
     void picturesAndPdfsNeedNoReferer()
@@ -201,6 +211,8 @@ private Q_SLOTS:
         QTest::newRow("double slash") << "//etc/passwd";
         QTest::newRow("empty segment") << "/files//lesson.pdf";
         QTest::newRow("hidden file") << "/files/.hidden.pdf";
+        QTest::newRow("backslash inside a name") << "/files/x%5c..%5c..%5csecret.pdf";
+        QTest::newRow("control character") << "/files/lesson%0A.pdf";
         QTest::newRow("link out of the folder") << "/files/link-out.pdf";
         QTest::newRow("NUL byte") << "/files/lesson.pdf%00.txt";
         QTest::newRow("the folder itself") << "/files";

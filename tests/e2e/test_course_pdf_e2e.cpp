@@ -4,11 +4,13 @@
 // headers.
 
 #include "config/settings.h"
+#include "core/services/translations.h"
 #include "demo_platform.h"
 #include "di/service_registry.h"
 #include "features/player/pdf_download.h"
 #include "support/backend_fixture.h"
 #include "support/child_process.h"
+#include "support/fake_platform.h"
 #include "support/file_size_limit.h"
 #include "support/own_home.h"
 #include "support/qtest_std_string.h"
@@ -39,9 +41,10 @@ const QString kLessonFile = QStringLiteral("English_tenses_chart.pdf");
 // What fills the disk; not one of the program's files.
 const QString kFiller = QStringLiteral(".filler");
 
-QByteArray demoPdf()
+// A PDF of the demo's media folder, by its name there.
+QByteArray demoPdf(const QString &name = QStringLiteral("eng-tenses.pdf"))
 {
-    QFile original(QString::fromStdString((demo::defaultMediaDir() / "files" / "eng-tenses.pdf").string()));
+    QFile original(QString::fromStdString((demo::defaultMediaDir() / "files" / name.toStdString()).string()));
     return original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
 }
 
@@ -72,7 +75,7 @@ DownloadOutcome downloadTheLesson()
     QSignalSpy downloaded(&downloader, &PdfDownloader::downloaded);
     QSignalSpy failed(&downloader, &PdfDownloader::failed);
     downloader.start(QStringLiteral("/files/eng-tenses.pdf"), kLessonTitle);
-    QTest::qWaitFor([&] { return !downloaded.isEmpty() || !failed.isEmpty(); }, 30'000);
+    (void)QTest::qWaitFor([&] { return !downloaded.isEmpty() || !failed.isEmpty(); }, 30'000);
     DownloadOutcome outcome;
     if (!downloaded.isEmpty())
         outcome.saved = downloaded[0][0].toString();
@@ -202,27 +205,57 @@ private Q_SLOTS:
 
     void savedDirectlyInTheDocumentsFolder_data()
     {
+        QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("three words") << "English tenses chart"
-                                     << "English_tenses_chart.pdf";
-        QTest::newRow("separators and two dots") << "Unit 1/2 \\ review: part..2"
-                                                 << "Unit_1_2___review__part..2.pdf";
-        QTest::newRow("only dots and a slash") << "../.."
-                                               << ".._...pdf";
-        QTest::newRow("every forbidden character")
-            << QStringLiteral("a*b?c<d>e|f\"g\th\x01i") << "a_b_c_d_e_f_g_h_i.pdf";
-        QTest::newRow("Arabic") << "ملخص القوانين"
-                                << "ملخص_القوانين.pdf";
+        // The file of the demo's media folder that the path names, and the
+        // path as it goes out in the request.
+        QTest::addColumn<QString>("served");
+        QTest::addColumn<QString>("sent");
+        const QString chart = QStringLiteral("/files/eng-tenses.pdf");
+        const QString chartFile = QStringLiteral("eng-tenses.pdf");
+        const auto titleRow = [&](const char *name, const QString &title, const QString &fileName) {
+            QTest::newRow(name) << chart << title << fileName << chartFile << chart;
+        };
+        titleRow("three words", QStringLiteral("English tenses chart"), QStringLiteral("English_tenses_chart.pdf"));
+        titleRow("separators and two dots", QStringLiteral("Unit 1/2 \\ review: part..2"),
+            QStringLiteral("Unit_1_2___review__part..2.pdf"));
+        titleRow("only dots and a slash", QStringLiteral("../.."), QStringLiteral(".._...pdf"));
+        titleRow("every forbidden character", QStringLiteral("a*b?c<d>e|f\"g\th\x01i"),
+            QStringLiteral("a_b_c_d_e_f_g_h_i.pdf"));
+        titleRow("Arabic", QStringLiteral("ملخص القوانين"), QStringLiteral("ملخص_القوانين.pdf"));
+
+        // Paths as the platform keeps its file names, which the address must encode.
+        const auto pathRow = [](const char *name, const QString &path, const QString &title, const QString &fileName,
+                                 const QString &served, const QString &sent) {
+            QTest::newRow(name) << path << title << fileName << served << sent;
+        };
+        pathRow("a space in the path", QStringLiteral("/files/Lesson 1.pdf"), QStringLiteral("Lesson 1"),
+            QStringLiteral("Lesson_1.pdf"), QStringLiteral("Lesson 1.pdf"), QStringLiteral("/files/Lesson%201.pdf"));
+        // Written encoded already: the escape is kept, not encoded twice.
+        pathRow("a path already encoded", QStringLiteral("/files/Lesson%201.pdf"), QStringLiteral("Lesson 1"),
+            QStringLiteral("Lesson_1.pdf"), QStringLiteral("Lesson 1.pdf"), QStringLiteral("/files/Lesson%201.pdf"));
+        pathRow("a percent sign in the path", QStringLiteral("/files/100%.pdf"), QStringLiteral("100%"),
+            QStringLiteral("100%.pdf"), QStringLiteral("100%.pdf"), QStringLiteral("/files/100%25.pdf"));
+        pathRow("an Arabic path", QStringLiteral("/files/ملخص الدرس.pdf"), QStringLiteral("ملخص الدرس"),
+            QStringLiteral("ملخص_الدرس.pdf"), QStringLiteral("ملخص الدرس.pdf"),
+            QStringLiteral("/files/%D9%85%D9%84%D8%AE%D8%B5%20%D8%A7%D9%84%D8%AF%D8%B1%D8%B3.pdf"));
+        pathRow("a vertical bar in the path", QStringLiteral("/files/a|b.pdf"), QStringLiteral("a|b"),
+            QStringLiteral("a_b.pdf"), QStringLiteral("a|b.pdf"), QStringLiteral("/files/a%7Cb.pdf"));
     }
 
     void savedDirectlyInTheDocumentsFolder()
     {
+        QFETCH(QString, path);
         QFETCH(QString, title);
         QFETCH(QString, fileName);
+        QFETCH(QString, served);
+        QFETCH(QString, sent);
         QCOMPARE(pdfFileName(title), fileName);
+        const QByteArray pdf = demoPdf(served);
+        QVERIFY2(pdf.startsWith("%PDF"), qPrintable(served + QStringLiteral(" is not in the demo's media")));
 
-        const QString saved = download(QStringLiteral("/files/eng-tenses.pdf"), title);
+        const QString saved = download(path, title);
         QCOMPARE(m_lastFailure, QString());
         // The page stays busy until its dialog is closed.
         QVERIFY(m_busyAfterDownload);
@@ -232,7 +265,9 @@ private Q_SLOTS:
             QStringList { fileName });
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), m_pdf);
+        QCOMPARE(file.readAll(), pdf);
+        QCOMPARE(QString::fromStdString(m_platform->received().back().target), sent);
+        QCOMPARE(QString::fromStdString(m_platform->received().back().path), QStringLiteral("/files/") + served);
     }
 
     void anExistingFileIsReplaced()
@@ -248,23 +283,27 @@ private Q_SLOTS:
     void aFailedTransferLeavesNoFile_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("HTTP 404") << "/files/missing-worksheet.pdf"
-                                  << "Not Found";
+        // What the student reads after "Failed to download PDF: ": a
+        // translation key, or the web site's own message.
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("HTTP 404, the site's message") << "/files/missing-worksheet.pdf"
+                                                      << "Not found.";
         QTest::newRow("dropped half way") << "/files/partial/eng-tenses.pdf"
-                                          << "";
+                                          << "pdfConnectionFailed";
         QTest::newRow("a web page in place of the file") << "/files/page/eng-tenses.pdf"
-                                                         << "something other than a PDF document";
+                                                         << "pdfNotAPdf";
         QTest::newRow("another host") << "@example.invalid/x.pdf"
-                                      << "not on the platform's web site";
+                                      << "pdfNotOnWebSite";
         QTest::newRow("another port") << ":1/files/eng-tenses.pdf"
-                                      << "not on the platform's web site";
+                                      << "pdfNotOnWebSite";
+        QTest::newRow("another host, with a path to encode") << "@example.invalid/Lesson 1|2 100%.pdf"
+                                                             << "pdfNotOnWebSite";
     }
 
     void aFailedTransferLeavesNoFile()
     {
         QFETCH(QString, path);
-        QFETCH(QString, error);
+        QFETCH(QString, reason);
         QVERIFY(QDir().mkpath(documents()));
         // A file of the same name survives a failed download unchanged.
         writeFile(QStringLiteral("Kept.pdf"), "the copy from last week");
@@ -275,7 +314,7 @@ private Q_SLOTS:
         QTRY_COMPARE(failed.size(), 1);
         QVERIFY(!downloader.isDownloading());
         QCOMPARE(downloaded.size(), 0);
-        QVERIFY(failed[0][0].toString().contains(error));
+        QCOMPARE(failed[0][0].toString(), translate(reason));
         QCOMPARE(QDir(documents()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList { QStringLiteral("Kept.pdf") });
         QFile kept(QDir(documents()).filePath(QStringLiteral("Kept.pdf")));
@@ -296,6 +335,77 @@ private Q_SLOTS:
         for (const char *header : { "x-api-key", "Authorization", "locale", "platform", "app-version", "Content-Type" })
             QVERIFY2(!web[0].hasHeader(header), header);
         QVERIFY(web[0].header("Accept") != "application/json");
+    }
+
+    // Platforms serve their files from a storage host or a content network:
+    // the web site's redirects are followed to https hosts (plain http only on
+    // this machine) for at most five hops, and carry none of the service's
+    // headers.
+    void redirectsLeadToTheFileHost_data()
+    {
+        // Where the last redirect points: "{host}" the file host on this
+        // machine, "{tls}" an https host whose certificate nobody trusts.
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<QString>("failure"); // its translation key; empty when the file arrives
+        QTest::newRow("another origin on this machine") << "{host}/bucket/sheet.pdf" << 1 << "";
+        QTest::newRow("five hops") << "{host}/bucket/sheet.pdf" << 5 << "";
+        QTest::newRow("six hops") << "{host}/bucket/sheet.pdf" << 6 << "pdfTooManyRedirects";
+        // Refused before any connection: a look-up of the host would fail otherwise.
+        QTest::newRow("plain http to another host")
+            << "http://files.example.invalid/sheet.pdf" << 1 << "pdfInsecureRedirect";
+        QTest::newRow("https to another host, its certificate checked")
+            << "{tls}/sheet.pdf" << 1 << "pdfUntrustedCertificate";
+    }
+
+    void redirectsLeadToTheFileHost()
+    {
+        QFETCH(QString, to);
+        QFETCH(int, hops);
+        QFETCH(QString, failure);
+        FakePlatform site;
+        FakePlatform host;
+        FakePlatform tlsHost(FakePlatform::Transport::SelfSignedTls);
+        to.replace(QLatin1String("{host}"), QString::fromStdString(host.origin()));
+        to.replace(QLatin1String("{tls}"), QString::fromStdString(tlsHost.origin()));
+        const auto redirect = [](const std::string &location) {
+            return FakePlatform::Reply {
+                .status = 302, .body = "", .contentType = "text/html", .headers = { { "Location", location } }
+            };
+        };
+        // Through the site's own addresses first, the last hop to `to`.
+        std::string from = "/files/moved.pdf";
+        for (int hop = 1; hop < hops; ++hop) {
+            const std::string next = "/hop/" + std::to_string(hop);
+            site.script("GET", from, redirect(site.origin() + next));
+            from = next;
+        }
+        site.script("GET", from, redirect(to.toStdString()));
+        const std::string pdf = "%PDF-1.4 the worksheet";
+        host.script("GET", "/bucket/sheet.pdf", FakePlatform::Reply { .body = pdf, .contentType = "application/pdf" });
+        tlsHost.script("GET", "/sheet.pdf", FakePlatform::Reply { .body = pdf, .contentType = "application/pdf" });
+        registry().find<Settings>().webOrigin = QString::fromStdString(site.origin());
+
+        const QString saved = download(QStringLiteral("/files/moved.pdf"), QStringLiteral("Worksheet"));
+
+        // The sixth redirect is not followed.
+        QCOMPARE(site.requests().size(), std::size_t(std::min(hops, 6)));
+        if (!failure.isEmpty()) {
+            QCOMPARE(m_lastFailure, translate(failure));
+            QVERIFY(saved.isEmpty());
+            QVERIFY(!m_busyAfterDownload);
+            QVERIFY(host.requests().empty());
+            QVERIFY(tlsHost.requests().empty());
+            QVERIFY(!QDir(documents()).exists()
+                || QDir(documents()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+            return;
+        }
+        QCOMPARE(m_lastFailure, QString());
+        QCOMPARE(contentOf(saved), QByteArray::fromStdString(pdf));
+        const auto fetched = host.requests("GET", "/bucket/sheet.pdf");
+        QCOMPARE(fetched.size(), std::size_t(1));
+        for (const char *header : { "x-api-key", "Authorization", "locale", "platform", "app-version", "Referer" })
+            QVERIFY2(fetched[0].header(header).empty(), header);
     }
 
     void aFullDiskLeavesNothingAndTheLessonDownloadsLater_data()

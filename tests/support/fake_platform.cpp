@@ -322,6 +322,8 @@ FakePlatform::FakePlatform(Transport transport)
             return;
         }
         response.status = reply.status;
+        for (const Header &header : reply.headers)
+            response.set_header(header.name, header.value);
         // The server compresses JSON, and a compressed body goes out in chunks
         // without a length; with a parameter after the type it is left as it is.
         const std::string uncompressed = reply.contentType.find(';') == std::string::npos

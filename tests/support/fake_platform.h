@@ -21,6 +21,12 @@ public:
         SelfSignedTls,
     };
 
+    struct Header
+    {
+        std::string name;
+        std::string value;
+    };
+
     struct Reply
     {
         int status = 200;
@@ -38,12 +44,8 @@ public:
         std::optional<size_t> cutAfter {};
         // Sent as it is, under this Content-Encoding, instead of compressed by the server.
         std::string contentEncoding {};
-    };
-
-    struct Header
-    {
-        std::string name;
-        std::string value;
+        // Sent besides the ones the server writes itself ("Location").
+        std::vector<Header> headers {};
     };
 
     struct Request

@@ -22,6 +22,7 @@
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/file_size_limit.h"
+#include "support/log_capture.h"
 #include "support/own_home.h"
 #include "support/qml_fixture.h"
 #include "support/qtest_std_string.h"
@@ -214,6 +215,65 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(QDir(documents()).filePath(QStringLiteral("Broken_sheet.pdf"))));
     }
 
+    // The bar tells why in the interface language, with the web site's
+    // message where it gave one, and holds neither the file's address nor the
+    // transport's own words ("Error transferring …", "server replied: Not
+    // Found", "Connection closed"), which go to the development log.
+    void aFailedDownloadSaysWhyInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("status"); // 0: the connection closes without a reply
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reason"); // a translation key, or the site's message
+        for (const char *locale : { "ar", "en" }) {
+            const auto row = [locale](const char *name, int status, const char *body, const char *reason) {
+                QTest::addRow("%s: %s", locale, name)
+                    << QString::fromLatin1(locale) << status << QByteArray(body) << QString::fromUtf8(reason);
+            };
+            row("404", 404, "<html><body>Not Found</body></html>", "pdfNotFound");
+            row("404 with the site's message", 404, R"({"message":"This worksheet was withdrawn."})",
+                "This worksheet was withdrawn.");
+            row("dropped connection", 0, "", "pdfConnectionFailed");
+        }
+    }
+
+    void aFailedDownloadSaysWhyInTheInterfaceLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, reason);
+        m_platform->script("GET", "/files/broken.pdf",
+            Reply { .status = status == 0 ? 200 : status,
+                .body = body.toStdString(),
+                .contentType = "text/html",
+                .drop = status == 0 });
+        showCourse(locale);
+        QTRY_VERIFY(find("courseTree")->isVisible());
+        click(treeRow(0));
+        QTRY_VERIFY(treeRow(2) != nullptr);
+        const LogCapture log;
+        click(findIn(treeRow(2), "itemTitle"));
+        QTRY_VERIFY(find("pdfFailureBar")->isVisible());
+
+        const QString text = find("pdfFailureText")->property("text").toString();
+        const bool isKey = reason.startsWith(QLatin1String("pdf"));
+        const QString told = translate(reason);
+        QVERIFY2(!isKey || told != reason, qPrintable(reason + QStringLiteral(" has no text")));
+        QCOMPARE(text, QStringLiteral("Failed to download PDF: ") + told);
+        if (isKey) {
+            const bool arabic = std::any_of(
+                text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; });
+            QCOMPARE(arabic, locale == QLatin1String("ar"));
+        }
+        const QString origin = QString::fromStdString(m_platform->origin());
+        for (const QString &leak :
+            { origin, QStringLiteral("127.0.0.1"), QStringLiteral("/files/"), QStringLiteral("Error transferring"),
+                QStringLiteral("server replied"), QStringLiteral("Not Found"), QStringLiteral("Connection closed") })
+            QVERIFY2(!text.contains(leak), qPrintable(leak + QStringLiteral(" in ") + text));
+        QVERIFY2(log.text().contains(origin + QStringLiteral("/files/broken.pdf")), qPrintable(log.text()));
+    }
+
     void aFullDiskShowsTheBarAndTheLessonDownloadsLater()
     {
         // Larger than what fits below, so the file cannot be written whole.
@@ -322,16 +382,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("slow"); // past every attempt's deadline
         QTest::addColumn<bool>("drop");
-        QTest::addColumn<QString>("shown"); // in the error toast
+        QTest::addColumn<QString>("shown"); // in the error toast: a translation key, or a text of the reply
         QTest::addColumn<int>("retries");
         QTest::newRow("500 with a message")
             << 500 << QByteArray(R"({"message":"Server down"})") << false << false << "Server down" << 0;
         QTest::newRow("503 without one") << 503 << QByteArray("{}") << false << false << "Server error occurred" << 0;
         QTest::newRow("a page that is not JSON")
             << 200 << QByteArray("<html><body>Maintenance</body></html>") << false << false << "not valid JSON" << 0;
-        QTest::newRow("10 MB") << 200 << QByteArray(10 * 1024 * 1024, ' ') << false << false << "larger than 8 MB" << 0;
-        QTest::newRow("no reply in time") << 200 << QByteArray(kContent) << true << false << "no reply within" << 3;
-        QTest::newRow("connection dropped") << 200 << QByteArray() << false << true << "" << 3;
+        QTest::newRow("10 MB") << 200 << QByteArray(10 * 1024 * 1024, ' ') << false << false << "unreadableReply" << 0;
+        QTest::newRow("no reply in time") << 200 << QByteArray(kContent) << true << false << "requestTimedOut" << 3;
+        QTest::newRow("connection dropped") << 200 << QByteArray() << false << true << "serverUnreachable" << 3;
     }
 
     void aFailedContentFetchSaysWhyAndTheScreenStaysUsable()
@@ -356,7 +416,11 @@ private Q_SLOTS:
         QCOMPARE(find("contentFailedText")->property("text").toString(), translate(QStringLiteral("listLoadFailed")));
         QVERIFY(ToastUtils::instance().isVisible());
         QCOMPARE(ToastUtils::instance().kind(), ToastUtils::Kind::Error);
-        QVERIFY2(ToastUtils::instance().message().contains(shown) && !ToastUtils::instance().message().isEmpty(),
+        QVERIFY2(
+            ToastUtils::instance().message().contains(translate(shown)) && !ToastUtils::instance().message().isEmpty(),
+            qPrintable(ToastUtils::instance().message()));
+        // No address for the student: it is in the development log.
+        QVERIFY2(!ToastUtils::instance().message().contains(QString::fromStdString(m_platform->origin())),
             qPrintable(ToastUtils::instance().message()));
         QCOMPARE(int(m_backend->waits().size()), retries);
         QTRY_COMPARE(RestApiService::pendingRequests(), 0);

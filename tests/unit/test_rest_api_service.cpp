@@ -511,7 +511,8 @@ private Q_SLOTS:
         QVERIFY(m_backend->waits().empty());
         QVERIFY(m_platform->requests().empty());
 
-        // What the student is told names the certificate.
+        // What the student is told names the certificate (here in English).
+        m_backend->localization().setLocale(QStringLiteral("en"));
         SharedRemoteDatasources source(m_backend->connectivity());
         const FailureOr<UserModel> result = runTask(source.getUserDataDesktop());
         QVERIFY(result.isFailure());

@@ -40,13 +40,19 @@ public:
 
     template<class R> using Work = std::function<QCoro::Task<R>()>;
 
-    // Runs `work`; an exception on the way gives `onError(description)`.
+    // Runs `work`; an exception on the way gives `onError(description)`, for a
+    // request that got no reply the text a student is shown (RequestError::message).
     template<class R>
     [[nodiscard]] static QCoro::Task<R> catchingErrors(Work<R> work, std::function<R(const QString &)> onError)
     {
         QString description;
         try {
             co_return co_await work();
+        } catch (const RequestError &error) {
+            // The student reads a short text in the interface language; the
+            // address and the transport's own words are for the developer.
+            devLog(QStringLiteral("Request failed: ") + QString::fromUtf8(error.what()));
+            description = error.message();
         } catch (const std::exception &error) {
             description = QString::fromUtf8(error.what());
         }

@@ -1,6 +1,8 @@
 #include "rest_api_service.h"
 
 #include "config/settings.h"
+#include "core/errors/failure.h"
+#include "core/services/translations.h"
 #include "core/utils/logger.h"
 #include "core/utils/redaction.h"
 #include "di/service_registry.h"
@@ -123,11 +125,18 @@ bool isConnectionFailure(QNetworkReply::NetworkError error)
     }
 }
 
-// Statuses the access manager reports as errors are still replies.
-bool isHttpStatus(QNetworkReply::NetworkError error)
+// The access manager turns many statuses into errors of its own (400 and 418
+// into protocol errors, 407 into a proxy error, a 302 without a Location into
+// an unknown protocol); those are still the server's replies. A reply failed on
+// the way only through the network (codes below 100), the proxy's connection,
+// or a protocol broken after the status line, whose body cannot be trusted.
+bool failedOnTheWay(QNetworkReply::NetworkError error)
 {
-    const int code = int(error);
-    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+    if (error == QNetworkReply::NoError)
+        return false;
+    return int(error) < 100
+        || (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::ProxyTimeoutError)
+        || error == QNetworkReply::UnknownProxyError || error == QNetworkReply::ProtocolFailure;
 }
 
 // Qt finishes a reply whose connection closed early as if it were whole: a
@@ -214,11 +223,13 @@ QByteArray wholeBody(ReplyBody &body, const QNetworkReply &reply, int status, co
     case ReplyBody::State::Cut:
         throw RequestError(RequestError::Kind::Connection, from + " ended inside its compressed body");
     case ReplyBody::State::Damaged:
-        throw RequestError(RequestError::Kind::Other, from + " is not valid gzip");
+        throw RequestError(
+            RequestError::Kind::Other, from + " is not valid gzip", RequestError::Cause::UnreadableReply);
     case ReplyBody::State::Unsupported:
         throw RequestError(RequestError::Kind::Other,
             from + " came compressed as " + reply.rawHeader("Content-Encoding").toStdString()
-                + ", which was not asked for");
+                + ", which was not asked for",
+            RequestError::Cause::UnreadableReply);
     case ReplyBody::State::Reading:
     case ReplyBody::State::TooLarge:
         break;
@@ -239,6 +250,10 @@ QCoro::Task<RestResponse> attempt(Outgoing outgoing, std::chrono::milliseconds t
     // Naming the encoding turns the access manager's own decoding off; the
     // body is inflated as it arrives (ReplyBody).
     request.setRawHeader("Accept-Encoding", "gzip");
+    // A redirect is the service's reply like any other status, handed back
+    // with its body (which the access manager drops when it follows one or
+    // finds no Location); the token and the API key go nowhere else.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : outgoing.headers)
         request.setRawHeader(name, value);
     const QPointer<QNetworkReply> reply = send(overrides.createHttpClient(), request, outgoing);
@@ -273,22 +288,26 @@ QCoro::Task<RestResponse> attempt(Outgoing outgoing, std::chrono::milliseconds t
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool answered = status.isValid() && isHttpStatus(error);
+    const bool answered = status.isValid() && !failedOnTheWay(error);
     if (answered)
         takeArrived(*arriving, *reply);
     if (arriving->tooLarge()) {
         throw RequestError(RequestError::Kind::Other,
-            from + " is larger than " + std::to_string(RestApiService::kMaxReplyBytes / (1024 * 1024)) + " MB");
+            from + " is larger than " + std::to_string(RestApiService::kMaxReplyBytes / (1024 * 1024)) + " MB",
+            RequestError::Cause::UnreadableReply);
     }
     if (answered) {
         const QByteArray body = wholeBody(*arriving->body, *reply, status.toInt(), from);
         co_return RestResponse { status.toInt(), decodeBody(body, reply->rawHeader("Content-Type")) };
     }
-    const std::string description = reply->errorString().toStdString();
+    // Qt's own words do not always name the address; the developer needs both.
+    const std::string description = address + ": " + reply->errorString().toStdString();
     if (error == QNetworkReply::TimeoutError || error == QNetworkReply::ProxyTimeoutError)
         throw RequestError(RequestError::Kind::Timeout, description);
     if (isConnectionFailure(error))
         throw RequestError(RequestError::Kind::Connection, description);
+    if (error == QNetworkReply::SslHandshakeFailedError)
+        throw RequestError(RequestError::Kind::Other, description, RequestError::Cause::Certificate);
     throw RequestError(RequestError::Kind::Other, description);
 }
 
@@ -349,10 +368,32 @@ Outgoing withJsonBody(Method method, QString label, QUrl url, nlohmann::ordered_
 
 } // namespace
 
-RequestError::RequestError(Kind kind, const std::string &message)
-    : std::runtime_error(message)
+RequestError::RequestError(Kind kind, const std::string &description, Cause cause)
+    : std::runtime_error(description)
     , m_kind(kind)
+    , m_cause(cause)
 {
+}
+
+QString RequestError::message() const
+{
+    switch (m_cause) {
+    case Cause::Certificate:
+        return translate(QStringLiteral("untrustedCertificate"));
+    case Cause::UnreadableReply:
+        return translate(QStringLiteral("unreadableReply"));
+    case Cause::OfKind:
+        break;
+    }
+    switch (m_kind) {
+    case Kind::Connection:
+        return translate(QStringLiteral("serverUnreachable"));
+    case Kind::Timeout:
+        return translate(QStringLiteral("requestTimedOut"));
+    case Kind::Other:
+        break;
+    }
+    return unexpectedFailureMessage();
 }
 
 QString RestApiService::baseUrl()

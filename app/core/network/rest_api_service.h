@@ -24,7 +24,9 @@ struct RestResponse
 
 // A request that produced no reply: a connection failure or a time-out (both
 // retried), or anything else (certificate, malformed URL, a reply past the
-// size cap), which is not.
+// size cap), which is not. what() describes it for the development log, with
+// the address and the transport's own words; message() is what a student is
+// told.
 class RequestError : public std::runtime_error
 {
 public:
@@ -33,14 +35,23 @@ public:
         Timeout,
         Other,
     };
+    // What the student is told beyond the kind.
+    enum class Cause {
+        OfKind,
+        Certificate, // the server's certificate was not trusted
+        UnreadableReply, // too large, or compressed in a way that cannot be read
+    };
 
-    RequestError(Kind kind, const std::string &message);
+    RequestError(Kind kind, const std::string &description, Cause cause = Cause::OfKind);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] bool isRetryable() const { return m_kind != Kind::Other; }
+    // Short, in the interface language, without the address.
+    [[nodiscard]] QString message() const;
 
 private:
     Kind m_kind;
+    Cause m_cause;
 };
 
 // Query parameters in the order they are sent.

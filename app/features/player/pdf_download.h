@@ -21,13 +21,16 @@ namespace merdiva {
 // "_", so no title can reach another folder.
 [[nodiscard]] QString pdfFileName(const QString &title);
 
-// The address of a PDF lesson: the web origin followed by the lesson's path.
-// Nothing when the result would leave the web origin (another scheme, host,
-// port or a user name), as a path such as "@other.host/x.pdf" would.
+// The address of a PDF lesson: the web origin followed by the lesson's path,
+// percent-encoded where an address needs it ("Lesson 1.pdf", "100%.pdf",
+// Arabic names). Nothing when the result would leave the web origin (another
+// scheme, host, port or a user name), as a path such as "@other.host/x.pdf"
+// would.
 [[nodiscard]] std::optional<QUrl> pdfUrl(const QString &webOrigin, const QString &path);
 
 // One PDF lesson downloaded into the documents folder, by the page that shows
-// it: a plain client without the service's headers, written under a temporary
+// it: a plain client without the service's headers that follows the web
+// site's redirects to https hosts (its storage), written under a temporary
 // name and renamed only when complete and a PDF document, so a failed
 // transfer or a web page in its place leaves no file and an existing one is
 // replaced only by a whole one. Destroyed with its
@@ -65,10 +68,14 @@ Q_SIGNALS:
     void progressChanged();
     // The file is complete at `filePath`; isDownloading stays true until finish().
     void downloaded(const QString &filePath);
-    // The text after "Failed to download PDF: ".
+    // The text after "Failed to download PDF: ": short, in the interface
+    // language, the web site's message where it gave one.
     void failed(const QString &error);
 
 private:
+    void send(const QUrl &url);
+    // Sends the request of the next hop; otherwise why it may not be followed.
+    QString follow(const QUrl &target);
     void fail(const QString &error);
     void onReadyRead();
     void onFinished();
@@ -78,6 +85,10 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QSaveFile> m_file;
+    // Redirects followed in this download.
+    int m_redirects = 0;
+    // The first bytes of a failed reply, for the web site's message.
+    QByteArray m_errorBody;
     // The first bytes, held back until they show a PDF document.
     QByteArray m_head;
     bool m_isPdf = false;
