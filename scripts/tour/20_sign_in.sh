@@ -11,7 +11,7 @@ sleep 3
 # A digit typed and erased, then a password one character short.
 xdotool type --window "$window" "5"
 xdotool key --window "$window" BackSpace
-xdotool key --window "$window" Tab
+xdotool key --window "$window" Tab Tab # past the country's flag
 xdotool type --window "$window" "12345"
 shot sign-in-validation-ar 1
 
@@ -19,7 +19,7 @@ open_client en
 sleep 3
 admin switches '{"delay_ms":6000}'
 xdotool type --window "$window" "501234567"
-xdotool key --window "$window" Tab
+xdotool key --window "$window" Tab Tab # past the country's flag
 xdotool type --window "$window" "demo1234"
 xdotool key --window "$window" Return
 shot sign-in-loading-en 1
@@ -28,7 +28,7 @@ admin switches '{"delay_ms":0}'
 open_client en
 sleep 3
 xdotool type --window "$window" "501234567"
-xdotool key --window "$window" Tab
+xdotool key --window "$window" Tab Tab # past the country's flag
 xdotool type --window "$window" "wrong-password"
 xdotool key --window "$window" Return
 shot sign-in-error-en 1.5
@@ -37,7 +37,7 @@ shot sign-in-error-en 1.5
 open_client en
 sleep 3
 xdotool type --window "$window" "0507654321"
-xdotool key --window "$window" Tab
+xdotool key --window "$window" Tab Tab # past the country's flag
 xdotool type --window "$window" "demo1234"
 xdotool key --window "$window" Return
 shot sign-in-success-en 3

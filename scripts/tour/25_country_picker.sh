@@ -24,3 +24,19 @@ xdotool type --window "$window" "971"
 shot picker-no-match-en 1
 click 640 685 # confirm: the pick survived the search
 shot recovery-number-picked-en 1.5
+
+# The sign-in form's own flag opens the picker (Tab reaches it, Return opens
+# it); a Saudi student picks Saudi Arabia and the form shows its flag and
+# dialling code.
+for locale in ar en; do
+  open_client "$locale"
+  sleep 3
+  xdotool key --window "$window" Tab Return
+  sleep 1.5
+  xdotool type --window "$window" "saudi"
+  sleep 0.8
+  click 640 240 # Saudi Arabia, the only row
+  sleep 0.5
+  click 640 685 # confirm
+  shot "sign-in-picked-country-$locale" 1.5
+done

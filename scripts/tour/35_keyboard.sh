@@ -5,8 +5,8 @@ start_platform
 
 open_client ar
 sleep 2.5
-# From the phone field: password, the recovery link, the sign-in button.
-xdotool key --window "$window" Tab Tab Tab
+# From the phone field: the country's flag, password, the recovery link, the sign-in button.
+xdotool key --window "$window" Tab Tab Tab Tab
 shot focus-sign-in-button-ar 1
 
 open_client ar 501234567
