@@ -66,6 +66,11 @@ void addMediaRoutes(httplib::Server &server, const std::filesystem::path &mediaR
                     "<!DOCTYPE html><html><body><h1>Please sign in</h1></body></html>", "text/html; charset=utf-8");
                 return;
             }
+            // "/files/empty/x.pdf" answers with no body at all.
+            if (request.path.starts_with("/files/empty/")) {
+                response.set_content("", "application/pdf");
+                return;
+            }
             // "/files/partial/x.pdf" announces all of "/files/x.pdf" and sends half of
             // it before closing the connection: a transfer that breaks off.
             // "/files/slow/x.pdf" sends it whole in ten parts over three seconds.

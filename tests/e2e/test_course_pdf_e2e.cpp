@@ -292,6 +292,8 @@ private Q_SLOTS:
                                           << "pdfConnectionFailed";
         QTest::newRow("a web page in place of the file") << "/files/page/eng-tenses.pdf"
                                                          << "pdfNotAPdf";
+        QTest::newRow("an empty file") << "/files/empty/eng-tenses.pdf"
+                                       << "pdfNotAPdf";
         QTest::newRow("another host") << "@example.invalid/x.pdf"
                                       << "pdfNotOnWebSite";
         QTest::newRow("another port") << ":1/files/eng-tenses.pdf"

@@ -148,6 +148,26 @@ private Q_SLOTS:
         QCOMPARE(find("selectAVideo")->property("text").toString(), translate(QStringLiteral("selectAVideoToPlay")));
     }
 
+    // At the end of a lesson the screen offers the next one, in the
+    // interface language; a key stays on this lesson.
+    void theNextLessonIsOfferedAndAKeyStays()
+    {
+        showCourse(QStringLiteral("en"));
+        QTRY_COMPARE(controller().currentVideoUrl(), QStringLiteral("http://v/22.m3u8"));
+        QTRY_VERIFY(find("hlsVideoPlayer") != nullptr);
+        QCOMPARE(find("hlsVideoPlayer")->property("hasNextLesson").toBool(), true);
+        QCOMPARE(find("hlsVideoPlayer")->property("hasPreviousLesson").toBool(), false);
+        controller().lessonFinished();
+        QTRY_VERIFY(find("nextLessonOffer")->isVisible());
+        QCOMPARE(find("nextLessonText")->property("text").toString(),
+            translate(QStringLiteral("nextLessonCountdown")).arg(QStringLiteral("Newton")).arg(5));
+        QTRY_VERIFY(find("nextLessonOffer")->hasActiveFocus());
+        QTest::keyClick(m_view->window.get(), Qt::Key_Space);
+        QVERIFY(!find("nextLessonOffer")->isVisible());
+        QCOMPARE(controller().nextLessonCountdown(), 0);
+        QCOMPARE(controller().currentVideoUrl(), QStringLiteral("http://v/22.m3u8"));
+    }
+
     void theBadgeFlipsAndTellsThePlatform()
     {
         showCourse(QStringLiteral("ar"));

@@ -357,10 +357,13 @@ private Q_SLOTS:
         MpvPlayer *player = lesson->player();
         QTRY_VERIFY_WITH_TIMEOUT(player->loaded() && player->duration() > 0, kLoadTimeout);
         QSignalSpy ended(player, &MpvPlayer::endReached);
+        QSignalSpy finished(lesson, &HlsVideoPlayerState::lessonFinished);
         player->seekTo(player->duration() - 1);
         QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), kLoadTimeout);
         QVERIFY(player->pause());
         const double duration = player->duration();
+        // Finished once, though both the share and the end were passed.
+        QCOMPARE(finished.size(), 1);
 
         item("playerStage")->forceActiveFocus();
         QTest::keyClick(m_qml->window.get(), Qt::Key(key));
@@ -376,6 +379,38 @@ private Q_SLOTS:
             QVERIFY2(player->position() > duration - to - 1.5 && player->position() < duration - 0.2,
                 qPrintable(QString::number(player->position())));
         }
+    }
+
+    // N / P and the two buttons ask the course screen for the next or the
+    // previous lesson, only where the course has one.
+    void nextAndPreviousAskTheCourse()
+    {
+        auto *lesson = show(kShortLesson);
+        QSignalSpy next(lesson, &HlsVideoPlayerState::nextLessonRequested);
+        QSignalSpy previous(lesson, &HlsVideoPlayerState::previousLessonRequested);
+        QVERIFY(!item("nextLessonButton")->isVisible());
+        QVERIFY(!item("previousLessonButton")->isVisible());
+        item("playerStage")->forceActiveFocus();
+        QTest::keyClick(m_qml->window.get(), Qt::Key_N);
+        QTest::keyClick(m_qml->window.get(), Qt::Key_P);
+        QCOMPARE(next.size() + previous.size(), 0);
+
+        lesson->setHasNextLesson(true);
+        QTRY_VERIFY(item("nextLessonButton")->isVisible());
+        QVERIFY(!item("previousLessonButton")->isVisible());
+        QVERIFY(item("nextLessonButton")->property("tip").toString().endsWith(QStringLiteral(" (N)")));
+        QTest::keyClick(m_qml->window.get(), Qt::Key_N);
+        QTest::keyClick(m_qml->window.get(), Qt::Key_P);
+        QCOMPARE(next.size(), 1);
+        QCOMPARE(previous.size(), 0);
+        click(item("nextLessonButton"));
+        QCOMPARE(next.size(), 2);
+
+        lesson->setHasPreviousLesson(true);
+        QTRY_VERIFY(item("previousLessonButton")->isVisible());
+        item("playerStage")->forceActiveFocus();
+        QTest::keyClick(m_qml->window.get(), Qt::Key_P);
+        QCOMPARE(previous.size(), 1);
     }
 
     void escapeLeavesFullScreen()

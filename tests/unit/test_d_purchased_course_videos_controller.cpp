@@ -13,6 +13,7 @@
 #include "features/player/d_purchased_course_videos_controller.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
+#include "support/fake_timers.h"
 #include "support/qtest_std_string.h"
 #include "support/run_task.h"
 
@@ -224,6 +225,78 @@ private Q_SLOTS:
             for (const char *language : { "ar", "en" })
                 QVERIFY2(registry().find<TranslationService>().hasKey(QString::fromLatin1(language), notice), language);
         }
+    }
+
+    // The end of a lesson: marked read as its badge would mark it, then the
+    // next video in the tree's order is offered for five seconds and plays,
+    // its chapter and groups opened; a cancelled offer plays nothing.
+    void theEndOfALessonOffersTheNextOne_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<bool>("refused"); // the platform does not record the read state
+        QTest::newRow("the countdown runs out") << false << false;
+        QTest::newRow("cancelled after two seconds") << true << false;
+        QTest::newRow("the read state refused") << false << true;
+    }
+
+    void theEndOfALessonOffersTheNextOne()
+    {
+        QFETCH(bool, cancelled);
+        QFETCH(bool, refused);
+        m_platform->scriptApi("GET", "courses/102/content",
+            Reply {
+                .body = reply(Json::array({
+                    chapter(1, Json::array({ lesson(11, "video", "http://v/11.m3u8"), lesson(12, "pdf", "/a.pdf") })),
+                    chapter(2,
+                        Json::array({ group(
+                            20, Json::array({ lesson(21, "video", ""), lesson(22, "video", "http://v/22.m3u8") })) })),
+                })) });
+        m_platform->scriptApi("POST", "courses/102/toggle",
+            Reply { .status = refused ? 500 : 200, .body = refused ? R"({"message":"Down"})" : R"({"success":true})" });
+        FakeTimers timers;
+        auto &controller = open(purchaseOf(102));
+        controller.setCountdownTimer(timers.factory());
+        QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(11));
+        QVERIFY(controller.hasNextLesson());
+        QVERIFY(!controller.hasPreviousLesson());
+        QCOMPARE(controller.nextLessonTitle(), QStringLiteral("L22"));
+
+        controller.lessonFinished();
+        QTRY_COMPARE(m_platform->apiRequests("POST", "courses/102/toggle").size(), std::size_t(1));
+        const Json sent = Json::parse(m_platform->apiRequests("POST", "courses/102/toggle").front().body);
+        QCOMPARE(sent.at("item_id").get<std::string>(), std::string("11"));
+        QCOMPARE(sent.at("status").get<bool>(), true);
+        QTRY_COMPARE(controller.courseContent()[0].items->at(0).auth_has_read, !refused);
+        QCOMPARE(controller.nextLessonCountdown(), DPurchasedCourseVideosController::kNextLessonSeconds);
+        timers.advance(std::chrono::seconds(2));
+        QCOMPARE(controller.nextLessonCountdown(), 3);
+        if (cancelled) {
+            controller.cancelNextLesson();
+            QCOMPARE(controller.nextLessonCountdown(), 0);
+            timers.advance(std::chrono::seconds(10));
+            QCoreApplication::processEvents();
+            QTest::qWait(2 * int(DPurchasedCourseVideosController::kSelectionDelay.count()));
+            QCOMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(11));
+            return;
+        }
+        timers.advance(std::chrono::seconds(3));
+        QCOMPARE(controller.nextLessonCountdown(), 0);
+        QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(22));
+        QCOMPARE(controller.currentVideoUrl(), QStringLiteral("http://v/22.m3u8"));
+        QVERIFY(controller.courseContent()[1].isExpanded);
+        QVERIFY(controller.courseContent()[1].items->at(0).isOpen);
+        QVERIFY(!controller.hasNextLesson());
+        QVERIFY(controller.hasPreviousLesson());
+        // The last lesson is marked read and offers nothing; back on the
+        // first, already read, nothing more is sent (unless it was refused).
+        controller.lessonFinished();
+        QCOMPARE(controller.nextLessonCountdown(), 0);
+        QTRY_COMPARE(m_platform->apiRequests("POST", "courses/102/toggle").size(), std::size_t(2));
+        controller.playPreviousLesson();
+        QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(11));
+        controller.lessonFinished();
+        controller.cancelNextLesson();
+        QTRY_COMPARE(m_platform->apiRequests("POST", "courses/102/toggle").size(), std::size_t(refused ? 3 : 2));
     }
 
     void aSecondSelectionWithinTheDelayIsDropped()

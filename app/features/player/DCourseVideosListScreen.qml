@@ -185,9 +185,59 @@ AppScreen {
                     HlsVideoPlayer {
                         objectName: "hlsVideoPlayer"
                         videoUrl: player.shownUrl
+                        hasNextLesson: screen.controller?.hasNextLesson ?? false
+                        hasPreviousLesson: screen.controller?.hasPreviousLesson ?? false
+                        onLessonFinished: screen.controller.lessonFinished()
+                        onNextLessonRequested: screen.controller.playNextLesson()
+                        onPreviousLessonRequested: screen.controller.playPreviousLesson()
                     }
                 }
                 property string shownUrl
+            }
+
+            // The next lesson offered at the end of one: any key or click
+            // stays on this lesson.
+            Rectangle {
+                id: nextOffer
+                objectName: "nextLessonOffer"
+                readonly property int seconds: screen.controller?.nextLessonCountdown ?? 0
+                visible: seconds > 0
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 24
+                anchors.bottomMargin: 64
+                width: Math.min(parent.width - 48, offerColumn.implicitWidth + 32)
+                height: offerColumn.implicitHeight + 24
+                radius: 10
+                color: Qt.rgba(0, 0, 0, 0.8)
+                focus: visible
+                onVisibleChanged: if (visible) forceActiveFocus()
+                Keys.onPressed: event => {
+                    screen.controller.cancelNextLesson()
+                    event.accepted = true
+                }
+                TapHandler { onTapped: screen.controller.cancelNextLesson() }
+
+                Column {
+                    id: offerColumn
+                    anchors.centerIn: parent
+                    width: Math.min(implicitWidth, nextOffer.parent.width - 80)
+                    spacing: 4
+                    Text {
+                        objectName: "nextLessonText"
+                        width: parent.width
+                        color: "white"
+                        font.pixelSize: 16
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideRight
+                        text: Tr.t("nextLessonCountdown").arg(screen.controller?.nextLessonTitle ?? "").arg(nextOffer.seconds)
+                    }
+                    Text {
+                        color: "#CCFFFFFF"
+                        font.pixelSize: 13
+                        text: Tr.t("nextLessonCancel")
+                    }
+                }
             }
 
             onUrlChanged: {

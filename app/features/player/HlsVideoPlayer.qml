@@ -12,6 +12,12 @@ Item {
 
     property string videoUrl
     readonly property alias lesson: playerState
+    // The course around the lesson, told by the course screen.
+    property bool hasNextLesson: false
+    property bool hasPreviousLesson: false
+    signal lessonFinished()
+    signal nextLessonRequested()
+    signal previousLessonRequested()
 
     // As wide as the pane, 16:9; a pane that sizes the player itself wins,
     // and the picture fits inside whatever box it gets.
@@ -24,6 +30,11 @@ Item {
         id: playerState
         videoUrl: root.videoUrl
         window: root.Window.window
+        hasNextLesson: root.hasNextLesson
+        hasPreviousLesson: root.hasPreviousLesson
+        onLessonFinished: root.lessonFinished()
+        onNextLessonRequested: root.nextLessonRequested()
+        onPreviousLessonRequested: root.previousLessonRequested()
     }
 
     // The window's state before full screen, restored after it.

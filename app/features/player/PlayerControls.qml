@@ -60,10 +60,26 @@ Rectangle {
         spacing: 6
 
         BarButton {
+            objectName: "previousLessonButton"
+            visible: bar.lesson.hasPreviousLesson
+            iconName: "skip_previous"
+            tip: Tr.t("playerPreviousLesson") + " (P)"
+            onClicked: bar.lesson.requestPreviousLesson()
+        }
+
+        BarButton {
             objectName: "playPauseButton"
             iconName: bar.player && !bar.player.pause ? "pause" : "play_arrow"
             tip: (bar.player && !bar.player.pause ? Tr.t("playerPause") : Tr.t("playerPlay")) + " (Space, K)"
             onClicked: if (bar.player) bar.player.togglePause()
+        }
+
+        BarButton {
+            objectName: "nextLessonButton"
+            visible: bar.lesson.hasNextLesson
+            iconName: "skip_next"
+            tip: Tr.t("playerNextLesson") + " (N)"
+            onClicked: bar.lesson.requestNextLesson()
         }
 
         Text {

@@ -73,7 +73,7 @@ QVariant CourseTreeModel::data(const QModelIndex &index, int role) const
     case IsPdfRole:
         return item != nullptr && item->file_type == "pdf";
     case HasBadgeRole:
-        return row.kind == Kind::Lesson && item->can && item->can->view.value_or(false);
+        return item != nullptr && hasReadBadge(*item);
     case IsReadRole:
         return item != nullptr && item->auth_has_read;
     case IsSelectedRole:
@@ -253,6 +253,11 @@ int CourseTreeModel::nextFocusableRow(int row, int step) const
             return next;
     }
     return row;
+}
+
+bool hasReadBadge(const ContentItem &item)
+{
+    return kindOfItem(item) == CourseTreeModel::Kind::Lesson && item.can && item.can->view.value_or(false);
 }
 
 } // namespace merdiva

@@ -100,4 +100,7 @@ private:
 // without is an empty group, everything else a lesson.
 [[nodiscard]] CourseTreeModel::Kind kindOfItem(const ContentItem &item);
 
+// Whether the item shows a read badge: a lesson the student may view.
+[[nodiscard]] bool hasReadBadge(const ContentItem &item);
+
 } // namespace merdiva

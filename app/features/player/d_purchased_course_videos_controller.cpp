@@ -14,38 +14,6 @@
 
 namespace merdiva {
 
-namespace {
-
-// Depth first, each item before its sub-items; `path` holds the indices down
-// to the item being looked at.
-bool findVideoIn(const std::vector<ContentItem> &items, std::vector<std::size_t> &path)
-{
-    for (std::size_t index = 0; index < items.size(); ++index) {
-        const ContentItem &item = items[index];
-        path.push_back(index);
-        if (item.file_type == "video" && !item.video_link.empty())
-            return true;
-        if (findVideoIn(item.sub_items, path))
-            return true;
-        path.pop_back();
-    }
-    return false;
-}
-
-} // namespace
-
-std::optional<VideoLocation> findFirstVideo(const std::vector<ContentModel> &chapters)
-{
-    for (std::size_t chapter = 0; chapter < chapters.size(); ++chapter) {
-        if (!chapters[chapter].items)
-            continue;
-        VideoLocation found { .chapter = chapter, .path = {} };
-        if (findVideoIn(*chapters[chapter].items, found.path))
-            return found;
-    }
-    return std::nullopt;
-}
-
 DPurchasedCourseVideosController::DPurchasedCourseVideosController(DCourseRemoteDatasource &datasource, QObject *parent)
     : Controller(parent)
     , m_datasource(datasource)
@@ -55,6 +23,7 @@ DPurchasedCourseVideosController::DPurchasedCourseVideosController(DCourseRemote
 
 void DPurchasedCourseVideosController::onClose()
 {
+    cancelNextLesson();
     replaceContent({});
     m_loadFailed = false;
     setLoading(false);
@@ -157,6 +126,7 @@ void DPurchasedCourseVideosController::retry()
 
 void DPurchasedCourseVideosController::replaceContent(std::vector<ContentModel> chapters)
 {
+    cancelNextLesson();
     ++m_contentGeneration;
     const std::optional<VideoLocation> video = findFirstVideo(chapters);
     std::optional<ContentItem> selected;
@@ -230,10 +200,15 @@ QCoro::Task<> DPurchasedCourseVideosController::toggleRead(int row)
 {
     if (m_tree.kindAt(row) != CourseTreeModel::Kind::Lesson)
         qFatal("DPurchasedCourseVideosController: row %d has no read badge", row);
-    ContentItem *item = m_tree.itemAt(row);
+    return toggleReadOf(m_tree.itemAt(row));
+}
+
+QCoro::Task<> DPurchasedCourseVideosController::toggleReadOf(ContentItem *item)
+{
     const bool previous = item->auth_has_read;
     item->auth_has_read = !previous;
-    m_tree.itemChanged(row);
+    if (const std::optional<int> row = m_tree.rowOf(item))
+        m_tree.itemChanged(*row);
     if (!m_courseIdValue || !item->id)
         co_return;
 
@@ -254,6 +229,84 @@ QCoro::Task<> DPurchasedCourseVideosController::toggleRead(int row)
             m_tree.itemChanged(*now);
     }
     ToastUtils::showError(result.failure().message);
+}
+
+std::optional<VideoLocation> DPurchasedCourseVideosController::neighbour(int step) const
+{
+    if (!m_selectedLessonId)
+        return std::nullopt;
+    return neighbourVideo(m_courseContent, *m_selectedLessonId, step);
+}
+
+QString DPurchasedCourseVideosController::nextLessonTitle() const
+{
+    const std::optional<VideoLocation> next = neighbour(1);
+    return next ? QString::fromStdString(itemAt(m_courseContent, *next).title.value_or(std::string())) : QString();
+}
+
+void DPurchasedCourseVideosController::lessonFinished()
+{
+    // The selected video's own place (no step from it).
+    const std::optional<VideoLocation> current = neighbour(0);
+    if (!current)
+        return;
+    ContentItem &item = itemAt(m_courseContent, *current);
+    // As the badge would: only a lesson that shows one, and only towards read.
+    if (hasReadBadge(item) && !item.auth_has_read)
+        fireAndForget(toggleReadOf(&item));
+    if (!neighbour(1))
+        return;
+    setNextLessonCountdown(kNextLessonSeconds);
+    m_countdownTimer = m_startTimer(std::chrono::seconds(1), [this] {
+        if (m_nextLessonCountdown > 1)
+            setNextLessonCountdown(m_nextLessonCountdown - 1);
+        else
+            playNextLesson();
+    });
+}
+
+void DPurchasedCourseVideosController::cancelNextLesson()
+{
+    m_countdownTimer.reset();
+    setNextLessonCountdown(0);
+}
+
+void DPurchasedCourseVideosController::setNextLessonCountdown(int seconds)
+{
+    if (m_nextLessonCountdown == seconds)
+        return;
+    m_nextLessonCountdown = seconds;
+    Q_EMIT nextLessonCountdownChanged();
+}
+
+void DPurchasedCourseVideosController::playNextLesson()
+{
+    cancelNextLesson();
+    if (const std::optional<VideoLocation> next = neighbour(1))
+        playAt(*next);
+}
+
+void DPurchasedCourseVideosController::playPreviousLesson()
+{
+    cancelNextLesson();
+    if (const std::optional<VideoLocation> previous = neighbour(-1))
+        playAt(*previous);
+}
+
+void DPurchasedCourseVideosController::playAt(const VideoLocation &location)
+{
+    ContentModel &chapter = m_courseContent[location.chapter];
+    bool opened = !chapter.isExpanded;
+    chapter.isExpanded = true;
+    ContentItem *current = &(*chapter.items)[location.path.front()];
+    for (std::size_t step = 1; step < location.path.size(); ++step) {
+        opened = opened || !current->isOpen;
+        current->isOpen = true;
+        current = &current->sub_items[location.path[step]];
+    }
+    if (opened)
+        m_tree.rebuild();
+    fireAndForget(selectLesson(*current));
 }
 
 void DPurchasedCourseVideosController::toggleReadAt(int row)

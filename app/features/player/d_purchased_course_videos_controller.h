@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/utils/periodic_timer.h"
 #include "course_tree_model.h"
 #include "di/controller.h"
+#include "lesson_order.h"
 #include "records/content_model.h"
 
 #include <QVariant>
@@ -34,6 +36,12 @@ class DPurchasedCourseVideosController : public Controller
     // Null while nothing is selected.
     Q_PROPERTY(QVariant selectedLessonId READ selectedLessonIdValue NOTIFY selectedLessonIdChanged)
     Q_PROPERTY(QString courseTitle READ courseTitle NOTIFY courseChanged)
+    // The videos around the selected lesson, in the tree's order.
+    Q_PROPERTY(bool hasNextLesson READ hasNextLesson NOTIFY selectedLessonIdChanged)
+    Q_PROPERTY(bool hasPreviousLesson READ hasPreviousLesson NOTIFY selectedLessonIdChanged)
+    Q_PROPERTY(QString nextLessonTitle READ nextLessonTitle NOTIFY selectedLessonIdChanged)
+    // Seconds left before the next lesson plays by itself; 0 while none is offered.
+    Q_PROPERTY(int nextLessonCountdown READ nextLessonCountdown NOTIFY nextLessonCountdownChanged)
     // Why the list is empty when it is not for want of content (a translation key), or empty.
     Q_PROPERTY(QString contentNotice READ contentNotice NOTIFY courseChanged)
     // Why the selected lesson shows no video (a translation key), or empty.
@@ -41,6 +49,8 @@ class DPurchasedCourseVideosController : public Controller
 
 public:
     static constexpr std::chrono::milliseconds kSelectionDelay { 200 };
+    // The offer of the next lesson at the end of one.
+    static constexpr int kNextLessonSeconds = 5;
 
     explicit DPurchasedCourseVideosController(DCourseRemoteDatasource &datasource, QObject *parent = nullptr);
 
@@ -58,6 +68,12 @@ public:
     [[nodiscard]] QString courseTitle() const;
     [[nodiscard]] QString contentNotice() const;
     [[nodiscard]] QString paneNotice() const { return m_paneNotice; }
+    [[nodiscard]] bool hasNextLesson() const { return neighbour(1).has_value(); }
+    [[nodiscard]] bool hasPreviousLesson() const { return neighbour(-1).has_value(); }
+    [[nodiscard]] QString nextLessonTitle() const;
+    [[nodiscard]] int nextLessonCountdown() const { return m_nextLessonCountdown; }
+    // Seam for tests: the countdown's one-second timer.
+    void setCountdownTimer(PeriodicTimerFactory startTimer) { m_startTimer = std::move(startTimer); }
     // The text form of the course's id; empty without one.
     [[nodiscard]] QString courseId() const;
 
@@ -79,6 +95,15 @@ public:
     // A click (or Return) on a row: a chapter or group opens or closes, a
     // lesson that is no PDF is selected. PDFs are the screen's to download.
     Q_INVOKABLE void activateRow(int row);
+    // The selected lesson played to its end: it is marked read as a click on
+    // its badge would mark it, and the next video is offered with a countdown.
+    Q_INVOKABLE void lessonFinished();
+    // Selects the video after or before the selected one, opening the
+    // chapter and groups that hold it; ends an offer that runs.
+    Q_INVOKABLE void playNextLesson();
+    Q_INVOKABLE void playPreviousLesson();
+    // The student stays on this lesson: the countdown ends.
+    Q_INVOKABLE void cancelNextLesson();
     // The screen's "Retry" after a failed fetch.
     Q_INVOKABLE void retry();
     Q_INVOKABLE void toggleReadAt(int row);
@@ -93,6 +118,7 @@ Q_SIGNALS:
     void currentVideoUrlChanged();
     void selectedLessonIdChanged();
     void courseChanged();
+    void nextLessonCountdownChanged();
 
 private:
     void setLoading(bool loading);
@@ -101,6 +127,11 @@ private:
     void setSelectedLessonId(std::optional<std::int64_t> id);
     // The new chapters, with the first video's chapter and groups opened.
     void replaceContent(std::vector<ContentModel> chapters);
+    [[nodiscard]] std::optional<VideoLocation> neighbour(int step) const;
+    // Opens the chapter and every group above `location`, then selects it.
+    void playAt(const VideoLocation &location);
+    QCoro::Task<> toggleReadOf(ContentItem *item);
+    void setNextLessonCountdown(int seconds);
 
     DCourseRemoteDatasource &m_datasource;
     std::vector<ContentModel> m_courseContent;
@@ -115,15 +146,9 @@ private:
     std::optional<std::int64_t> m_selectedLessonId;
     std::optional<std::int64_t> m_courseIdValue;
     QString m_courseTitle;
+    int m_nextLessonCountdown = 0;
+    PeriodicTimerFactory m_startTimer = &startPeriodicTimer;
+    std::unique_ptr<PeriodicTimer> m_countdownTimer;
 };
-
-// Where the automatic selection lands: the first video with a link, depth
-// first, as its chapter and the path of indices from the chapter's items.
-struct VideoLocation
-{
-    std::size_t chapter = 0;
-    std::vector<std::size_t> path;
-};
-[[nodiscard]] std::optional<VideoLocation> findFirstVideo(const std::vector<ContentModel> &chapters);
 
 } // namespace merdiva

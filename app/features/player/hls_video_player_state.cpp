@@ -36,11 +36,16 @@ HlsVideoPlayerState::HlsVideoPlayerState(QObject *parent)
     connect(m_player, &MpvPlayer::firstFrame, this, &HlsVideoPlayerState::onFirstFrame);
     connect(m_player, &MpvPlayer::videoVariantsChanged, this, &HlsVideoPlayerState::qualityChanged);
     connect(m_player, &MpvPlayer::videoVariantChanged, this, &HlsVideoPlayerState::qualityChanged);
-    connect(m_player, &MpvPlayer::positionChanged, this, [this] { rememberPosition(false); });
+    connect(m_player, &MpvPlayer::positionChanged, this, [this] {
+        rememberPosition(false);
+        if (m_player->duration() > 0 && m_player->position() >= kFinishedShare * m_player->duration())
+            finishOnce();
+    });
     connect(m_player, &MpvPlayer::endReached, this, [this] {
         if (const QString student = studentKey(); !student.isEmpty())
             registry().find<HiveServices>().setLessonPosition(student, m_videoUrl, 0);
         m_savedPosition = 0;
+        finishOnce();
     });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended)
@@ -77,6 +82,7 @@ void HlsVideoPlayerState::setVideoUrl(const QString &url)
         return;
     rememberPosition(true);
     m_videoUrl = url;
+    m_finished = false;
     Q_EMIT videoUrlChanged();
     fireAndForget(_initPlayer());
 }
@@ -105,6 +111,42 @@ QCoro::Task<> HlsVideoPlayerState::_initPlayer()
     // speed on the engine.
     m_player->setSpeed(m_playbackSpeed);
     co_await m_player->open(m_videoUrl, m_referrer, start);
+}
+
+void HlsVideoPlayerState::finishOnce()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    Q_EMIT lessonFinished();
+}
+
+void HlsVideoPlayerState::setHasNextLesson(bool has)
+{
+    if (m_hasNextLesson == has)
+        return;
+    m_hasNextLesson = has;
+    Q_EMIT neighboursChanged();
+}
+
+void HlsVideoPlayerState::setHasPreviousLesson(bool has)
+{
+    if (m_hasPreviousLesson == has)
+        return;
+    m_hasPreviousLesson = has;
+    Q_EMIT neighboursChanged();
+}
+
+void HlsVideoPlayerState::requestNextLesson()
+{
+    if (m_hasNextLesson)
+        Q_EMIT nextLessonRequested();
+}
+
+void HlsVideoPlayerState::requestPreviousLesson()
+{
+    if (m_hasPreviousLesson)
+        Q_EMIT previousLessonRequested();
 }
 
 void HlsVideoPlayerState::onFirstFrame()
@@ -267,6 +309,12 @@ bool HlsVideoPlayerState::handleKey(int key)
     case Qt::Key_F:
         setFullScreen(!m_fullScreen);
         return true;
+    case Qt::Key_N:
+        requestNextLesson();
+        return m_hasNextLesson;
+    case Qt::Key_P:
+        requestPreviousLesson();
+        return m_hasPreviousLesson;
     case Qt::Key_Escape:
         if (!m_fullScreen)
             return false;

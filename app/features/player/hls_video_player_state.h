@@ -39,6 +39,10 @@ class HlsVideoPlayerState : public QObject
     Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
     // Milliseconds from the URL to the first drawn frame; -1 before it.
     Q_PROPERTY(int firstFrameMilliseconds READ firstFrameMilliseconds NOTIFY firstFrameMillisecondsChanged)
+    // Whether the course has a lesson after or before this one, as the
+    // course screen tells; the controls and N / P follow them.
+    Q_PROPERTY(bool hasNextLesson READ hasNextLesson WRITE setHasNextLesson NOTIFY neighboursChanged)
+    Q_PROPERTY(bool hasPreviousLesson READ hasPreviousLesson WRITE setHasPreviousLesson NOTIFY neighboursChanged)
 
 public:
     static constexpr double kSpeeds[] = { 0.5, 1.0, 1.5, 2.0 };
@@ -47,6 +51,8 @@ public:
     static constexpr double kVolumeStep = 5;
     // The position is written when it has moved this far since the last write.
     static constexpr double kPositionSaveStep = 5;
+    // A lesson watched this far counts as watched to its end.
+    static constexpr double kFinishedShare = 0.95;
 
     explicit HlsVideoPlayerState(QObject *parent = nullptr);
     ~HlsVideoPlayerState() override;
@@ -65,6 +71,10 @@ public:
     [[nodiscard]] QQuickWindow *window() const { return m_window; }
     void setWindow(QQuickWindow *window);
     [[nodiscard]] int firstFrameMilliseconds() const { return m_firstFrameMilliseconds; }
+    [[nodiscard]] bool hasNextLesson() const { return m_hasNextLesson; }
+    void setHasNextLesson(bool has);
+    [[nodiscard]] bool hasPreviousLesson() const { return m_hasPreviousLesson; }
+    void setHasPreviousLesson(bool has);
 
     // "0.5x", "1.0x", "2.0x": the shortest decimal with a digit after the point.
     Q_INVOKABLE static QString speedText(double speed);
@@ -75,6 +85,9 @@ public:
     Q_INVOKABLE void setQuality(int index);
     // A key of the player's shortcuts (Qt::Key); false when it is none.
     Q_INVOKABLE bool handleKey(int key);
+    // The controls' next and previous buttons: asked of the course screen.
+    Q_INVOKABLE void requestNextLesson();
+    Q_INVOKABLE void requestPreviousLesson();
 
     // Stops the current stream, then opens `videoUrl` with the web origin as
     // Referer, from where the student left it.
@@ -88,9 +101,15 @@ Q_SIGNALS:
     void qualityChanged();
     void windowChanged();
     void firstFrameMillisecondsChanged();
+    void neighboursChanged();
+    // The lesson played to its end or past kFinishedShare of it; once for each URL.
+    void lessonFinished();
+    void nextLessonRequested();
+    void previousLessonRequested();
 
 private:
     void onPlayingChanged();
+    void finishOnce();
     void onFirstFrame();
     void rememberPosition(bool force);
     void pauseInBackground();
@@ -110,6 +129,9 @@ private:
     int m_firstFrameMilliseconds = -1;
     double m_savedPosition = 0;
     bool m_restoring = false;
+    bool m_finished = false;
+    bool m_hasNextLesson = false;
+    bool m_hasPreviousLesson = false;
 };
 
 } // namespace merdiva

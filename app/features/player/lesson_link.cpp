@@ -25,7 +25,8 @@ std::optional<QString> lessonLinkRefusal(const QString &link, const QStringList 
         return QStringLiteral("only https addresses are played (plain http only on this machine)");
     if (!url.userInfo().isEmpty())
         return QStringLiteral("it carries a user name");
-    if (!mediaHosts.isEmpty() && !mediaHosts.contains(host.toLower()))
+    // QUrl gives the host in lower case, as the settings hold the list.
+    if (!mediaHosts.isEmpty() && !mediaHosts.contains(host))
         return QStringLiteral("%1 is not one of the media hosts of this installation").arg(host);
     return std::nullopt;
 }

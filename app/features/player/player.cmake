@@ -44,6 +44,8 @@ qt_add_resources(app_core "merdiva_player_icons"
         assets/icons/fullscreen_exit.svg
         assets/icons/high_quality.svg
         assets/icons/pause.svg
+        assets/icons/skip_next.svg
+        assets/icons/skip_previous.svg
         assets/icons/speed.svg
         assets/icons/volume_off.svg
         assets/icons/volume_up.svg
