@@ -33,6 +33,17 @@ player_scene() {
   shot "lesson-after-fullscreen-$1$2" 1
 }
 
+# The end of the first lesson: it is marked read and the next one is offered
+# with its countdown.
+for locale in ar en; do
+  open_client "$locale" 501234567
+  sleep 2.5
+  if [[ $locale == ar ]]; then click 990 226; else click 290 226; fi
+  sleep 2
+  if [[ $locale == ar ]]; then click 373 270; else click 907 270; fi
+  shot "lesson-next-offer-$locale" 9
+done
+
 player_scene ar ""
 player_scene en ""
 export QT_QUICK_BACKEND=software

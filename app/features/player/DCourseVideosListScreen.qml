@@ -201,6 +201,7 @@ AppScreen {
                 id: nextOffer
                 objectName: "nextLessonOffer"
                 readonly property int seconds: screen.controller?.nextLessonCountdown ?? 0
+                readonly property real maxTextWidth: Math.max(0, parent.width - 80)
                 visible: seconds > 0
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
@@ -221,11 +222,10 @@ AppScreen {
                 Column {
                     id: offerColumn
                     anchors.centerIn: parent
-                    width: Math.min(implicitWidth, nextOffer.parent.width - 80)
                     spacing: 4
                     Text {
                         objectName: "nextLessonText"
-                        width: parent.width
+                        width: Math.min(implicitWidth, nextOffer.maxTextWidth)
                         color: "white"
                         font.pixelSize: 16
                         font.weight: Font.DemiBold
@@ -233,8 +233,10 @@ AppScreen {
                         text: Tr.t("nextLessonCountdown").arg(screen.controller?.nextLessonTitle ?? "").arg(nextOffer.seconds)
                     }
                     Text {
+                        width: Math.min(implicitWidth, nextOffer.maxTextWidth)
                         color: "#CCFFFFFF"
                         font.pixelSize: 13
+                        elide: Text.ElideRight
                         text: Tr.t("nextLessonCancel")
                     }
                 }
