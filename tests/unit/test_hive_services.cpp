@@ -98,7 +98,11 @@ private:
 
 } // namespace
 
+// What became of a protected token in the file.
+using Alteration = std::function<std::string(std::string)>;
+
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(Alteration)
 Q_DECLARE_METATYPE(std::optional<double>)
 
 class TestHiveServices : public QObject
@@ -233,6 +237,40 @@ private Q_SLOTS:
 
         QCOMPARE(openStore(copiedTo.path(), otherKey)->getToken(), std::nullopt);
         QCOMPARE(openStore(copiedTo.path(), otherAccount.filePath(QStringLiteral("no.key")))->getToken(), std::nullopt);
+    }
+
+    // A stored token that this user's key cannot open, however it is
+    // broken, is no session; the next sign-in replaces it.
+    void aStoredTokenThatCannotBeOpenedIsNoSession_data()
+    {
+        QTest::addColumn<Alteration>("alteration");
+        QTest::newRow("the prefix alone") << Alteration([](const std::string &) { return std::string("s1:"); });
+        QTest::newRow("not base64") << Alteration([](const std::string &sealed) { return sealed + "*"; });
+        QTest::newRow("shorter than a nonce and its tag") << Alteration([](const std::string &sealed) {
+            // Four bytes short, still whole base64: 36 bytes.
+            return sealed.substr(0, 3 + 48);
+        });
+        QTest::newRow("a character changed") << Alteration([](std::string sealed) {
+            char &middle = sealed[sealed.size() / 2];
+            middle = middle == 'A' ? 'B' : 'A';
+            return sealed;
+        });
+        QTest::newRow("another prefix") << Alteration([](std::string sealed) { return sealed.replace(0, 3, "s2:"); });
+        QTest::newRow("in the clear") << Alteration([](const std::string &) { return kToken.toStdString(); });
+    }
+
+    void aStoredTokenThatCannotBeOpenedIsNoSession()
+    {
+        QFETCH(Alteration, alteration);
+        const std::string sealed = createTokenProtection(keyFile().toStdString())->protect(kToken.toStdString());
+        QVERIFY(sealed.starts_with("s1:"));
+        KeyValueBox(boxPath(m_documents->path()))
+            .write(QString::fromLatin1(HiveServices::kTokenKey), QString::fromStdString(alteration(sealed)));
+
+        const auto store = openStore(m_documents->path(), keyFile());
+        QCOMPARE(store->getToken(), std::nullopt);
+        store->setToken(QStringLiteral("8|again"));
+        QCOMPARE(store->getToken(), QStringLiteral("8|again"));
     }
 
     void storedFlagsAreRead()
