@@ -39,10 +39,19 @@ QString freshStoreFolder()
     return store.path();
 }
 
+QString keyFile()
+{
+    return workFolder().filePath(QStringLiteral("token.key"));
+}
+
 } // namespace
 
 int fuzzOne(const std::uint8_t *data, std::size_t size)
 {
+    // The key exists from the first input on: a token in the file is opened
+    // with it, not passed over for want of a key, even in a run of one input.
+    static const bool keyMade = [] { return !createTokenProtection(keyFile().toStdString())->protect("").empty(); }();
+    Q_UNUSED(keyMade);
     const QString folder = freshStoreFolder();
     QFile file(QDir(folder).filePath(QString::fromLatin1(HiveServices::kBoxFileName)));
     if (!file.open(QIODevice::WriteOnly)
@@ -52,8 +61,7 @@ int fuzzOne(const std::uint8_t *data, std::size_t size)
 
     std::unique_ptr<HiveServices> store;
     try {
-        store = std::make_unique<HiveServices>(
-            folder, createTokenProtection(workFolder().filePath(QStringLiteral("token.key")).toStdString()));
+        store = std::make_unique<HiveServices>(folder, createTokenProtection(keyFile().toStdString()));
     } catch (const StoreError &error) {
         throw RuleBroken(std::string("a damaged store does not open: ") + error.what());
     }

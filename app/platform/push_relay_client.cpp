@@ -198,11 +198,17 @@ QCoro::Task<bool> PushRelayClient::deleteToken()
     co_return true;
 }
 
+void PushRelayClient::setReconnectWait(Wait wait)
+{
+    m_reconnectWait = std::move(wait);
+}
+
 void PushRelayClient::startListening()
 {
     if (m_listening)
         return;
     m_listening = true;
+    ++m_listeningRound;
     m_failures = 0;
     fireAndForgetStream();
 }
@@ -210,6 +216,7 @@ void PushRelayClient::startListening()
 void PushRelayClient::stopListening()
 {
     m_listening = false;
+    ++m_listeningRound;
     m_reconnect.stop();
     if (m_stream) {
         QNetworkReply *stream = m_stream;
@@ -307,7 +314,24 @@ void PushRelayClient::streamEnded()
     if (!m_listening)
         return;
     ++m_failures;
-    m_reconnect.start(reconnectDelay(m_failures));
+    const std::chrono::milliseconds delay = reconnectDelay(m_failures);
+    if (!m_reconnectWait) {
+        // A timer, not a suspended coroutine: stopping or deleting the client
+        // cancels it, and no coroutine frame outlives the client.
+        m_reconnect.start(delay);
+        return;
+    }
+    QCoro::connect(reconnectAfter(m_reconnectWait, delay), this, [] {});
+}
+
+QCoro::Task<> PushRelayClient::reconnectAfter(Wait wait, std::chrono::milliseconds delay)
+{
+    const QPointer<PushRelayClient> self(this);
+    const int round = m_listeningRound;
+    co_await wait(delay);
+    if (!self || !m_listening || round != m_listeningRound)
+        co_return;
+    fireAndForgetStream();
 }
 
 void PushRelayClient::setStreamOpen(bool open)

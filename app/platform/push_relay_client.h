@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -50,6 +51,11 @@ public:
     // 1 s after the first failure, doubling up to 30 s.
     [[nodiscard]] static std::chrono::milliseconds reconnectDelay(int failures);
 
+    // The wait before each reconnection, in place of the client's own timer:
+    // tests record the waits instead of sleeping them.
+    using Wait = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
+    void setReconnectWait(Wait wait);
+
 Q_SIGNALS:
     void messageReceived(const merdiva::PushMessage &message);
     void streamOpenChanged(bool open);
@@ -60,6 +66,7 @@ private:
     QCoro::Task<> connectStream();
     void readStream();
     void streamEnded();
+    QCoro::Task<> reconnectAfter(Wait wait, std::chrono::milliseconds delay);
     void deliver(const StreamEvent &event);
     [[nodiscard]] QUrl endpoint(const QString &path) const;
     void setStreamOpen(bool open);
@@ -72,10 +79,14 @@ private:
     bool m_listening = false;
     bool m_streamOpen = false;
     int m_failures = 0;
+    // Changes at every start and stop, so a wait that began before one
+    // reconnects nothing.
+    int m_listeningRound = 0;
     QPointer<QNetworkReply> m_stream;
     EventStreamParser m_parser;
     std::deque<QString> m_delivered;
     QTimer m_reconnect;
+    Wait m_reconnectWait;
 
 Q_SIGNALS:
     void registrationFinished();

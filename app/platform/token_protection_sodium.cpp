@@ -15,6 +15,9 @@ namespace merdiva {
 namespace {
 
 constexpr std::string_view kPrefix = "s1:";
+// The shortest sealed text, that of an empty token: a nonce and a tag.
+constexpr size_t kSealedOverhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+constexpr size_t kShortestEncoded = sodium_base64_ENCODED_LEN(kSealedOverhead, sodium_base64_VARIANT_ORIGINAL) - 1;
 using Key = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
 
 class SodiumTokenProtection final : public TokenProtection
@@ -49,12 +52,16 @@ public:
         if (stored.compare(0, kPrefix.size(), kPrefix) != 0 || !loadKey())
             return std::nullopt;
         const std::string_view encoded = std::string_view(stored).substr(kPrefix.size());
+        // Anything shorter (the prefix alone too) holds no token, and is not
+        // decoded: libsodium takes no empty buffer.
+        if (encoded.size() < kShortestEncoded)
+            return std::nullopt;
         std::vector<unsigned char> sealed(encoded.size());
         size_t sealedLength = 0;
         if (sodium_base642bin(sealed.data(), sealed.size(), encoded.data(), encoded.size(), nullptr, &sealedLength,
                 nullptr, sodium_base64_VARIANT_ORIGINAL)
                 != 0
-            || sealedLength < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {
+            || sealedLength < kSealedOverhead) {
             return std::nullopt;
         }
         const unsigned char *nonce = sealed.data();

@@ -3,6 +3,7 @@
 #include "app_state.h"
 #include "core/routes/navigator.h"
 #include "platform/app_link_service.h"
+#include "platform/link_message.h"
 #include "support/child_process.h"
 #include "support/log_capture.h"
 
@@ -20,6 +21,8 @@
 #include <optional>
 #include <string>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -63,6 +66,23 @@ void oneStart()
 }
 
 const ChildCases kChildCases { { QStringLiteral("oneStart"), oneStart } };
+
+const QString kForwardedLink = QStringLiteral("merdiva://open#/dektop-nav");
+
+// A message as QDataStream writes it, from its parts.
+QByteArray streamed(const std::function<void(QDataStream &)> &write)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    write(stream);
+    return bytes;
+}
+
+// A text's bytes in the message: its byte count, then UTF-16.
+QByteArray textOf(const QString &text)
+{
+    return streamed([&text](QDataStream &stream) { stream << text; });
+}
 
 } // namespace
 
@@ -379,6 +399,77 @@ private Q_SLOTS:
         QTRY_COMPARE(m_navigator->depth(), 2);
     }
 
+    // However a second start's message is split across reads, the running
+    // instance waits for the rest and opens the route once it is whole.
+    void aMessageInPiecesOpensItsRouteOnceWhole_data()
+    {
+        QTest::addColumn<qsizetype>("split");
+        const qsizetype size = linkMessage({ kForwardedLink }).size();
+        for (qsizetype split = 1; split < size; ++split)
+            QTest::addRow("first %lld of %lld bytes", qlonglong(split), qlonglong(size)) << split;
+    }
+
+    void aMessageInPiecesOpensItsRouteOnceWhole()
+    {
+        QFETCH(qsizetype, split);
+        QVERIFY(m_running->listen());
+        m_state->initDeepLinks();
+        const QByteArray message = linkMessage({ kForwardedLink });
+        QLocalSocket sender;
+        sender.connectToServer(m_running->serverName());
+        QVERIFY(sender.waitForConnected(5000));
+
+        sender.write(message.left(split));
+        QVERIFY(sender.flush());
+        QVERIFY(takenByTheRunningInstance(sender));
+        QCOMPARE(m_navigator->depth(), 1);
+
+        sender.write(message.mid(split));
+        QVERIFY(sender.flush());
+        QTRY_COMPARE(m_navigator->depth(), 2);
+        QCOMPARE(m_navigator->currentRouteName(), QStringLiteral("/dektop-nav"));
+    }
+
+    // A message that more bytes cannot mend is refused as soon as it is
+    // read: the sender is dropped without waiting for more, nothing opens,
+    // and the next start is heard.
+    void aDamagedMessageIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        const QByteArray oddText = streamed([](QDataStream &stream) { stream << quint32(3); }) + "abc";
+        QTest::newRow("a link of an odd byte count")
+            << streamed([](QDataStream &stream) { stream << quint32(1); }) + oddText;
+        QTest::newRow("an odd byte count before its bytes arrive")
+            << streamed([](QDataStream &stream) { stream << quint32(1) << quint32(3); });
+        QTest::newRow("an odd byte count after a whole link")
+            << streamed([](QDataStream &stream) { stream << quint32(2); }) + textOf(kForwardedLink) + oddText;
+        QTest::newRow("one link more than a start passes")
+            << streamed([](QDataStream &stream) { stream << quint32(257); });
+        // A link declared longer than any message may be, sent past that size.
+        constexpr quint32 kDeclaredBytes = 128 * 1024;
+        QTest::newRow("larger than any message") << streamed([](QDataStream &stream) {
+            stream << quint32(1) << kDeclaredBytes;
+        }) + QByteArray(64 * 1024 + 1, 'a');
+    }
+
+    void aDamagedMessageIsRefusedAtOnce()
+    {
+        QFETCH(QByteArray, message);
+        QVERIFY(m_running->listen());
+        m_state->initDeepLinks();
+        QLocalSocket sender;
+        sender.connectToServer(m_running->serverName());
+        QVERIFY(sender.waitForConnected(5000));
+
+        sender.write(message);
+        QVERIFY(sender.flush());
+        QTRY_COMPARE(sender.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(m_navigator->depth(), 1);
+
+        QVERIFY(AppLinkService(m_key).forwardToRunningInstance({ kForwardedLink }));
+        QTRY_COMPARE(m_navigator->depth(), 2);
+    }
+
 private:
     // A folder itself (not a link), owned by this user, open to this user only.
     [[nodiscard]] static bool isPrivateFolderOfOurs(const QString &path)
@@ -412,6 +503,17 @@ private:
             return ::chown(native.constData(), nobody, nobody) == 0;
         }
         qFatal("no such kind of folder: %s", qPrintable(kind));
+    }
+
+    // True once the running instance has read every byte `sender` wrote:
+    // nothing is left in the socket's queue, so its reader has run.
+    [[nodiscard]] static bool takenByTheRunningInstance(const QLocalSocket &sender)
+    {
+        const auto queued = [&sender] {
+            int bytes = -1;
+            return ::ioctl(int(sender.socketDescriptor()), SIOCOUTQ, &bytes) == 0 ? bytes : -1;
+        };
+        return QTest::qWaitFor([&queued] { return queued() == 0; }, 5000);
     }
 
     // True when a second start's link arrives at `running`.

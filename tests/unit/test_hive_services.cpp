@@ -12,7 +12,10 @@
 
 #include <sqlite3.h>
 
+#include <array>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 using namespace merdiva;
 
@@ -32,6 +35,10 @@ QString boxPath(const QString &folder)
 }
 
 constexpr const char *kHeldStoreVariable = "MERDIVA_HELD_STORE";
+
+// A moment well within the store's busy wait (2 s), as a backup or a virus
+// scan holds the file while it reads it.
+constexpr std::chrono::milliseconds kMoment { 250 };
 
 // Holds the store file as a backup or a virus scan would: an exclusive
 // transaction, from another connection of this process or from another process.
@@ -60,6 +67,15 @@ public:
         return sqlite3_exec(m_database, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
 
+    // The other process lets go of the store on its own, `moment` after it
+    // is told (the store is still held when this returns).
+    void letGoAfter(std::chrono::milliseconds moment)
+    {
+        Q_ASSERT(m_child);
+        m_child->write(QByteArrayLiteral("let go after ") + QByteArray::number(qint64(moment.count())) + '\n');
+        m_child->waitForBytesWritten(30'000);
+    }
+
     void release()
     {
         if (m_child && m_child->state() != QProcess::NotRunning) {
@@ -81,6 +97,13 @@ private:
 };
 
 } // namespace
+
+// What became of a protected token in the file.
+using Alteration = std::function<std::string(std::string)>;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(Alteration)
+Q_DECLARE_METATYPE(std::optional<double>)
 
 class TestHiveServices : public QObject
 {
@@ -216,6 +239,40 @@ private Q_SLOTS:
         QCOMPARE(openStore(copiedTo.path(), otherAccount.filePath(QStringLiteral("no.key")))->getToken(), std::nullopt);
     }
 
+    // A stored token that this user's key cannot open, however it is
+    // broken, is no session; the next sign-in replaces it.
+    void aStoredTokenThatCannotBeOpenedIsNoSession_data()
+    {
+        QTest::addColumn<Alteration>("alteration");
+        QTest::newRow("the prefix alone") << Alteration([](const std::string &) { return std::string("s1:"); });
+        QTest::newRow("not base64") << Alteration([](const std::string &sealed) { return sealed + "*"; });
+        QTest::newRow("shorter than a nonce and its tag") << Alteration([](const std::string &sealed) {
+            // Four bytes short, still whole base64: 36 bytes.
+            return sealed.substr(0, 3 + 48);
+        });
+        QTest::newRow("a character changed") << Alteration([](std::string sealed) {
+            char &middle = sealed[sealed.size() / 2];
+            middle = middle == 'A' ? 'B' : 'A';
+            return sealed;
+        });
+        QTest::newRow("another prefix") << Alteration([](std::string sealed) { return sealed.replace(0, 3, "s2:"); });
+        QTest::newRow("in the clear") << Alteration([](const std::string &) { return kToken.toStdString(); });
+    }
+
+    void aStoredTokenThatCannotBeOpenedIsNoSession()
+    {
+        QFETCH(Alteration, alteration);
+        const std::string sealed = createTokenProtection(keyFile().toStdString())->protect(kToken.toStdString());
+        QVERIFY(sealed.starts_with("s1:"));
+        KeyValueBox(boxPath(m_documents->path()))
+            .write(QString::fromLatin1(HiveServices::kTokenKey), QString::fromStdString(alteration(sealed)));
+
+        const auto store = openStore(m_documents->path(), keyFile());
+        QCOMPARE(store->getToken(), std::nullopt);
+        store->setToken(QStringLiteral("8|again"));
+        QCOMPARE(store->getToken(), QStringLiteral("8|again"));
+    }
+
     void storedFlagsAreRead()
     {
         {
@@ -268,6 +325,64 @@ private Q_SLOTS:
 
         holder.release();
         QCOMPARE(store->getToken(), kToken);
+    }
+
+    // Another program that holds the store for a moment shorter than the
+    // busy wait is waited for: what the student does then is read and
+    // written as if the store had been free, and nothing is reported.
+    void aStoreHeldForAMomentIsWaitedFor_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<std::optional<QString>>("tokenAfter");
+        QTest::addColumn<std::optional<double>>("positionAfter");
+        const auto kept = std::optional(kToken);
+        QTest::newRow("the token read") << QStringLiteral("read") << kept << std::optional(30.0);
+        QTest::newRow("the store opened and read") << QStringLiteral("open") << kept << std::optional(30.0);
+        QTest::newRow("a sign-in written")
+            << QStringLiteral("sign in") << std::optional(QStringLiteral("8|again")) << std::optional(30.0);
+        QTest::newRow("a lesson position written") << QStringLiteral("position") << kept << std::optional(45.0);
+        QTest::newRow("a sign-out written")
+            << QStringLiteral("sign out") << std::optional<QString>() << std::optional(30.0);
+    }
+
+    void aStoreHeldForAMomentIsWaitedFor()
+    {
+        QFETCH(QString, step);
+        QFETCH(std::optional<QString>, tokenAfter);
+        QFETCH(std::optional<double>, positionAfter);
+        const QString lesson = QStringLiteral("https://web.example/hls/a/master.m3u8");
+        {
+            const auto store = openStore(m_documents->path(), keyFile());
+            store->setToken(kToken);
+            store->setLessonPosition(QStringLiteral("41"), lesson, 30);
+        }
+        StoreHolder holder(boxPath(m_documents->path()), true);
+        std::unique_ptr<HiveServices> store;
+        if (step != QLatin1String("open"))
+            store = openStore(m_documents->path(), keyFile());
+        QVERIFY(holder.hold());
+        const test::LogCapture logs;
+        holder.letGoAfter(kMoment);
+
+        if (step == QLatin1String("open")) {
+            store = openStore(m_documents->path(), keyFile());
+            QCOMPARE(store->getToken(), kToken);
+        } else if (step == QLatin1String("read")) {
+            QCOMPARE(store->getToken(), kToken);
+        } else if (step == QLatin1String("sign in")) {
+            QVERIFY_THROWS_NO_EXCEPTION(store->setToken(QStringLiteral("8|again")));
+        } else if (step == QLatin1String("position")) {
+            store->setLessonPosition(QStringLiteral("41"), lesson, 45);
+        } else {
+            store->removeToken();
+        }
+        QCOMPARE(logs.messages().filter(QStringLiteral("settings store")), QStringList());
+
+        holder.release();
+        store.reset();
+        const auto restarted = openStore(m_documents->path(), keyFile());
+        QCOMPARE(restarted->getToken(), tokenAfter);
+        QCOMPARE(restarted->getLessonPosition(QStringLiteral("41"), lesson), positionAfter);
     }
 
     void writesWhileTheStoreIsHeldLoseNothingElse()
@@ -483,7 +598,15 @@ static const merdiva::test::ChildCases kChildCases {
             }
             std::fputs("held\n", stdout);
             std::fflush(stdout);
-            while (std::getchar() != EOF) { }
+            // Held until standard input closes, or a moment after it says so.
+            std::array<char, 64> line {};
+            while (std::fgets(line.data(), int(line.size()), stdin) != nullptr) {
+                unsigned moment = 0;
+                if (std::sscanf(line.data(), "let go after %u", &moment) == 1) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(moment));
+                    sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
+                }
+            }
             sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(database);
             std::_Exit(0);

@@ -22,6 +22,15 @@ QList<QByteArray> bytesOneByOne(const QByteArray &bytes)
     return pieces;
 }
 
+// `bytes` cut into pieces of `size` bytes (the last one shorter).
+QList<QByteArray> piecesOf(const QByteArray &bytes, qsizetype size)
+{
+    QList<QByteArray> pieces;
+    for (qsizetype at = 0; at < bytes.size(); at += size)
+        pieces.append(bytes.mid(at, size));
+    return pieces;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ReplyBody::State)
@@ -84,6 +93,47 @@ private Q_SLOTS:
             QCOMPARE(whole.size(), body.size());
             QVERIFY(whole == body);
         }
+    }
+
+    // The limit itself is the largest body kept, plain or inflated, whole or
+    // in pieces; a byte more is refused.
+    void theLimitIsTheLargestBodyKept_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<ReplyBody::State>("state");
+        QTest::addColumn<qint64>("size");
+
+        for (const qint64 offset : { qint64 { -1 }, qint64 { 0 }, qint64 { 1 } }) {
+            const qint64 size = kLimit + offset;
+            const QByteArray body(size, ' ');
+            const QByteArray packed = gzip(body);
+            const auto state = offset <= 0 ? ReplyBody::State::Whole : ReplyBody::State::TooLarge;
+            const char *edge = offset < 0 ? "less a byte" : offset > 0 ? "and a byte" : "exactly";
+            QTest::addRow("plain, the limit %s", edge) << QByteArray() << QList { body } << state << size;
+            QTest::addRow("plain in 64 KiB pieces, the limit %s", edge)
+                << QByteArray() << piecesOf(body, 64 * 1024) << state << size;
+            QTest::addRow("gzip, the limit %s", edge) << QByteArray("gzip") << QList { packed } << state << size;
+            QTest::addRow("gzip in 7-byte pieces, the limit %s", edge)
+                << QByteArray("gzip") << piecesOf(packed, 7) << state << size;
+        }
+    }
+
+    void theLimitIsTheLargestBodyKept()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(ReplyBody::State, state);
+        QFETCH(qint64, size);
+
+        ReplyBody reply(encoding, kLimit);
+        for (const QByteArray &piece : pieces)
+            reply.feed(piece);
+        QCOMPARE(reply.finish(), state);
+        if (state == ReplyBody::State::Whole)
+            QCOMPARE(qint64(reply.take().count(' ')), size);
+        else
+            QVERIFY(reply.take().size() <= kLimit);
     }
 
     // A compressed bomb is refused while it inflates: what is held never

@@ -288,28 +288,52 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("size");
         QTest::addColumn<bool>("chunked"); // no length announced: the cap meets the bytes as they come
+        // "json": compressed by the server as it does JSON; "plain": sent as
+        // it is; "gzip": compressed here, so that the cap meets the inflated
+        // size while the length announced is the compressed one.
+        QTest::addColumn<QString>("form");
         QTest::addColumn<bool>("accepted");
         // 8 MB: far above any reply of the platform.
         constexpr qint64 cap = qint64 { 8 } * 1024 * 1024;
         constexpr qint64 megabyte = qint64 { 1024 } * 1024;
-        QTest::newRow("under the cap") << megabyte << false << true;
-        QTest::newRow("6 MB, under the cap") << 6 * megabyte << false << true;
-        QTest::newRow("6 MB in chunks") << 6 * megabyte << true << true;
-        QTest::newRow("past the cap") << cap + 1 << false << false;
-        QTest::newRow("10 MB") << 10 * megabyte << false << false;
-        QTest::newRow("10 MB in chunks") << 10 * megabyte << true << false;
+        const QString json = QStringLiteral("json");
+        QTest::newRow("under the cap") << megabyte << false << json << true;
+        QTest::newRow("6 MB, under the cap") << 6 * megabyte << false << json << true;
+        QTest::newRow("6 MB in chunks") << 6 * megabyte << true << json << true;
+        QTest::newRow("past the cap") << cap + 1 << false << json << false;
+        QTest::newRow("10 MB") << 10 * megabyte << false << json << false;
+        QTest::newRow("10 MB in chunks") << 10 * megabyte << true << json << false;
+        // The cap itself is the largest reply taken.
+        for (const QString &form : { QStringLiteral("plain"), QStringLiteral("gzip") }) {
+            for (const bool chunked : { false, true }) {
+                for (const qint64 offset : { qint64 { -1 }, qint64 { 0 }, qint64 { 1 } }) {
+                    QTest::addRow("%s%s, the cap %s", qPrintable(form), chunked ? " in chunks" : "",
+                        offset < 0       ? "less a byte"
+                            : offset > 0 ? "and a byte"
+                                         : "exactly")
+                        << cap + offset << chunked << form << (offset <= 0);
+                }
+            }
+        }
     }
 
     void replySizeIsCapped()
     {
         QFETCH(qint64, size);
         QFETCH(bool, chunked);
+        QFETCH(QString, form);
         QFETCH(bool, accepted);
         // Megabytes of exchange log help nobody here.
         QLoggingCategory::setFilterRules(QStringLiteral("merdiva.log.info=false"));
         const auto logsBack = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
-        m_platform->scriptApi(
-            "GET", "courses", Reply { .body = std::string(std::size_t(size), ' '), .chunked = chunked });
+        Reply sent { .body = std::string(std::size_t(size), ' '), .chunked = chunked };
+        if (form == QLatin1String("plain"))
+            sent.contentType = "application/json; charset=utf-8";
+        if (form == QLatin1String("gzip")) {
+            sent.body = gzip(QByteArray::fromStdString(sent.body)).toStdString();
+            sent.contentEncoding = "gzip";
+        }
+        m_platform->scriptApi("GET", "courses", sent);
         std::optional<RestResponse> reply;
         std::optional<RequestError> error;
         try {
