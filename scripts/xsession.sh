@@ -152,4 +152,18 @@ shot() {
 click() {
   xdotool mousemove --window "$window" "$1" "$2" click 1
 }
+# click_in LOCALE X Y: a click at X of the English layout, mirrored in the
+# 1280-wide window for Arabic, whose layout is the English one's mirror image.
+click_in() {
+  if [[ $1 == ar ]]; then click $((1280 - $2)) "$3"; else click "$2" "$3"; fi
+}
+# open_purchased_course LOCALE NUMBER X: the student's "my courses", then the
+# card at X (English layout) of its first row.
+open_purchased_course() {
+  open_client "$1" "$2"
+  sleep 2.5
+  click_in "$1" 290 226
+  sleep 2
+  click_in "$1" "$3" 270
+}
 

@@ -35,21 +35,16 @@ shot course-badges-en 1
 # played here: selected, the pane says so. Then the course's content fails
 # to load: the screen says so and offers to try again.
 for locale in ar en; do
-  open_client "$locale" 501234567
-  sleep 2.5
-  if [[ $locale == ar ]]; then click 990 226; else click 290 226; fi
-  sleep 2
-  if [[ $locale == ar ]]; then click 907 270; else click 373 270; fi
+  open_purchased_course "$locale" 501234567 373
   sleep 3
-  pane_x=$([[ $locale == ar ]] && echo 1120 || echo 160)
-  click "$pane_x" 134
+  click_in "$locale" 160 134
   sleep 0.8
-  click "$pane_x" 285
+  click_in "$locale" 160 285
   shot "course-live-session-$locale" 1.5
   admin switches '{"fail": {"endpoint": "courses/*/content", "status": 503}}'
-  if [[ $locale == ar ]]; then click 1177 45; else click 103 45; fi
+  click_in "$locale" 103 45 # back
   sleep 1
-  if [[ $locale == ar ]]; then click 907 270; else click 373 270; fi
+  click_in "$locale" 373 270
   shot "course-failed-$locale" 2.5
   admin switches '{"clear_failures": true}'
 done

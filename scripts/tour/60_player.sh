@@ -36,11 +36,7 @@ player_scene() {
 # The end of the first lesson: it is marked read and the next one is offered
 # with its countdown.
 for locale in ar en; do
-  open_client "$locale" 501234567
-  sleep 2.5
-  if [[ $locale == ar ]]; then click 990 226; else click 290 226; fi
-  sleep 2
-  if [[ $locale == ar ]]; then click 373 270; else click 907 270; fi
+  open_purchased_course "$locale" 501234567 907
   shot "lesson-next-offer-$locale" 9
 done
 
