@@ -2,6 +2,7 @@
 // and account menu, the course grids, the notification page and its sheet,
 // and the contact sheet.
 
+#include "core/network/rest_api_service.h"
 #include "core/routes/navigator.h"
 #include "core/services/hive_services.h"
 #include "core/services/translations.h"
@@ -227,9 +228,10 @@ private Q_SLOTS:
                     "notificationsNotice" } },
         };
         const Page &shown = pages.at(page);
+        // Every fetch gets the same answer until the notice shows (the free
+        // courses are also fetched after the first frame).
         m_platform->scriptApi("GET", shown.path,
-            { Reply { .status = status, .body = status == 200 ? shown.empty : R"({"message":"Down"})" },
-                Reply { .body = shown.good } });
+            Reply { .status = status, .body = status == 200 ? shown.empty : R"({"message":"Down"})" });
         showHome();
         if (page == QLatin1String("courses"))
             click(find("continueButton"));
@@ -250,6 +252,10 @@ private Q_SLOTS:
         if (action.isEmpty())
             return;
         QCOMPARE(button->property("text").toString(), action);
+        // No fetch still under way may take the answer meant for the button's.
+        QTRY_COMPARE(RestApiService::pendingRequests(), 0);
+        QVERIFY(find(shown.notice)->isVisible());
+        m_platform->scriptApi("GET", shown.path, Reply { .body = shown.good });
         click(button);
         if (action == QLatin1String("retry")) {
             // Asked again: the list comes, the notice goes.
