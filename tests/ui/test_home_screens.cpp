@@ -256,6 +256,7 @@ private Q_SLOTS:
         QTRY_COMPARE(RestApiService::pendingRequests(), 0);
         QVERIFY(find(shown.notice)->isVisible());
         m_platform->scriptApi("GET", shown.path, Reply { .body = shown.good });
+        settle(); // the page may still be sliding in
         click(button);
         if (action == QLatin1String("retry")) {
             // Asked again: the list comes, the notice goes.
