@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "core/network/my_http_overrides.h"
+#include "core/widgets/click_away_focus.h"
 #include "core/widgets/icon_image_provider.h"
 #include "core/widgets/start_assets.h"
 
@@ -54,6 +55,7 @@ QQuickItem *App::attach(QQmlEngine &engine, QQuickWindow &window, const QUrl &do
     QObject::connect(window.contentItem(), &QQuickItem::widthChanged, root, fit);
     QObject::connect(window.contentItem(), &QQuickItem::heightChanged, root, fit);
     fit();
+    ClickAwayFocus::install(window, root);
     return root;
 }
 
