@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Merdiva
 import Merdiva.Design
 
@@ -99,6 +100,7 @@ Item {
     // Group or lesson tile, indented by its depth from the start side.
     Rectangle {
         id: tile
+        objectName: "tile"
         visible: row.kind === "group" || row.kind === "lesson"
         y: row.entryGap
         anchors.left: parent.left
@@ -112,19 +114,31 @@ Item {
         border.color: row.isSelected ? Theme.primary
                                      : Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08)
 
-        Row {
+        // Title, badge and icon on one line; where the pane is too narrow to
+        // leave the title some room beside the badge, the badge goes under
+        // the title.
+        GridLayout {
             id: tileContent
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.leftMargin: 12
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
+            columnSpacing: 8
+            rowSpacing: 4
+
+            readonly property real minimumTitleWidth: 64
+            readonly property real titleRoom: width - (leadingIcon.visible ? leadingIcon.width + columnSpacing : 0)
+                                              - trailingIcon.width - columnSpacing
+            readonly property bool badgeBeside: !badge.visible
+                || titleRoom - badge.implicitWidth - columnSpacing >= minimumTitleWidth
 
             AppIcon {
                 id: leadingIcon
+                Layout.row: 0
+                Layout.column: 0
+                Layout.alignment: Qt.AlignVCenter
                 visible: row.kind === "group"
-                anchors.verticalCenter: parent.verticalCenter
                 name: "menu_book"
                 color: Theme.primary
                 size: 20
@@ -132,9 +146,11 @@ Item {
             CustomTextWidget {
                 id: itemTitle
                 objectName: "itemTitle"
-                anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - (leadingIcon.visible ? leadingIcon.width + parent.spacing : 0)
-                       - (badge.visible ? badge.width + parent.spacing : 0) - trailingIcon.width - parent.spacing
+                Layout.row: 0
+                Layout.column: 1
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                Layout.alignment: Qt.AlignVCenter
                 label: row.title
                 translate: true
                 maxLines: 2
@@ -145,8 +161,10 @@ Item {
             ReadBadge {
                 id: badge
                 objectName: "readBadge"
+                Layout.row: tileContent.badgeBeside ? 0 : 1
+                Layout.column: tileContent.badgeBeside ? 2 : 1
+                Layout.alignment: tileContent.badgeBeside ? Qt.AlignVCenter : Qt.AlignLeft | Qt.AlignVCenter
                 visible: row.kind === "lesson" && row.hasBadge
-                anchors.verticalCenter: parent.verticalCenter
                 isRead: row.isRead
                 lessonTitle: row.title
                 // Its own Tab stop, on the row that the keyboard is on.
@@ -155,7 +173,10 @@ Item {
             }
             AppIcon {
                 id: trailingIcon
-                anchors.verticalCenter: parent.verticalCenter
+                Layout.row: 0
+                Layout.column: 3
+                Layout.rowSpan: tileContent.badgeBeside ? 1 : 2
+                Layout.alignment: Qt.AlignVCenter
                 name: row.kind === "group" ? (row.expanded ? "expand_less" : "expand_more")
                     : row.isPdf ? "picture_as_pdf" : "play_arrow"
                 color: Theme.primary
