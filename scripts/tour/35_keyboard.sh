@@ -5,19 +5,19 @@ start_platform
 
 open_client ar
 sleep 2.5
-# From the phone field: password, the recovery link, the sign-in button.
-xdotool key --window "$window" Tab Tab Tab
+# From the phone field: the flag, password, the recovery link, the sign-in button.
+keys Tab Tab Tab Tab
 shot focus-sign-in-button-ar 1
 
 open_client ar 501234567
 sleep 2.5
-xdotool key --window "$window" Tab
+keys Tab
 shot focus-banner-button-ar 1
-xdotool key --window "$window" Tab
+keys Tab
 shot focus-shortcut-card-ar 1
-xdotool key --window "$window" Tab Tab Tab
+keys Tab Tab Tab
 shot focus-page-tab-ar 1
-xdotool key --window "$window" Tab Tab
+keys Tab Tab
 shot focus-account-button-ar 1
-xdotool key --window "$window" Return
+keys Return
 shot focus-account-menu-ar 1
