@@ -3,6 +3,7 @@
 #include "core/network/my_http_overrides.h"
 #include "core/widgets/click_away_focus.h"
 #include "core/widgets/icon_image_provider.h"
+#include "core/widgets/labelled_field_accessible.h"
 #include "core/widgets/start_assets.h"
 
 #include <QQmlComponent>
@@ -28,6 +29,7 @@ void App::prepareEngine(QQmlEngine &engine)
     static HttpOverridesNetworkFactory networkFactory;
     engine.setNetworkAccessManagerFactory(&networkFactory);
     StartAssets::installFonts();
+    LabelledFieldAccessible::install();
 }
 
 QUrl App::rootDocument()

@@ -12,7 +12,7 @@ Flickable {
     contentWidth: width
     contentHeight: content.height + 2 * Design.h(25)
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: AppScrollBar {}
 
     Column {
         id: content
