@@ -344,6 +344,55 @@ private Q_SLOTS:
         QTRY_VERIFY2(misplaced().isEmpty(), qPrintable(misplaced()));
     }
 
+    // The arrow keys move the keyboard from card to card in reading order,
+    // the mark with it; Return opens the card it is on.
+    void arrowKeysMoveTheMarkAcrossTheGrid_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("Arabic, Left: the next card") << "ar"
+                                                     << "courseCard0" << int(Qt::Key_Left) << "courseCard1";
+        QTest::newRow("Arabic, Right: back") << "ar"
+                                             << "courseCard1" << int(Qt::Key_Right) << "courseCard0";
+        QTest::newRow("English, Right: the next card") << "en"
+                                                       << "courseCard0" << int(Qt::Key_Right) << "courseCard1";
+        QTest::newRow("English, Left: back") << "en"
+                                             << "courseCard1" << int(Qt::Key_Left) << "courseCard0";
+        QTest::newRow("Down: the row below") << "ar"
+                                             << "courseCard0" << int(Qt::Key_Down) << "courseCard2";
+        QTest::newRow("Up: the row above") << "en"
+                                           << "courseCard2" << int(Qt::Key_Up) << "courseCard0";
+    }
+
+    void arrowKeysMoveTheMarkAcrossTheGrid()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, to);
+        m_backend->localization().setLocale(locale);
+        runTask(registry().find<DHomeController>().fetchPurchasedCourses());
+        showHome(true);
+        click(find("continueButton"));
+        QTRY_VERIFY(find("courseCard2") != nullptr && find("courseCard2")->width() > 0);
+        settle();
+        tabTo(from.toLatin1().constData());
+        QVERIFY(findIn(find(from.toLatin1().constData()), "focusMark")->isVisible());
+
+        QTest::keyClick(m_view->window.get(), Qt::Key(key));
+        QQuickItem *card = find(to.toLatin1().constData());
+        QTRY_VERIFY(card->hasActiveFocus());
+        QVERIFY(findIn(card, "focusMark")->isVisible());
+        QVERIFY(!findIn(find(from.toLatin1().constData()), "focusMark")->isVisible());
+        QTest::keyClick(m_view->window.get(), Qt::Key_Return);
+        QCOMPARE(m_backend->navigator().currentRouteName(), kCourseRoute);
+        const int index = to.back().digitValue();
+        QCOMPARE(m_backend->navigator().currentArgument().value<PurchaseCourseModel>().id,
+            registry().find<DHomeController>().purchasedCourses()->purchases().at(index).id);
+    }
+
     void hoverShowsThePlayLayer()
     {
         runTask(registry().find<DHomeController>().fetchPurchasedCourses());

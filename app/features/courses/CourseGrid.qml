@@ -34,9 +34,11 @@ GridView {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     model: cards
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: AppScrollBar {}
 
-    delegate: Item {
+    // The arrow keys move through the cards: the grid makes the next cell
+    // current and gives it the keyboard, which its card takes, mark and all.
+    delegate: FocusScope {
         id: cell
         required property int index
         required property string title
@@ -44,6 +46,8 @@ GridView {
 
         width: grid.cellWidth
         height: grid.cellHeight
+        // Tab onto a card makes it the one the arrow keys start from.
+        onActiveFocusChanged: if (activeFocus) grid.currentIndex = index
 
         Rectangle {
             anchors.centerIn: parent
@@ -57,6 +61,7 @@ GridView {
             DPurchasedCourseWidget {
                 objectName: "courseCard" + cell.index
                 anchors.fill: parent
+                focus: true
                 title: cell.title
                 image: cell.image
                 onClicked: grid.cards.openCourse(cell.index)
