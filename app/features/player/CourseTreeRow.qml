@@ -4,8 +4,8 @@ import Merdiva
 import Merdiva.Design
 
 // One row of the course tree: a chapter heading, a group, a lesson, or the gap
-// that an empty group leaves. The rows of a chapter together draw its white
-// card: the heading rounds the top, the chapter's last row the bottom.
+// that an empty group leaves. The rows of a chapter together draw its raised
+// white card: the heading rounds the top, the chapter's last row the bottom.
 Item {
     id: row
 
@@ -43,13 +43,39 @@ Item {
     Accessible.name: kind === "lesson" && hasBadge ? title + " — " + readLabel : title
     Accessible.ignored: kind === "emptyGroup"
 
+    readonly property bool drawsCard: kind !== "emptyGroup" || !lastInChapter
+    readonly property real sliceHeight: height - (lastInChapter ? cardGap : 0)
+
+    // The card's shadow in this row's band, widened for the shadow at the
+    // card's sides and, at its ends, above the heading and below the last
+    // row. Each band shows the shadow of a card that runs on past it, so the
+    // bands of a chapter join without a seam into one raised card.
+    Item {
+        readonly property real room: row.cardMargin
+        visible: row.drawsCard
+        y: row.isChapter ? -room : 0
+        width: parent.width
+        height: row.sliceHeight + (row.isChapter ? room : 0) + (row.lastInChapter ? room : 0)
+        clip: true
+
+        ElevationShadow {
+            readonly property real overhang: 24
+            x: row.cardMargin
+            y: row.isChapter ? parent.room : -overhang
+            width: parent.width - 2 * row.cardMargin
+            height: row.sliceHeight + (row.isChapter ? 0 : overhang) + (row.lastInChapter ? 0 : overhang)
+            elevation: 2
+            radius: 12
+        }
+    }
+
     // The card's slice behind this row: a white card with a light outline,
     // cut so that only the card's ends are rounded and outlined.
     Item {
-        visible: row.kind !== "emptyGroup" || !row.lastInChapter
+        visible: row.drawsCard
         x: row.cardMargin
         width: parent.width - 2 * row.cardMargin
-        height: parent.height - (row.lastInChapter ? row.cardGap : 0)
+        height: row.sliceHeight
         clip: true
 
         Rectangle {
