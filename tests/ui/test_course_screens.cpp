@@ -446,6 +446,25 @@ private Q_SLOTS:
             Json::parse(m_platform->apiRequests("POST", "courses/105/toggle")[0].body).at("item"), Json("session_id"));
     }
 
+    // From the picture, which a tap gives the keyboard, Tab goes on into the
+    // player's controls and Shift+Tab back to the lessons.
+    void fromThePictureTabGoesIntoThePlayersControls()
+    {
+        showCourse(QStringLiteral("ar"));
+        QTRY_VERIFY(find("playerStage") != nullptr && find("qualityButton") != nullptr);
+        QWindow *window = m_view->window.get();
+        QQuickItem *stage = find("playerStage");
+        const auto focusedName = [this] { return m_view->window->activeFocusItem()->objectName(); };
+        stage->forceActiveFocus(Qt::MouseFocusReason);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("playPauseButton"));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("seekBar"));
+        stage->forceActiveFocus(Qt::MouseFocusReason);
+        QTest::keyClick(window, Qt::Key_Backtab);
+        QVERIFY(find("sidePane")->isAncestorOf(m_view->window->activeFocusItem()));
+    }
+
     void aFailedContentFetchSaysWhyAndTheScreenStaysUsable_data()
     {
         QTest::addColumn<int>("status");
