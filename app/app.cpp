@@ -1,7 +1,9 @@
 #include "app.h"
 
 #include "core/network/my_http_overrides.h"
+#include "core/widgets/click_away_focus.h"
 #include "core/widgets/icon_image_provider.h"
+#include "core/widgets/labelled_field_accessible.h"
 #include "core/widgets/start_assets.h"
 
 #include <QQmlComponent>
@@ -27,6 +29,7 @@ void App::prepareEngine(QQmlEngine &engine)
     static HttpOverridesNetworkFactory networkFactory;
     engine.setNetworkAccessManagerFactory(&networkFactory);
     StartAssets::installFonts();
+    LabelledFieldAccessible::install();
 }
 
 QUrl App::rootDocument()
@@ -54,6 +57,7 @@ QQuickItem *App::attach(QQmlEngine &engine, QQuickWindow &window, const QUrl &do
     QObject::connect(window.contentItem(), &QQuickItem::widthChanged, root, fit);
     QObject::connect(window.contentItem(), &QQuickItem::heightChanged, root, fit);
     fit();
+    ClickAwayFocus::install(window, root);
     return root;
 }
 

@@ -14,6 +14,8 @@ PACKAGES=(
   qml6-module-qtquick-dialogs qml6-module-qtqml-models qml6-module-qtquick-shapes
   # the QtQuick and QtQml type descriptions that qmllint checks against
   qml6-module-qtquick qml6-module-qtqml
+  # Qt Quick's accessible item, which gives the password field its name
+  qt6-declarative-private-dev
   # libraries
   nlohmann-json3-dev libsqlite3-dev libsodium-dev zlib1g-dev libcpp-httplib-dev libssl-dev libmpv-dev
   libxss-dev
@@ -26,6 +28,9 @@ PACKAGES=(
   # a private session bus for the keep-awake and notification tests; a
   # notification server on the tour's virtual display
   dbus-daemon dunst
+  # the accessibility bus and a screen reader's client library, through which a
+  # test reads the client's accessible tree as an assistive technology does
+  at-spi2-core python3-pyatspi
   # syntax check of the Windows-only sources
   g++-mingw-w64-x86-64-posix
   # the Debian package (`make package`): its checks, and opening merdiva: links as a desktop does

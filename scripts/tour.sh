@@ -12,6 +12,8 @@ only=${TOUR_ONLY:-}
 [[ -n $only ]] || rm -rf "$out"
 mkdir -p "$out"
 
+# Room for a window of 1920 x 1080, the largest size a scene gives it.
+xsession_screen=1920x1200
 # shellcheck source=xsession.sh
 source "$(dirname "$0")/xsession.sh"
 

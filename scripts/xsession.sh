@@ -14,10 +14,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses.
+# A display number nobody uses, of xsession_screen pixels (1440x900 unless
+# set before sourcing).
 display=90
 while [[ -e /tmp/.X$display-lock || -e /tmp/.X11-unix/X$display ]]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1440x900x24 +extension GLX +render -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+Xvfb ":$display" -screen 0 "${xsession_screen:-1440x900}x24" +extension GLX +render -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 export DISPLAY=":$display"
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null || sleep 1
@@ -147,6 +148,13 @@ shot() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/$1.png"
   echo "tour: $out/$1.png"
+}
+# keys KEY...: keys pressed in the client's window. It is given the keyboard
+# first: the virtual display has no window manager to give it, and a window
+# without it takes Tab only once one of its controls has the keys.
+keys() {
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key "$@"
 }
 # click X Y: a click at window coordinates (left-to-right, logical pixels).
 click() {

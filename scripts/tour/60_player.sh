@@ -15,7 +15,7 @@ player_scene() {
   shot "lesson-$1$2" 6
   xdotool key --window "$window" f
   sleep 1.5
-  # Full screen on the 1440 x 900 display: the speed button's centre is 24 +
+  # Full screen on the whole display: the speed button's centre is 24 +
   # half its width from the right and 40 + half its height from the bottom.
   eval "$(xdotool getwindowgeometry --shell "$window")"
   shot "lesson-fullscreen-$1$2" 1

@@ -24,6 +24,21 @@ inline QQuickItem *findInTree(QQuickItem *item, const char *name)
     return nullptr;
 }
 
+// Resizes the window as the desktop does, the screen adapter following the
+// window's width and height one after the other, as at start-up.
+inline void resizeWindow(QmlFixture &view, QSize size)
+{
+    QQuickWindow *window = view.window.get();
+    ScreenAdapter *screen = view.screen;
+    const auto follow = [window, screen] { screen->setSize(window->size()); };
+    const QMetaObject::Connection width = QObject::connect(window, &QWindow::widthChanged, screen, follow);
+    const QMetaObject::Connection height = QObject::connect(window, &QWindow::heightChanged, screen, follow);
+    window->resize(size);
+    QTRY_COMPARE(window->contentItem()->size(), QSizeF(size));
+    QObject::disconnect(width);
+    QObject::disconnect(height);
+}
+
 // Waits for the page transitions to end.
 inline void settleScreens(QmlFixture &view)
 {

@@ -206,6 +206,57 @@ private Q_SLOTS:
         QVERIFY(screens.input("passwordField")->hasActiveFocus());
     }
 
+    // Typing after a click outside the field no longer goes into it; a click
+    // on a field gives that field the keys.
+    void aClickOutsideTheFieldsReleasesTheKeys_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("the page's background") << "background"
+                                               << "501"
+                                               << "";
+        QTest::newRow("the form's title") << "loginTitle"
+                                          << "501"
+                                          << "";
+        QTest::newRow("the phone field") << "phoneField"
+                                         << "5019"
+                                         << "";
+        QTest::newRow("the password field") << "passwordField"
+                                            << "501"
+                                            << "9";
+    }
+
+    void aClickOutsideTheFieldsReleasesTheKeys()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, phone);
+        QFETCH(QString, password);
+        SignInScreens screens;
+        QVERIFY(screens.phoneFieldHasTheKeys());
+        screens.type(QStringLiteral("501"));
+        if (target == QLatin1String("background")) {
+            QVERIFY(QQuickTest::qWaitForPolish(screens.window.get()));
+            QTest::mouseClick(screens.window.get(), Qt::LeftButton, {},
+                QPoint(screens.window->width() - 10, screens.window->height() - 10));
+        } else if (target == QLatin1String("loginTitle")) {
+            screens.click(screens.find("loginTitle"));
+        } else {
+            screens.click(screens.input(target.toLatin1().constData()));
+        }
+        screens.type(QStringLiteral("9"));
+        QCOMPARE(screens.input("phoneField")->property("text").toString(), phone);
+        QCOMPARE(screens.input("passwordField")->property("text").toString(), password);
+        if (phone == QLatin1String("501") && password.isEmpty()) {
+            // No field has the keys; Tab goes on into the form.
+            const QQuickItem *focused = screens.window->activeFocusItem();
+            QVERIFY(focused == nullptr || !focused->flags().testFlag(QQuickItem::ItemAcceptsInputMethod));
+            screens.key(Qt::Key_Tab);
+            QVERIFY(screens.window->activeFocusItem() != nullptr);
+            QVERIFY(screens.find("loginFields")->isAncestorOf(screens.window->activeFocusItem()));
+        }
+    }
+
     void shortPasswordIsRefused()
     {
         SignInScreens screens;

@@ -83,6 +83,49 @@ private Q_SLOTS:
         QCOMPARE(fixture.find("plain")->property("text").toString(), QStringLiteral("Physics"));
     }
 
+    // A click anywhere outside a text field takes the keyboard from it; a
+    // click inside it (its suffix too) leaves it there; a control that is no
+    // text field keeps the keyboard wherever the click lands.
+    void aClickOutsideTheFieldReleasesTheKeys_data()
+    {
+        QTest::addColumn<QString>("holder"); // what has the keyboard before the click
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("keeps");
+        QTest::newRow("field, empty space") << "field" << QPoint(500, 350) << false;
+        QTest::newRow("field, just below it") << "field" << QPoint(100, 120) << false;
+        QTest::newRow("field, its text") << "field" << QPoint(60, 40) << true;
+        QTest::newRow("field, its suffix") << "field" << QPoint(-1, -1) << true;
+        QTest::newRow("button, empty space") << "button" << QPoint(500, 350) << true;
+    }
+
+    void aClickOutsideTheFieldReleasesTheKeys()
+    {
+        QFETCH(QString, holder);
+        QFETCH(QPoint, at);
+        QFETCH(bool, keeps);
+        const QString probe = QUrl::fromLocalFile(QStringLiteral(MERDIVA_UI_DATA "/FormProbeScreen.qml")).toString();
+        test::QmlFixture fixture({ { QStringLiteral("/"), probe, {} } });
+        App::attach(*fixture.engine, *fixture.window);
+        fixture.navigator->replaceAllWith(QStringLiteral("/"));
+        fixture.window->show();
+        fixture.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(fixture.window.get()));
+        QTRY_VERIFY(fixture.find("field") != nullptr);
+        auto *input = fixture.find("field")->property("input").value<QQuickItem *>();
+        QQuickItem *held = holder == QLatin1String("field") ? input : fixture.find("button");
+        held->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(held->hasActiveFocus());
+        if (at == QPoint(-1, -1)) {
+            QQuickItem *suffix = fixture.find("suffix");
+            at = suffix->mapToScene(QPointF(suffix->width() / 2, suffix->height() / 2)).toPoint();
+        }
+
+        QTest::mouseClick(fixture.window.get(), Qt::LeftButton, {}, at);
+        QCOMPARE(held->hasActiveFocus(), keeps);
+        QTest::keyClick(fixture.window.get(), Qt::Key_7);
+        QCOMPARE(input->property("text").toString(), holder == QLatin1String("field") && keeps ? "7" : "");
+    }
+
     void networkPicturesUseTheModulesConnectionSettings()
     {
         test::QmlFixture fixture;

@@ -51,6 +51,12 @@ const char *const kContent
       R"("sub_items":[{"id":22,"type":"file","title":"Straight line","file_type":"video","video_link":"http://v/22.m3u8"},)"
       R"({"id":23,"type":"file","title":"Newton","file_type":"video","video_link":"http://v/23.m3u8"}]}]}]}]})";
 const char *const kFreeCourses = R"({"data":[{"id":105,"title":"Physics"}]})";
+// A read lesson at the top of a chapter and an unread video two groups deep.
+const char *const kBadgesDeep
+    = R"({"data":[{"id":3,"title":"Forces","items":[)"
+      R"({"id":30,"type":"file","title":"Laws of motion","file_type":"pdf","video_link":"/files/laws.pdf","can":{"view":true},"auth_has_read":true},)"
+      R"({"id":31,"type":"text_lesson","title":"Friction","sub_items":[{"id":33,"type":"text_lesson","title":"Surfaces",)"
+      R"("sub_items":[{"id":32,"type":"file","title":"Rolling and sliding","file_type":"video","video_link":"http://v/32.m3u8","can":{"view":true}}]}]}]}]})";
 const QString kCourseRoute = QStringLiteral("/dektop-course-videos");
 
 } // namespace
@@ -127,6 +133,70 @@ private Q_SLOTS:
         const QQuickItem *video = find("videoPane");
         QVERIFY(side->mapToScene({}).x() > video->mapToScene({}).x());
         QCOMPARE(qRound(video->width()), qRound(3 * side->width()));
+    }
+
+    // Every title of the tree keeps room to be read, beside its read badge
+    // where the pane is wide enough and above it where it is not, at the
+    // window's smallest size and larger, nested or not.
+    void treeTitlesStayReadableAtEveryWindowSize_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("badgesBeside");
+        for (const char *locale : { "ar", "en" }) {
+            const auto row = [locale](QSize size, bool beside) {
+                QTest::addRow("%s, %dx%d", locale, size.width(), size.height())
+                    << QString::fromLatin1(locale) << size << beside;
+            };
+            row(QSize(850, 750), false);
+            row(QSize(1272, 693), true);
+            row(QSize(1366, 768), true);
+            row(QSize(1920, 1080), true);
+        }
+    }
+
+    void treeTitlesStayReadableAtEveryWindowSize()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QSize, size);
+        QFETCH(bool, badgesBeside);
+        // Read badges at the top and two groups deep.
+        m_platform->scriptApi("GET", "courses/105/content", Reply { .body = kBadgesDeep });
+        showCourse(locale);
+        resizeWindow(*m_view, size);
+        QTRY_VERIFY(find("courseTree")->isVisible());
+        QTRY_COMPARE(controller().tree()->count(), 5);
+        QTRY_COMPARE(controller().currentVideoUrl(), QStringLiteral("http://v/32.m3u8"));
+
+        const auto sceneRect
+            = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        QList<QQuickItem *> rows;
+        for (int index = 0; index < controller().tree()->count(); ++index) {
+            QVERIFY(treeRow(index) != nullptr);
+            if (treeRow(index)->property("kind").toString() != QLatin1String("chapter"))
+                rows.append(treeRow(index));
+        }
+        // Each title has room for a word, inside its tile.
+        for (QQuickItem *row : rows) {
+            const QString title = row->property("title").toString();
+            QQuickItem *text = findIn(row, "itemTitle");
+            QTRY_VERIFY2(text->isVisible() && text->width() >= 48,
+                qPrintable(title + QStringLiteral(": ") + QString::number(text->width())));
+            QVERIFY2(sceneRect(findIn(row, "tile")).contains(sceneRect(text)), qPrintable(title));
+        }
+        // A badge beside its title or under it, never over it.
+        for (QQuickItem *row : rows) {
+            QQuickItem *badge = findIn(row, "readBadge");
+            if (!badge->isVisible())
+                continue;
+            const QString title = row->property("title").toString();
+            const QRectF titleRect = sceneRect(findIn(row, "itemTitle"));
+            const QRectF badgeRect = sceneRect(badge);
+            QVERIFY2(sceneRect(findIn(row, "tile")).contains(badgeRect), qPrintable(title));
+            QVERIFY2(!titleRect.intersects(badgeRect), qPrintable(title));
+            const bool beside = badgeRect.top() < titleRect.bottom() && titleRect.top() < badgeRect.bottom();
+            QCOMPARE(beside, badgesBeside);
+        }
     }
 
     void englishPutsTheSidePaneOnTheLeft()
@@ -394,6 +464,25 @@ private Q_SLOTS:
         QTRY_COMPARE(m_platform->apiRequests("POST", "courses/105/toggle").size(), std::size_t(1));
         QCOMPARE(
             Json::parse(m_platform->apiRequests("POST", "courses/105/toggle")[0].body).at("item"), Json("session_id"));
+    }
+
+    // From the picture, which a tap gives the keyboard, Tab goes on into the
+    // player's controls and Shift+Tab back to the lessons.
+    void fromThePictureTabGoesIntoThePlayersControls()
+    {
+        showCourse(QStringLiteral("ar"));
+        QTRY_VERIFY(find("playerStage") != nullptr && find("qualityButton") != nullptr);
+        QWindow *window = m_view->window.get();
+        QQuickItem *stage = find("playerStage");
+        const auto focusedName = [this] { return m_view->window->activeFocusItem()->objectName(); };
+        stage->forceActiveFocus(Qt::MouseFocusReason);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("playPauseButton"));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("seekBar"));
+        stage->forceActiveFocus(Qt::MouseFocusReason);
+        QTest::keyClick(window, Qt::Key_Backtab);
+        QVERIFY(find("sidePane")->isAncestorOf(m_view->window->activeFocusItem()));
     }
 
     void aFailedContentFetchSaysWhyAndTheScreenStaysUsable_data()

@@ -6,6 +6,7 @@
 
 #include "config/settings.h"
 #include "core/services/hive_services.h"
+#include "core/services/translations.h"
 #include "demo_session.h"
 #include "di/service_registry.h"
 #include "features/player/hls_video_player_state.h"
@@ -21,6 +22,7 @@
 #include "support/private_session_bus.h"
 #include "support/qml_fixture.h"
 
+#include <QAccessible>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFile>
@@ -333,6 +335,96 @@ private Q_SLOTS:
         item("playerStage")->forceActiveFocus();
         QTest::keyClick(m_qml->window.get(), Qt::Key(key));
         QTRY_VERIFY2(near(value(), after), qPrintable(value().toString()));
+    }
+
+    // Tab goes from the picture through every control in order, each marked
+    // where the keyboard is and named as a screen reader reads it.
+    void tabReachesEveryControl()
+    {
+        auto *lesson = show(kLongLesson);
+        MpvPlayer *player = lesson->player();
+        QTRY_VERIFY_WITH_TIMEOUT(player->loaded(), kLoadTimeout);
+        player->setPause(true);
+        QTRY_VERIFY(item("qualityButton")->isVisible());
+        item("playerStage")->forceActiveFocus();
+        QStringList names;
+        for (int stop = 0; stop < 7; ++stop) {
+            QTest::keyClick(m_qml->window.get(), Qt::Key_Tab);
+            QQuickItem *focused = m_qml->window->activeFocusItem();
+            QVERIFY(focused != nullptr && item("playerStage")->isAncestorOf(focused));
+            QVERIFY2(findItem(focused, QStringLiteral("focusMark"))->isVisible(), qPrintable(focused->objectName()));
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(focused);
+            names << (accessible != nullptr ? accessible->text(QAccessible::Name) : QString());
+        }
+        QCOMPARE(names,
+            (QStringList { translate(QStringLiteral("playerPlay")), translate(QStringLiteral("playerSeek")),
+                translate(QStringLiteral("playerMute")), translate(QStringLiteral("playerVolume")),
+                translate(QStringLiteral("playerFullScreen")),
+                translate(QStringLiteral("playerQuality")) + QLatin1Char(' ')
+                    + translate(QStringLiteral("playerQualityAuto")),
+                QStringLiteral("Playback speed 1.0x") }));
+    }
+
+    // The keys run the control that Tab has reached as a click does; a menu
+    // opens on its current choice, the arrow keys move in it.
+    void theKeysRunTheControlTabReached_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("property"); // of the engine, or of the lesson
+        QTest::addColumn<QVariant>("after");
+        // Each case starts paused at 0:30 with the volume at 50.
+        QTest::newRow("Space on play") << "playPauseButton" << QList<int> { Qt::Key_Space } << "pause"
+                                       << QVariant(false);
+        QTest::newRow("Right on the seek bar: 5 s on")
+            << "seekBar" << QList<int> { Qt::Key_Right } << "position" << QVariant(35.0);
+        QTest::newRow("Return on mute") << "muteButton" << QList<int> { Qt::Key_Return } << "mute" << QVariant(true);
+        QTest::newRow("Left on the volume: quieter")
+            << "volumeSlider" << QList<int> { Qt::Key_Left } << "volume" << QVariant(45.0);
+        QTest::newRow("Enter on full screen")
+            << "fullScreenButton" << QList<int> { Qt::Key_Enter } << "fullScreen" << QVariant(true);
+        QTest::newRow("Return on quality, Down, Return")
+            << "qualityButton" << QList<int> { Qt::Key_Return, Qt::Key_Down, Qt::Key_Return } << "qualityIndex"
+            << QVariant(1);
+        QTest::newRow("Space on speed, Down, Down, Space")
+            << "speedButton" << QList<int> { Qt::Key_Space, Qt::Key_Down, Qt::Key_Down, Qt::Key_Space }
+            << "playbackSpeed" << QVariant(2.0);
+    }
+
+    void theKeysRunTheControlTabReached()
+    {
+        QFETCH(QString, control);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, property);
+        QFETCH(QVariant, after);
+        auto *lesson = show(kLongLesson);
+        MpvPlayer *player = lesson->player();
+        QTRY_VERIFY_WITH_TIMEOUT(player->loaded(), kLoadTimeout);
+        player->setPause(true);
+        player->setVolume(50);
+        player->seekTo(30);
+        QTRY_VERIFY(player->pause() && player->volume() == 50 && std::abs(player->position() - 30) < 0.05);
+        QTRY_VERIFY(item("qualityButton")->isVisible());
+        item("playerStage")->forceActiveFocus();
+        for (int stop = 0; stop < 8 && m_qml->window->activeFocusItem()->objectName() != control; ++stop)
+            QTest::keyClick(m_qml->window.get(), Qt::Key_Tab);
+        QCOMPARE(m_qml->window->activeFocusItem()->objectName(), control);
+
+        QTest::keyClick(m_qml->window.get(), Qt::Key(keys.first()));
+        if (keys.size() > 1) {
+            // The menu open, its current choice with the keyboard.
+            QTRY_VERIFY(item(qPrintable(control))->property("menuOpen").toBool());
+            QTRY_COMPARE(m_qml->window->activeFocusItem()->objectName(),
+                control + QStringLiteral("Choice%1").arg(item(qPrintable(control))->property("currentIndex").toInt()));
+        }
+        for (const int key : keys.mid(1))
+            QTest::keyClick(m_qml->window.get(), Qt::Key(key));
+        const bool ofTheLesson = lesson->metaObject()->indexOfProperty(qPrintable(property)) >= 0;
+        QObject *target = ofTheLesson ? static_cast<QObject *>(lesson) : player;
+        const auto value = [&] { return target->property(qPrintable(property)); };
+        QTRY_VERIFY2(value().typeId() == QMetaType::Double ? std::abs(value().toDouble() - after.toDouble()) < 0.3
+                                                           : value() == after,
+            qPrintable(value().toString()));
     }
 
     // A lesson played to its end is not a dead end: play starts it again,

@@ -282,6 +282,124 @@ private Q_SLOTS:
         QCOMPARE(purchase.tax, std::optional<std::string>("15"));
     }
 
+    // The purchased grid at the window's smallest size, at the client area of
+    // a 1280 x 720 window under a title bar, and larger; opened at that size,
+    // resized while shown, and resized while the course screen covered it:
+    // two cards a row, every card inside the window, the margins alike.
+    void theGridFitsEveryWindowSize_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("when");
+        for (const char *locale : { "ar", "en" }) {
+            for (const QSize size :
+                { QSize(850, 750), QSize(1100, 800), QSize(1272, 693), QSize(1366, 768), QSize(1920, 1080) }) {
+                for (const char *when : { "opened at that size", "resized while shown", "resized while covered" })
+                    QTest::addRow("%s, %dx%d, %s", locale, size.width(), size.height(), when)
+                        << QString::fromLatin1(locale) << size << QString::fromLatin1(when);
+            }
+        }
+    }
+
+    void theGridFitsEveryWindowSize()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QSize, size);
+        QFETCH(QString, when);
+        m_backend->localization().setLocale(locale);
+        runTask(registry().find<DHomeController>().fetchPurchasedCourses());
+        showHome(true);
+        if (when == QLatin1String("opened at that size"))
+            resizeWindow(*m_view, size);
+        click(find("continueButton"));
+        QTRY_VERIFY(find("courseCard2") != nullptr && find("courseCard2")->width() > 0);
+        settle();
+        if (when == QLatin1String("resized while covered")) {
+            m_backend->navigator().push(kCourseRoute, QVariant());
+            settle();
+            resizeWindow(*m_view, size);
+            QVERIFY(m_backend->navigator().back());
+            settle();
+        } else if (when == QLatin1String("resized while shown")) {
+            resizeWindow(*m_view, size);
+        }
+
+        const auto sceneRect = [this](const char *name) {
+            QQuickItem *card = find(name);
+            return card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        };
+        // What is wrong with the placing, once the resize has gone through the
+        // grid and its cards have grown or shrunk to their size.
+        const auto misplaced = [&]() -> QString {
+            const QRectF first = sceneRect("courseCard0");
+            const QRectF second = sceneRect("courseCard1");
+            const QRectF third = sceneRect("courseCard2");
+            if (qAbs(first.top() - second.top()) > 0.5 || third.top() <= first.bottom())
+                return QStringLiteral("not two cards a row");
+            // In reading order: the first card on the right in Arabic.
+            if ((first.left() > second.left()) != (locale == QLatin1String("ar")) || third.left() != first.left())
+                return QStringLiteral("not in reading order");
+            const QRectF left = first.left() < second.left() ? first : second;
+            const QRectF right = first.left() < second.left() ? second : first;
+            const qreal leftMargin = left.left();
+            const qreal rightMargin = size.width() - right.right();
+            // Alike up to the pixel that a centred card is snapped to.
+            if (leftMargin <= 0 || rightMargin <= 0 || qAbs(leftMargin - rightMargin) > 1.5)
+                return QStringLiteral("margins %1 and %2").arg(leftMargin).arg(rightMargin);
+            return {};
+        };
+        QTRY_VERIFY2(misplaced().isEmpty(), qPrintable(misplaced()));
+    }
+
+    // The arrow keys move the keyboard from card to card in reading order,
+    // the mark with it; Return opens the card it is on.
+    void arrowKeysMoveTheMarkAcrossTheGrid_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("Arabic, Left: the next card") << "ar"
+                                                     << "courseCard0" << int(Qt::Key_Left) << "courseCard1";
+        QTest::newRow("Arabic, Right: back") << "ar"
+                                             << "courseCard1" << int(Qt::Key_Right) << "courseCard0";
+        QTest::newRow("English, Right: the next card") << "en"
+                                                       << "courseCard0" << int(Qt::Key_Right) << "courseCard1";
+        QTest::newRow("English, Left: back") << "en"
+                                             << "courseCard1" << int(Qt::Key_Left) << "courseCard0";
+        QTest::newRow("Down: the row below") << "ar"
+                                             << "courseCard0" << int(Qt::Key_Down) << "courseCard2";
+        QTest::newRow("Up: the row above") << "en"
+                                           << "courseCard2" << int(Qt::Key_Up) << "courseCard0";
+    }
+
+    void arrowKeysMoveTheMarkAcrossTheGrid()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, to);
+        m_backend->localization().setLocale(locale);
+        runTask(registry().find<DHomeController>().fetchPurchasedCourses());
+        showHome(true);
+        click(find("continueButton"));
+        QTRY_VERIFY(find("courseCard2") != nullptr && find("courseCard2")->width() > 0);
+        settle();
+        tabTo(from.toLatin1().constData());
+        QVERIFY(findIn(find(from.toLatin1().constData()), "focusMark")->isVisible());
+
+        QTest::keyClick(m_view->window.get(), Qt::Key(key));
+        QQuickItem *card = find(to.toLatin1().constData());
+        QTRY_VERIFY(card->hasActiveFocus());
+        QVERIFY(findIn(card, "focusMark")->isVisible());
+        QVERIFY(!findIn(find(from.toLatin1().constData()), "focusMark")->isVisible());
+        QTest::keyClick(m_view->window.get(), Qt::Key_Return);
+        QCOMPARE(m_backend->navigator().currentRouteName(), kCourseRoute);
+        const int index = to.back().digitValue();
+        QCOMPARE(m_backend->navigator().currentArgument().value<PurchaseCourseModel>().id,
+            registry().find<DHomeController>().purchasedCourses()->purchases().at(index).id);
+    }
+
     void hoverShowsThePlayLayer()
     {
         runTask(registry().find<DHomeController>().fetchPurchasedCourses());

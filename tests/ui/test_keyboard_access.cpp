@@ -156,8 +156,12 @@ private Q_SLOTS:
             auto *menu = m_window->contentItem()->findChild<QObject *>(QStringLiteral("accountMenu"));
             QVERIFY(menu != nullptr);
             QTRY_VERIFY(menu->property("opened").toBool());
-            // The menu's entry takes the same keys: it signs out.
-            QTest::keyClick(m_window.get(), Qt::Key_Down);
+            // The menu opens on its entry, marked where the keyboard is, and
+            // the same keys choose it: it signs out.
+            QQuickItem *entry = find("menuEntry_logout");
+            QTRY_VERIFY(entry != nullptr && entry->hasActiveFocus());
+            QVERIFY(entry->property("highlighted").toBool());
+            QVERIFY(findIn(entry, "focusMark")->isVisible());
             QTest::keyClick(m_window.get(), key);
             QTRY_COMPARE(m_navigator->currentRouteName(), QStringLiteral("/dektop-login"));
             return;

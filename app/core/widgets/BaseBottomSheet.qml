@@ -81,7 +81,7 @@ AppScreen {
             contentWidth: width
             contentHeight: body.childrenRect.height
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: AppScrollBar {}
 
             Item {
                 id: body

@@ -54,6 +54,8 @@ ColumnLayout {
         validator: field.inputFilter
         placeholderText: Tr.t(field.hint)
         Accessible.name: field.accessibleName
+        // Read by LabelledFieldAccessible: a password field has no other name.
+        readonly property string accessibleLabel: field.accessibleName
         placeholderTextColor: "#FF9E9E9E"
         color: "#DD000000"
         font.family: "Cairo"

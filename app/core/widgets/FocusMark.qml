@@ -6,6 +6,7 @@ import Merdiva
 // shows on white surfaces and on the primary colour alike.
 Rectangle {
     id: mark
+    objectName: "focusMark"
 
     property Item target: parent
     property bool shown: false

@@ -41,7 +41,7 @@ AppScreen {
         contentWidth: width
         contentHeight: Math.max(height, switcher.height + Design.h(40))
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: AppScrollBar {}
 
         // One view per mode; the desktop client has the sign-in mode only.
         Loader {

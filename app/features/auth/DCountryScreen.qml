@@ -59,7 +59,7 @@ AppScreen {
                 spacing: Design.h(6)
                 model: picker.filteredCountries
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: AppScrollBar {}
 
                 delegate: ActivatableItem {
                     id: row

@@ -28,6 +28,7 @@ ColumnLayout {
     spacing: 0
 
     CustomTextWidget {
+        objectName: "loginTitle"
         Layout.fillWidth: true
         Layout.bottomMargin: Design.h(16)
         label: "login"

@@ -12,23 +12,33 @@ GridView {
 
     readonly property real columnGap: Design.w(32)
     readonly property real rowGap: Design.h(32)
-    readonly property real cardWidth: Math.max(0, (width - 2 * Design.w(48) - columnGap) / 2)
+    // Cells of whole pixels and margins that take what two cells leave of the
+    // grid's own width: the cells fill the room between the margins exactly
+    // (a fraction of a pixel over left room for one column only), and the
+    // margins change with the width itself (margins that followed the
+    // window's scale alone changed before the grid's width did, and the
+    // cards stayed where the old width had put them).
+    readonly property real cellSpan: Math.max(1, Math.floor((width - 2 * Design.w(48) + columnGap) / 2))
+    readonly property real sideMargin: (width - 2 * cellSpan) / 2
+    readonly property real cardWidth: Math.max(0, cellSpan - columnGap)
     readonly property real cardHeight: cardWidth / 1.4
 
     // Each cell holds half a gap on every side, so the grid stays symmetric
     // when it is mirrored.
-    leftMargin: Design.w(48) - columnGap / 2
-    rightMargin: Design.w(48) - columnGap / 2
+    leftMargin: sideMargin
+    rightMargin: sideMargin
     topMargin: Design.h(36) - rowGap / 2
     bottomMargin: Design.h(36) - rowGap / 2
-    cellWidth: cardWidth + columnGap
+    cellWidth: cellSpan
     cellHeight: cardHeight + rowGap
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     model: cards
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: AppScrollBar {}
 
-    delegate: Item {
+    // The arrow keys move through the cards: the grid makes the next cell
+    // current and gives it the keyboard, which its card takes, mark and all.
+    delegate: FocusScope {
         id: cell
         required property int index
         required property string title
@@ -36,6 +46,8 @@ GridView {
 
         width: grid.cellWidth
         height: grid.cellHeight
+        // Tab onto a card makes it the one the arrow keys start from.
+        onActiveFocusChanged: if (activeFocus) grid.currentIndex = index
 
         Rectangle {
             anchors.centerIn: parent
@@ -49,6 +61,7 @@ GridView {
             DPurchasedCourseWidget {
                 objectName: "courseCard" + cell.index
                 anchors.fill: parent
+                focus: true
                 title: cell.title
                 image: cell.image
                 onClicked: grid.cards.openCourse(cell.index)

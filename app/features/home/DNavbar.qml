@@ -110,7 +110,12 @@ Rectangle {
             color: accountButton.hovered || menu.visible ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
         }
 
-        onClicked: menu.open()
+        // From the keyboard, the menu opens on its first entry, which the
+        // activation keys then choose.
+        onClicked: {
+            menu.fromKeyboard = accountButton.visualFocus
+            menu.open()
+        }
 
         Menu {
             id: menu
@@ -125,6 +130,9 @@ Rectangle {
             // entry sets it.
             property real entryWidth: 0
             contentWidth: entryWidth
+            property bool fromKeyboard: false
+            onOpened: if (fromKeyboard) currentIndex = 0
+            onClosed: fromKeyboard = false
 
             background: Item {
                 implicitWidth: Math.max(Design.w(40), 160)
@@ -174,9 +182,16 @@ Rectangle {
                         }
                     }
                     background: Rectangle {
-                        color: entry.highlighted ? "#FFF2F2F2" : "transparent"
+                        color: entry.highlighted ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12)
+                                                 : "transparent"
                     }
-                    FocusMark { shown: entry.visualFocus }
+                    // Inside the entry: the menu's edges would cut a mark
+                    // drawn around it.
+                    FocusMark {
+                        shown: entry.activeFocus && (entry.visualFocus || menu.fromKeyboard)
+                        anchors.margins: 3
+                        radius: 2
+                    }
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
                     onTriggered: DNavController.chooseMenuEntry(modelData)
                 }

@@ -27,7 +27,7 @@ Item {
         leftMargin: ScreenAdapter.horizontalPaddingValue
         rightMargin: ScreenAdapter.horizontalPaddingValue
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: AppScrollBar {}
 
         delegate: ActivatableItem {
             id: row

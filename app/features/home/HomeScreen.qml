@@ -12,7 +12,7 @@ Flickable {
     contentWidth: width
     contentHeight: content.height + 2 * Design.h(25)
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: AppScrollBar {}
 
     Column {
         id: content
@@ -77,21 +77,36 @@ Flickable {
 
         Item { width: 1; height: Design.h(20) }
 
+        // The cards 10 width-scaled apart in a line and 10 apart between
+        // lines: a Flow has one spacing for both, so each card brings the two
+        // gaps after it.
         Flow {
             width: parent.width
-            spacing: Design.w(10)
+            spacing: 0
 
-            HomeIconCard {
-                objectName: "freeCoursesCard"
-                image: "qrc:/assets/images/blogs.png"
-                label: "الدورات التجريبية"
-                onTap: DNavController.openFreeCourses()
+            Item {
+                width: freeCourses.width + Design.w(10)
+                height: freeCourses.height + 10
+                HomeIconCard {
+                    id: freeCourses
+                    anchors.left: parent.left // the start side
+                    objectName: "freeCoursesCard"
+                    image: "qrc:/assets/images/blogs.png"
+                    label: "الدورات التجريبية"
+                    onTap: DNavController.openFreeCourses()
+                }
             }
-            HomeIconCard {
-                objectName: "contactCard"
-                image: "qrc:/assets/images/contact_us.png"
-                label: "اتصل بنا"
-                onTap: DNavController.openContactSheet()
+            Item {
+                width: contact.width + Design.w(10)
+                height: contact.height + 10
+                HomeIconCard {
+                    id: contact
+                    anchors.left: parent.left // the start side
+                    objectName: "contactCard"
+                    image: "qrc:/assets/images/contact_us.png"
+                    label: "اتصل بنا"
+                    onTap: DNavController.openContactSheet()
+                }
             }
         }
     }

@@ -1,10 +1,11 @@
 import QtQuick
+import QtQuick.Layouts
 import Merdiva
 import Merdiva.Design
 
 // One row of the course tree: a chapter heading, a group, a lesson, or the gap
-// that an empty group leaves. The rows of a chapter together draw its white
-// card: the heading rounds the top, the chapter's last row the bottom.
+// that an empty group leaves. The rows of a chapter together draw its raised
+// white card: the heading rounds the top, the chapter's last row the bottom.
 Item {
     id: row
 
@@ -42,13 +43,39 @@ Item {
     Accessible.name: kind === "lesson" && hasBadge ? title + " — " + readLabel : title
     Accessible.ignored: kind === "emptyGroup"
 
+    readonly property bool drawsCard: kind !== "emptyGroup" || !lastInChapter
+    readonly property real sliceHeight: height - (lastInChapter ? cardGap : 0)
+
+    // The card's shadow in this row's band, widened for the shadow at the
+    // card's sides and, at its ends, above the heading and below the last
+    // row. Each band shows the shadow of a card that runs on past it, so the
+    // bands of a chapter join without a seam into one raised card.
+    Item {
+        readonly property real room: row.cardMargin
+        visible: row.drawsCard
+        y: row.isChapter ? -room : 0
+        width: parent.width
+        height: row.sliceHeight + (row.isChapter ? room : 0) + (row.lastInChapter ? room : 0)
+        clip: true
+
+        ElevationShadow {
+            readonly property real overhang: 24
+            x: row.cardMargin
+            y: row.isChapter ? parent.room : -overhang
+            width: parent.width - 2 * row.cardMargin
+            height: row.sliceHeight + (row.isChapter ? 0 : overhang) + (row.lastInChapter ? 0 : overhang)
+            elevation: 2
+            radius: 12
+        }
+    }
+
     // The card's slice behind this row: a white card with a light outline,
     // cut so that only the card's ends are rounded and outlined.
     Item {
-        visible: row.kind !== "emptyGroup" || !row.lastInChapter
+        visible: row.drawsCard
         x: row.cardMargin
         width: parent.width - 2 * row.cardMargin
-        height: parent.height - (row.lastInChapter ? row.cardGap : 0)
+        height: row.sliceHeight
         clip: true
 
         Rectangle {
@@ -99,6 +126,7 @@ Item {
     // Group or lesson tile, indented by its depth from the start side.
     Rectangle {
         id: tile
+        objectName: "tile"
         visible: row.kind === "group" || row.kind === "lesson"
         y: row.entryGap
         anchors.left: parent.left
@@ -112,19 +140,31 @@ Item {
         border.color: row.isSelected ? Theme.primary
                                      : Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08)
 
-        Row {
+        // Title, badge and icon on one line; where the pane is too narrow to
+        // leave the title some room beside the badge, the badge goes under
+        // the title.
+        GridLayout {
             id: tileContent
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.leftMargin: 12
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
+            columnSpacing: 8
+            rowSpacing: 4
+
+            readonly property real minimumTitleWidth: 64
+            readonly property real titleRoom: width - (leadingIcon.visible ? leadingIcon.width + columnSpacing : 0)
+                                              - trailingIcon.width - columnSpacing
+            readonly property bool badgeBeside: !badge.visible
+                || titleRoom - badge.implicitWidth - columnSpacing >= minimumTitleWidth
 
             AppIcon {
                 id: leadingIcon
+                Layout.row: 0
+                Layout.column: 0
+                Layout.alignment: Qt.AlignVCenter
                 visible: row.kind === "group"
-                anchors.verticalCenter: parent.verticalCenter
                 name: "menu_book"
                 color: Theme.primary
                 size: 20
@@ -132,9 +172,11 @@ Item {
             CustomTextWidget {
                 id: itemTitle
                 objectName: "itemTitle"
-                anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - (leadingIcon.visible ? leadingIcon.width + parent.spacing : 0)
-                       - (badge.visible ? badge.width + parent.spacing : 0) - trailingIcon.width - parent.spacing
+                Layout.row: 0
+                Layout.column: 1
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                Layout.alignment: Qt.AlignVCenter
                 label: row.title
                 translate: true
                 maxLines: 2
@@ -145,8 +187,10 @@ Item {
             ReadBadge {
                 id: badge
                 objectName: "readBadge"
+                Layout.row: tileContent.badgeBeside ? 0 : 1
+                Layout.column: tileContent.badgeBeside ? 2 : 1
+                Layout.alignment: tileContent.badgeBeside ? Qt.AlignVCenter : Qt.AlignLeft | Qt.AlignVCenter
                 visible: row.kind === "lesson" && row.hasBadge
-                anchors.verticalCenter: parent.verticalCenter
                 isRead: row.isRead
                 lessonTitle: row.title
                 // Its own Tab stop, on the row that the keyboard is on.
@@ -155,7 +199,10 @@ Item {
             }
             AppIcon {
                 id: trailingIcon
-                anchors.verticalCenter: parent.verticalCenter
+                Layout.row: 0
+                Layout.column: 3
+                Layout.rowSpan: tileContent.badgeBeside ? 1 : 2
+                Layout.alignment: Qt.AlignVCenter
                 name: row.kind === "group" ? (row.expanded ? "expand_less" : "expand_more")
                     : row.isPdf ? "picture_as_pdf" : "play_arrow"
                 color: Theme.primary

@@ -111,7 +111,8 @@ AppScreen {
                 id: list
                 objectName: "courseTree"
                 anchors.fill: parent
-                anchors.topMargin: 8
+                // Inside the list, so that the first card's shadow shows.
+                topMargin: 8
                 visible: !(screen.controller?.isLoading ?? true) && (screen.tree?.count ?? 0) > 0
                 clip: true
                 model: screen.tree

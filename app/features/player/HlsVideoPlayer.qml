@@ -83,6 +83,11 @@ Item {
             if (playerState.handleKey(event.key))
                 event.accepted = true
         }
+        // Tab goes on from the picture into its controls: from an item that
+        // is no Tab stop itself, Qt Quick would start again at the window's
+        // first control.
+        Keys.onTabPressed: stage.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+        Keys.onBacktabPressed: stage.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
 
         // Back: a tap anywhere shows or hides the speed button, no timer.
         TapHandler {

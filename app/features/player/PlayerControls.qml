@@ -28,13 +28,20 @@ Rectangle {
         GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.7) }
     }
 
+    // Tab reaches every control (a click leaves the keyboard on the picture,
+    // where the shortcuts are); keys a control does not take go on to the
+    // picture's shortcuts.
     component BarButton: ToolButton {
         id: button
         property string iconName
         property string tip
+        // What a screen reader calls it: the tip without its keys.
+        property string name
         implicitWidth: 36
         implicitHeight: 36
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
+        Accessible.name: name
+        Keys.onPressed: (event) => ControlKeys.handle(event, () => button.clicked())
         icon.width: 0
         background: Rectangle {
             radius: width / 2
@@ -47,6 +54,10 @@ Rectangle {
                 color: "white"
                 size: 24
             }
+        }
+        FocusMark {
+            shown: button.visualFocus
+            targetRadius: button.width / 2
         }
         ToolTip.visible: hovered
         ToolTip.delay: 500
@@ -70,7 +81,8 @@ Rectangle {
         BarButton {
             objectName: "playPauseButton"
             iconName: bar.player && !bar.player.pause ? "pause" : "play_arrow"
-            tip: (bar.player && !bar.player.pause ? Tr.t("playerPause") : Tr.t("playerPlay")) + " (Space, K)"
+            name: bar.player && !bar.player.pause ? Tr.t("playerPause") : Tr.t("playerPlay")
+            tip: name + " (Space, K)"
             onClicked: if (bar.player) bar.player.togglePause()
         }
 
@@ -94,7 +106,10 @@ Rectangle {
             id: seek
             objectName: "seekBar"
             Layout.fillWidth: true
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
+            Accessible.name: Tr.t("playerSeek")
+            // The arrow keys step as the picture's do: 5 s.
+            stepSize: 5
             from: 0
             to: bar.player && bar.player.duration > 0 ? bar.player.duration : 1
             value: pressed ? value : (bar.player ? bar.player.position : 0)
@@ -102,19 +117,27 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.delay: 500
             ToolTip.text: Tr.t("playerSeek") + " (← →, J L)"
+            FocusMark {
+                shown: seek.visualFocus
+                targetRadius: 4
+            }
         }
 
         BarButton {
             objectName: "muteButton"
             iconName: bar.player && (bar.player.mute || bar.player.volume === 0) ? "volume_off" : "volume_up"
-            tip: (bar.player && bar.player.mute ? Tr.t("playerUnmute") : Tr.t("playerMute")) + " (M)"
+            name: bar.player && bar.player.mute ? Tr.t("playerUnmute") : Tr.t("playerMute")
+            tip: name + " (M)"
             onClicked: if (bar.player) bar.player.setMute(!bar.player.mute)
         }
 
         Slider {
+            id: volume
             objectName: "volumeSlider"
             Layout.preferredWidth: 80
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
+            Accessible.name: Tr.t("playerVolume")
+            stepSize: 5
             from: 0
             to: 100
             value: pressed ? value : (bar.player ? bar.player.volume : 100)
@@ -122,12 +145,17 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.delay: 500
             ToolTip.text: Tr.t("playerVolume") + " (↑ ↓)"
+            FocusMark {
+                shown: volume.visualFocus
+                targetRadius: 4
+            }
         }
 
         BarButton {
             objectName: "fullScreenButton"
             iconName: bar.lesson.fullScreen ? "fullscreen_exit" : "fullscreen"
-            tip: bar.lesson.fullScreen ? Tr.t("playerExitFullScreen") + " (F, Esc)" : Tr.t("playerFullScreen") + " (F)"
+            name: bar.lesson.fullScreen ? Tr.t("playerExitFullScreen") : Tr.t("playerFullScreen")
+            tip: name + (bar.lesson.fullScreen ? " (F, Esc)" : " (F)")
             onClicked: bar.lesson.fullScreen = !bar.lesson.fullScreen
         }
     }

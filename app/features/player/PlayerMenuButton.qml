@@ -24,6 +24,23 @@ Item {
     implicitWidth: box.implicitWidth
     implicitHeight: 36
 
+    // A Tab stop that the activation keys open on the current choice, which
+    // the arrow keys then move and the activation keys choose.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: control.toolTip + " " + control.label
+    Accessible.focusable: true
+    Accessible.onPressAction: control.open()
+    Keys.onPressed: (event) => ControlKeys.handle(event, () => {
+        menu.fromKeyboard = true
+        control.open()
+    })
+
+    FocusMark {
+        shown: control.activeFocus
+        targetRadius: box.radius
+    }
+
     Rectangle {
         id: box
         anchors.fill: parent
@@ -70,6 +87,9 @@ Item {
         y: -implicitHeight - 4
         x: control.width - width
         width: 120
+        property bool fromKeyboard: false
+        onOpened: if (fromKeyboard) currentIndex = control.currentIndex
+        onClosed: fromKeyboard = false
         background: Rectangle {
             color: "#212121"
             radius: 6
@@ -89,6 +109,12 @@ Item {
                 background: Rectangle {
                     color: entry.highlighted ? "#424242" : "transparent"
                 }
+                FocusMark {
+                    shown: entry.activeFocus && (entry.visualFocus || menu.fromKeyboard)
+                    anchors.margins: 2
+                    radius: 2
+                }
+                Keys.onPressed: (event) => ControlKeys.handle(event, () => entry.triggered())
                 contentItem: Row {
                     spacing: 8
                     leftPadding: 8
