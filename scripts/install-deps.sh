@@ -26,8 +26,10 @@ PACKAGES=(
   # a private session bus for the keep-awake and notification tests; a
   # notification server on the tour's virtual display
   dbus-daemon dunst
-  # syntax check of the Windows-only sources
-  g++-mingw-w64-x86-64-posix
+  # the Windows build (`make windows`): MinGW-w64 with posix threads, its tools
+  # (widl, gendef), the prebuilt toolchain's archives, Wine to run the program and
+  # its tests, NSIS for the installer
+  g++-mingw-w64-x86-64-posix mingw-w64-tools zstd wine64 wine nsis
   # the Debian package (`make package`): its checks, and opening merdiva: links as a desktop does
   dpkg-dev lintian desktop-file-utils xdg-utils
 )
