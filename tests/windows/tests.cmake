@@ -1,0 +1,5 @@
+# The Windows build's test programs (tests/windows), each run under Wine by the
+# Linux build as <name>_under_wine (tests/wine).
+set(MERDIVA_WINDOWS_TESTS
+    test_windows_rules
+)
