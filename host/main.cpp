@@ -63,9 +63,9 @@ void tellVideoEngineMissing(const QString &problem)
         asDialog);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Everything of the program, returning its exit code once the window, the
+// engine, the module's services and the application object are gone.
+int run(int argc, char *argv[])
 {
     attachParentConsole();
     [[maybe_unused]] const ComApartment com;
@@ -135,4 +135,16 @@ int main(int argc, char *argv[])
     if (context.shutdown)
         context.shutdown();
     return exitCode;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int exitCode = run(argc, argv);
+#ifdef _WIN32
+    endProcess(exitCode);
+#else
+    return exitCode;
+#endif
 }

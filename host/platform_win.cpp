@@ -156,6 +156,14 @@ void decorateMainWindow(void *nativeWindow, const merdiva::host::WindowRect &log
     SetWindowSubclass(window, themeFollower, kThemeSubclassId, 0);
 }
 
+void endProcess(int exitCode)
+{
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), UINT(exitCode));
+    // Not reached: the call ends the calling process.
+    std::abort();
+}
+
 ComApartment::ComApartment()
     : m_initialised(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
 {
