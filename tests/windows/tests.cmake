@@ -2,4 +2,8 @@
 # Linux build as <name>_under_wine (tests/wine).
 set(MERDIVA_WINDOWS_TESTS
     test_windows_rules
+    test_token_protection_win
+    test_machine_id_win
+    test_url_scheme_registration_win
+    test_single_instance_win
 )
