@@ -25,7 +25,8 @@ deps:
 	@bash scripts/install-deps.sh
 
 configure: deps
-	@test -f $(BUILD_DIR)/build.ninja || cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	@test -f $(BUILD_DIR)/build.ninja || cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+		-DMERDIVA_WINDOWS_BUILD_DIR=$(abspath $(WINDOWS_DIR))
 
 build: configure
 	@cmake --build $(BUILD_DIR)
@@ -33,7 +34,10 @@ build: configure
 run: build
 	@bash scripts/run.sh $(BUILD_DIR)
 
+# The Windows build first where its toolchain is at hand, for the tests that
+# run it under Wine.
 test: build
+	@bash scripts/windows/build.sh --if-available $(WINDOWS_DIR)
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j2
 
 soak: build
