@@ -6,4 +6,5 @@ set(MERDIVA_WINDOWS_TESTS
     test_machine_id_win
     test_url_scheme_registration_win
     test_single_instance_win
+    test_mpv_library_problem
 )
