@@ -28,9 +28,18 @@ HostWindow::HostWindow()
             m_window.setIcon(QIcon(QStringLiteral(":/host/merdiva_edu_app.png")));
     });
     merdiva::host::exitAfterFirstFrameIfAsked(m_window);
+}
+
+bool HostWindow::create()
+{
+    // winId() on a window the platform could not make reads a null pointer.
+    m_window.create();
+    if (m_window.handle() == nullptr)
+        return false;
 #ifdef _WIN32
     decorateMainWindow(reinterpret_cast<void *>(m_window.winId()), kInitialRect);
 #endif
+    return true;
 }
 
 void HostWindow::setTitle(const QString &title)
@@ -43,8 +52,16 @@ void HostWindow::setMinimumSize(QSize size)
     m_window.setMinimumSize(size);
 }
 
+void HostWindow::withdraw()
+{
+    m_withdrawn = true;
+    m_window.hide();
+}
+
 void HostWindow::releaseFirstFrame()
 {
+    if (m_withdrawn)
+        return;
     // The root item is attached before this call, so the first frame drawn
     // after show() already holds it.
     m_window.show();
