@@ -1,6 +1,7 @@
 #include "host_window.h"
 
 #include "first_frame_probe.h"
+#include "first_frame_reveal.h"
 #include "platform_win.h"
 
 #include <QIcon>
@@ -62,7 +63,14 @@ void HostWindow::releaseFirstFrame()
 {
     if (m_withdrawn)
         return;
-    // The root item is attached before this call, so the first frame drawn
-    // after show() already holds it.
+        // The root item is attached before this call, so the first frame drawn
+        // after show() already holds it.
+#ifdef _WIN32
+    // Cloaked by the window manager while that frame is drawn: a window shown
+    // before it flashes white.
+    merdiva::host::showWithFirstFrame(
+        m_window, [window = reinterpret_cast<void *>(m_window.winId())](bool veiled) { cloakWindow(window, veiled); });
+#else
     m_window.show();
+#endif
 }
