@@ -41,8 +41,12 @@ wine_prepare() {
   export WINEPREFIX=$work/wineprefix
   wine_home=$work/home
   mkdir -p "$wine_home"
-  HOME=$wine_home DISPLAY= "$wine64" wineboot -i >"$work/wineboot.log" 2>&1
-  wineserver -w
+  if ! HOME=$wine_home DISPLAY= "$wine64" wineboot -i >"$work/wineboot.log" 2>&1; then
+    echo "wine: the prefix $WINEPREFIX could not be made:" >&2
+    tail -20 "$work/wineboot.log" >&2
+    return 1
+  fi
+  wineserver -w || true
   wine_environment QT_FORCE_STDERR_LOGGING=1
 }
 
@@ -52,9 +56,10 @@ wine_prepare() {
 wine_environment() {
   local pair
   for pair in "$@"; do
-    HOME=$wine_home "$wine64" reg add 'HKCU\Environment' /v "${pair%%=*}" /d "${pair#*=}" /f >/dev/null 2>&1
+    HOME=$wine_home "$wine64" reg add 'HKCU\Environment' /v "${pair%%=*}" /d "${pair#*=}" /f >/dev/null 2>&1 \
+      || { echo "wine: ${pair%%=*} could not be set in the prefix" >&2; return 1; }
   done
-  wineserver -w
+  wineserver -w || true
 }
 
 # wine_run PROGRAM [ARGUMENTS...]: runs a Windows program in the prefix and

@@ -31,7 +31,7 @@ status=0
 (cd "$program_dir" && DISPLAY= HOME=$wine_home timeout 120 "$wine64" merdiva_edu_app.exe >"$work/no-display.log" 2>&1) \
   || status=$?
 wineserver -k 2>/dev/null || true
-wineserver -w
+wineserver -w || true
 ((status == 1)) || fail "without a display the program ended with exit code $status, not 1: $(tail -3 "$work/no-display.log")"
 grep -qx 'Failed to create view controller\.' <(tr -d '\r' <"$work/no-display.log") \
   || fail "without a display the program did not say \"Failed to create view controller.\": $(tail -3 "$work/no-display.log")"
