@@ -4,18 +4,20 @@
 # make bench builds optimised and measures the client against its limits (build-bench/summary.md)
 # make soak  plays a lesson for SOAK_MINUTES (20) in a real window and reports memory and leaks
 # make package builds the Debian package of an optimised build
+# make windows cross-builds the program for Windows into build-windows/ (dist/: the program folder)
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= Debug
 RELEASE_DIR ?= build-release
 FUZZ_DIR ?= build-fuzz
 BENCH_DIR ?= build-bench
+WINDOWS_DIR ?= build-windows
 FUZZ_SECONDS ?= 120
 FUZZ_RUNS ?= -1
 FUZZ_TARGETS := $(shell sed -n 's/^set(MERDIVA_FUZZ_TARGETS \(.*\))$$/\1/p' fuzz/targets.cmake)
 FUZZ_TARGET ?= $(FUZZ_TARGETS)
 
-.PHONY: all deps configure build run test tour soak release package fuzz bench clean
+.PHONY: all deps configure build run test tour soak release package fuzz bench windows clean
 
 all: build
 
@@ -23,7 +25,8 @@ deps:
 	@bash scripts/install-deps.sh
 
 configure: deps
-	@test -f $(BUILD_DIR)/build.ninja || cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	@test -f $(BUILD_DIR)/build.ninja || cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+		-DMERDIVA_WINDOWS_BUILD_DIR=$(abspath $(WINDOWS_DIR))
 
 build: configure
 	@cmake --build $(BUILD_DIR)
@@ -31,7 +34,10 @@ build: configure
 run: build
 	@bash scripts/run.sh $(BUILD_DIR)
 
+# The Windows build first where its toolchain is at hand, for the tests that
+# run it under Wine.
 test: build
+	@bash scripts/windows/build.sh --if-available $(WINDOWS_DIR)
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j2
 
 soak: build
@@ -83,8 +89,14 @@ bench: deps
 	@cmake --build $(BENCH_DIR) --target merdiva_bench_all
 	@BENCH_ARGS="$(BENCH_ARGS)" bash scripts/bench.sh $(BENCH_DIR)
 
+# The program cross-built for Windows with MinGW-w64 against the prebuilt
+# toolchain (MERDIVA_WINDOWS_TOOLCHAIN, default ../shared/windows), laid out in
+# $(WINDOWS_DIR)/dist as an installer takes it; the Windows tests beside it.
+windows: deps
+	@bash scripts/windows/build.sh $(WINDOWS_DIR)
+
 clean:
-	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(FUZZ_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(WINDOWS_DIR)
 
 # One PNG per screen and state in build/tour/, from the real program in a
 # virtual display with OpenGL.

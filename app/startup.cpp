@@ -62,17 +62,18 @@ QCoro::Task<> stopWithoutVideoEngine(host::HostContext *host, QFuture<QString> l
     const QString problem = co_await loading;
     if (problem.isEmpty())
         co_return;
-    if (host->videoEngineMissing)
+    if (host->videoEngineMissing) {
         host->videoEngineMissing(problem);
-    else
-        logError(QStringLiteral("Video engine: ") + problem);
+        co_return;
+    }
+    logError(QStringLiteral("Video engine: ") + problem);
     QCoreApplication::exit(1);
 }
 
 } // namespace
 
 RootViewError::RootViewError()
-    : StartupError("Failed to create view controller.")
+    : StartupError(kMerdivaViewFailure)
 {
 }
 

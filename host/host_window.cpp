@@ -1,6 +1,7 @@
 #include "host_window.h"
 
 #include "first_frame_probe.h"
+#include "first_frame_reveal.h"
 #include "platform_win.h"
 
 #include <QIcon>
@@ -28,9 +29,18 @@ HostWindow::HostWindow()
             m_window.setIcon(QIcon(QStringLiteral(":/host/merdiva_edu_app.png")));
     });
     merdiva::host::exitAfterFirstFrameIfAsked(m_window);
+}
+
+bool HostWindow::create()
+{
+    // winId() on a window the platform could not make reads a null pointer.
+    m_window.create();
+    if (m_window.handle() == nullptr)
+        return false;
 #ifdef _WIN32
     decorateMainWindow(reinterpret_cast<void *>(m_window.winId()), kInitialRect);
 #endif
+    return true;
 }
 
 void HostWindow::setTitle(const QString &title)
@@ -43,9 +53,24 @@ void HostWindow::setMinimumSize(QSize size)
     m_window.setMinimumSize(size);
 }
 
+void HostWindow::withdraw()
+{
+    m_withdrawn = true;
+    m_window.hide();
+}
+
 void HostWindow::releaseFirstFrame()
 {
-    // The root item is attached before this call, so the first frame drawn
-    // after show() already holds it.
+    if (m_withdrawn)
+        return;
+        // The root item is attached before this call, so the first frame drawn
+        // after show() already holds it.
+#ifdef _WIN32
+    // Cloaked by the window manager while that frame is drawn: a window shown
+    // before it flashes white.
+    merdiva::host::showWithFirstFrame(
+        m_window, [window = reinterpret_cast<void *>(m_window.winId())](bool veiled) { cloakWindow(window, veiled); });
+#else
     m_window.show();
+#endif
 }

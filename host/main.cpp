@@ -20,6 +20,8 @@
 #include <QProcessEnvironment>
 #include <QQmlEngine>
 
+#include <cstdio>
+
 namespace {
 
 // The arguments after the program path, UTF-8, for the module.
@@ -49,23 +51,31 @@ std::string mediaCheckMessage()
 #endif
 
 // The module loads the video engine's library while it starts and calls this
-// when it cannot.
-void tellVideoEngineMissing(const QString &problem)
+// when it cannot; the program ends with exit code 1 once the person was told.
+void tellVideoEngineMissing(HostWindow &mainWindow, const QString &problem)
 {
 #ifdef _WIN32
     const bool asDialog = true;
+    // The library ships beside the program.
+    const QString advice = QStringLiteral("the file libmpv-2.dll beside the program, is missing or damaged.\n\n"
+                                          "Install Merdiva Academy again.");
 #else
     const bool asDialog = DisplayCheck::personCanSeeWindows(QProcessEnvironment::systemEnvironment());
+    const QString advice = QStringLiteral("the library libmpv, is missing or damaged.\n\n"
+                                          "Install the package libmpv2 and start Merdiva Academy again.");
 #endif
-    showStartupProblem(problem, QStringLiteral("Video engine missing"),
-        QStringLiteral("Merdiva Academy cannot start: its video engine, the library libmpv, is missing or damaged.\n\n"
-                       "Install the package libmpv2 and start Merdiva Academy again."),
-        asDialog);
+    // Known as soon as the window shows, or even before: it never shows again.
+    mainWindow.withdraw();
+    endWithStartupProblem({ .line = problem,
+        .heading = QStringLiteral("Video engine missing"),
+        .message = QStringLiteral("Merdiva Academy cannot start: its video engine, ") + advice,
+        .asDialog = asDialog,
+        .exitCode = 1 });
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Everything of the program, returning its exit code once the window, the
+// engine, the module's services and the application object are gone.
+int run(int argc, char *argv[])
 {
     attachParentConsole();
     [[maybe_unused]] const ComApartment com;
@@ -123,11 +133,15 @@ int main(int argc, char *argv[])
     {
         QQmlEngine engine;
         HostWindow window;
+        if (!window.create()) {
+            std::fprintf(stderr, "%s\n", kMerdivaViewFailure);
+            return 1;
+        }
         context.arguments = arguments;
         context.window = window.window();
         context.engine = &engine;
         context.windowService = &window;
-        context.videoEngineMissing = tellVideoEngineMissing;
+        context.videoEngineMissing = [&window](const QString &problem) { tellVideoEngineMissing(window, problem); };
         exitCode = entryPoint(&context);
         if (exitCode == kMerdivaRunEventLoop)
             exitCode = QGuiApplication::exec();
@@ -135,4 +149,16 @@ int main(int argc, char *argv[])
     if (context.shutdown)
         context.shutdown();
     return exitCode;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int exitCode = run(argc, argv);
+#ifdef _WIN32
+    endProcess(exitCode);
+#else
+    return exitCode;
+#endif
 }

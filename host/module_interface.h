@@ -37,7 +37,8 @@ struct HostContext
     QQmlEngine *engine = nullptr;
     WindowService *windowService = nullptr;
     // Tells the person that the video engine's library cannot be loaded
-    // (`problem` says why); the module ends with exit code 1 afterwards.
+    // (`problem` says why) and ends the program with exit code 1 once they
+    // have been told. Returns at once; called on the running event loop.
     std::function<void(const QString &problem)> videoEngineMissing;
     // Set by the module; the host calls it once the window and the engine are
     // gone, so services outlive everything that may still reference them.
@@ -53,3 +54,6 @@ using MerdivaEntryPoint = int (*)(merdiva::host::HostContext *context);
 inline constexpr int kMerdivaRunEventLoop = -1;
 inline constexpr const char *kMerdivaEntryPointName = "merdiva_app_main";
 inline constexpr const char *kMerdivaModuleRelativePath = "data/app.so";
+// The one line on standard error when the window or the root view cannot be
+// made (exit code 1), whichever side finds it.
+inline constexpr const char *kMerdivaViewFailure = "Failed to create view controller.";

@@ -18,6 +18,8 @@ using merdiva::host::TitleBar;
 
 // The window manager's attribute for a dark title bar (Windows 10 20H1 and later).
 constexpr DWORD kImmersiveDarkModeAttribute = 20;
+// DWMWA_CLOAK (Windows 8 and later).
+constexpr DWORD kCloakAttribute = 13;
 constexpr UINT_PTR kThemeSubclassId = 1;
 constexpr int kIconResource = 101;
 
@@ -154,6 +156,20 @@ void decorateMainWindow(void *nativeWindow, const merdiva::host::WindowRect &log
     setIcon(window, ICON_SMALL, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
     applyTitleBarTheme(window);
     SetWindowSubclass(window, themeFollower, kThemeSubclassId, 0);
+}
+
+bool cloakWindow(void *window, bool cloaked)
+{
+    const BOOL value = cloaked ? TRUE : FALSE;
+    return SUCCEEDED(DwmSetWindowAttribute(static_cast<HWND>(window), kCloakAttribute, &value, sizeof(value)));
+}
+
+void endProcess(int exitCode)
+{
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), UINT(exitCode));
+    // Not reached: the call ends the calling process.
+    std::abort();
 }
 
 ComApartment::ComApartment()

@@ -34,6 +34,16 @@ std::string programPath();
 // the user's light or dark app mode from now on.
 void decorateMainWindow(void *window, const merdiva::host::WindowRect &logical);
 
+// Keeps a shown window out of sight (the window manager's cloaking) or brings
+// it back; false where the system cannot.
+bool cloakWindow(void *window, bool cloaked);
+
+// Ends the process with `exitCode` once everything is saved and shut down,
+// skipping the libraries' exit-time work: there the destructors of Qt's
+// per-thread objects of the main thread waited, for a lock of a thread that had
+// already been ended, from seconds up to minutes before the process ended.
+[[noreturn]] void endProcess(int exitCode);
+
 // Keeps the thread in a single-threaded COM apartment for its lifetime.
 class ComApartment
 {

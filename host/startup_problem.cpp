@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -10,15 +11,31 @@ void printStartupProblem(const QString &message)
     std::fprintf(stderr, "merdiva_edu_app: %s\n", qUtf8Printable(message));
 }
 
-void showStartupProblem(const QString &line, const QString &heading, const QString &message, bool asDialog)
+void endWithStartupProblem(const StartupProblem &problem)
 {
-    printStartupProblem(line);
-    if (!asDialog)
+    printStartupProblem(problem.line);
+    const int exitCode = problem.exitCode;
+    if (!problem.asDialog) {
+        QCoreApplication::exit(exitCode);
         return;
-    QQmlApplicationEngine engine;
-    engine.setInitialProperties({ { QStringLiteral("heading"), heading }, { QStringLiteral("message"), message } });
-    engine.load(QUrl(QStringLiteral("qrc:/host/StartupProblem.qml")));
-    if (engine.rootObjects().isEmpty())
+    }
+    // Kept until the application ends; the loop that shows it is the running one.
+    auto *engine = new QQmlApplicationEngine(QCoreApplication::instance());
+    engine->setInitialProperties(
+        { { QStringLiteral("heading"), problem.heading }, { QStringLiteral("message"), problem.message } });
+    engine->load(QUrl(QStringLiteral("qrc:/host/StartupProblem.qml")));
+    auto *window = engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QWindow *>(engine->rootObjects().first());
+    if (window == nullptr) {
+        QCoreApplication::exit(exitCode);
         return;
-    QGuiApplication::exec();
+    }
+    // Closing the last window would end the program with exit code 0.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(window, &QWindow::visibleChanged, window, [exitCode](bool visible) {
+        if (!visible)
+            QCoreApplication::exit(exitCode);
+    });
+    window->show();
+    window->raise();
+    window->requestActivate();
 }

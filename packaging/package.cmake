@@ -7,16 +7,43 @@
 if(WIN32)
     # Windows: the program folder as the program expects it, ready for an
     # installer (README, "Windows"): the program, data/app.so, the Qt runtime
-    # and QML modules that windeployqt copies, and the video engine's DLL.
+    # and QML modules that windeployqt copies, and the video engine's DLL with
+    # the libraries it loads.
     set(MERDIVA_MPV_DLL "" CACHE FILEPATH "libmpv-2.dll to ship beside the program")
     install(TARGETS merdiva_edu_app RUNTIME DESTINATION .)
     install(TARGETS app RUNTIME DESTINATION data LIBRARY DESTINATION data)
     if(MERDIVA_MPV_DLL)
         install(FILES ${MERDIVA_MPV_DLL} DESTINATION .)
     endif()
-    find_program(MERDIVA_WINDEPLOYQT windeployqt HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS} REQUIRED)
-    install(CODE "execute_process(COMMAND \"${MERDIVA_WINDEPLOYQT}\" --release --no-translations
-        --qmldir \"${PROJECT_SOURCE_DIR}/app\" --qmldir \"${PROJECT_SOURCE_DIR}/host\"
+    set(deploy_arguments --release --no-translations
+        --qmldir "${PROJECT_SOURCE_DIR}/app" --qmldir "${PROJECT_SOURCE_DIR}/host")
+    find_program(MERDIVA_WINDEPLOYQT windeployqt HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS})
+    if(NOT MERDIVA_WINDEPLOYQT)
+        # A cross build's Qt comes without windeployqt (qttools): our stand-in lays
+        # the folder out alike, taking the DLLs from Qt, the libraries found by
+        # pkg-config, the video engine's folder and the compiler's runtime.
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
+            OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread-1.dll
+            OUTPUT_VARIABLE winpthread OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+        set(dll_dirs ${SQLITE3_PREFIX}/bin ${ZLIB_PREFIX}/bin)
+        if(MERDIVA_MPV_DLL)
+            get_filename_component(mpv_dir ${MERDIVA_MPV_DLL} DIRECTORY)
+            list(APPEND dll_dirs ${mpv_dir})
+        endif()
+        get_filename_component(libgcc_dir ${libgcc} DIRECTORY)
+        get_filename_component(winpthread_dir ${winpthread} DIRECTORY)
+        list(APPEND dll_dirs ${libgcc_dir} ${winpthread_dir})
+        list(REMOVE_DUPLICATES dll_dirs)
+        set(MERDIVA_WINDEPLOYQT bash ${PROJECT_SOURCE_DIR}/scripts/windows/deploy-qt.sh)
+        list(APPEND deploy_arguments --qt "${QT6_INSTALL_PREFIX}")
+        foreach(dir IN LISTS dll_dirs)
+            list(APPEND deploy_arguments --dll-dir "${dir}")
+        endforeach()
+    endif()
+    list(JOIN MERDIVA_WINDEPLOYQT "\" \"" deploy_command)
+    list(JOIN deploy_arguments "\" \"" deploy_command_arguments)
+    install(CODE "execute_process(COMMAND \"${deploy_command}\" \"${deploy_command_arguments}\"
         \"\${CMAKE_INSTALL_PREFIX}/merdiva_edu_app.exe\" COMMAND_ERROR_IS_FATAL ANY)")
     return()
 endif()

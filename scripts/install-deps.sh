@@ -31,8 +31,10 @@ PACKAGES=(
   # the accessibility bus and a screen reader's client library, through which a
   # test reads the client's accessible tree as an assistive technology does
   at-spi2-core python3-pyatspi
-  # syntax check of the Windows-only sources
-  g++-mingw-w64-x86-64-posix
+  # the Windows build (`make windows`): MinGW-w64 with posix threads, its tools
+  # (widl, gendef), the prebuilt toolchain's archives, Wine to run the program and
+  # its tests, NSIS for the installer
+  g++-mingw-w64-x86-64-posix mingw-w64-tools zstd wine64 wine nsis
   # the Debian package (`make package`): its checks, and opening merdiva: links as a desktop does
   dpkg-dev lintian desktop-file-utils xdg-utils
 )

@@ -18,40 +18,6 @@ namespace merdiva::windows {
 
 namespace {
 
-// Mobile broadband interface types of ipifcons.h, which older SDK headers lack.
-constexpr IFTYPE kWwanPp = 243;
-constexpr IFTYPE kWwanPp2 = 244;
-
-LinkKind kindOf(const IP_ADAPTER_ADDRESSES &adapter)
-{
-    switch (adapter.IfType) {
-    case IF_TYPE_ETHERNET_CSMACD:
-        return LinkKind::Wired;
-    case IF_TYPE_IEEE80211:
-        return LinkKind::Wireless;
-    case kWwanPp:
-    case kWwanPp2:
-        return LinkKind::Mobile;
-    case IF_TYPE_PPP:
-    case IF_TYPE_PROP_VIRTUAL:
-    case IF_TYPE_TUNNEL:
-        return LinkKind::Vpn;
-    default:
-        return LinkKind::Other;
-    }
-}
-
-// Teredo and ISATAP tunnels often stay up without a network; a tunnel counts
-// only when it has a gateway, as a VPN does.
-bool counts(const IP_ADAPTER_ADDRESSES &adapter)
-{
-    if (adapter.IfType == IF_TYPE_SOFTWARE_LOOPBACK || adapter.OperStatus != IfOperStatusUp)
-        return false;
-    if (adapter.IfType == IF_TYPE_TUNNEL)
-        return adapter.FirstGatewayAddress != nullptr;
-    return true;
-}
-
 class NotifyWatch final : public LinkChangeWatch
 {
 public:
@@ -102,8 +68,10 @@ std::vector<LinkKind> currentLinkKinds()
     std::vector<LinkKind> kinds;
     for (auto *adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES *>(buffer.data()); adapter != nullptr;
          adapter = adapter->Next) {
-        if (counts(*adapter))
-            kinds.push_back(kindOf(*adapter));
+        const AdapterFacts facts { adapter->IfType, adapter->OperStatus == IfOperStatusUp,
+            adapter->FirstGatewayAddress != nullptr };
+        if (countsAsLink(facts))
+            kinds.push_back(linkKindOf(adapter->IfType));
     }
     return kinds;
 }

@@ -3,6 +3,8 @@
 // The Windows network links, with no Qt type, so that connectivity_win.cpp
 // needs no Qt header. connectivity_windows.cpp adapts it to ConnectivityService.
 
+#include "link_rules.h"
+
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -10,21 +12,13 @@
 
 namespace merdiva::windows {
 
-enum class LinkKind {
-    Wired,
-    Wireless,
-    Mobile,
-    Vpn,
-    Other,
-};
-
 class LinkError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// The kinds of the adapters that are up, loopback left out; throws LinkError.
+// The kinds of the adapters that lead to a network (countsAsLink); throws LinkError.
 std::vector<LinkKind> currentLinkKinds();
 
 // Calls `onChange` (on a system thread) whenever an interface changes, until

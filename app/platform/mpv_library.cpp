@@ -37,9 +37,7 @@ Loaded load()
     Loaded loaded;
     // Never unloaded: engine threads and their callbacks live as long as the program.
     if (!library().load()) {
-        loaded.problem = QStringLiteral("the video engine library (libmpv) cannot be loaded: %1. Install the package "
-                                        "libmpv2 and start the program again.")
-                             .arg(library().errorString());
+        loaded.problem = libraryLoadProblem(library().errorString());
         return loaded;
     }
     MpvLibrary &f = loaded.functions;
@@ -91,6 +89,20 @@ QFuture<QString> loading()
 }
 
 } // namespace
+
+QString libraryLoadProblem(const QString &error)
+{
+    // The system's reason may end its sentence already (Windows' do).
+    QString reason = error.trimmed();
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+#ifdef Q_OS_WIN
+    const QString advice = QStringLiteral("libmpv-2.dll belongs beside the program: install Merdiva Academy again.");
+#else
+    const QString advice = QStringLiteral("Install the package libmpv2 and start the program again.");
+#endif
+    return QStringLiteral("the video engine library (libmpv) cannot be loaded: %1. %2").arg(reason, advice);
+}
 
 QFuture<QString> loadVideoEngineLibrary()
 {

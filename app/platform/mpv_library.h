@@ -45,6 +45,11 @@ struct MpvLibrary
     decltype(&::mpv_render_context_free) render_context_free = nullptr;
 };
 
+// What to tell the person starting the program when the library cannot be
+// loaded for the system's reason `error`, and what to do about it here: on
+// Windows the library ships beside the program, elsewhere it is a package.
+[[nodiscard]] QString libraryLoadProblem(const QString &error);
+
 // Begins loading the library on a worker thread (once) and returns at once.
 // The future holds the problem, or an empty text when the library is ready.
 QFuture<QString> loadVideoEngineLibrary();

@@ -34,9 +34,18 @@ enum Observed : std::uint64_t {
 
 void setOption(mpv_handle *handle, const char *name, const char *value)
 {
-    if (const int error = mpvLibrary().set_option_string(handle, name, value); error < 0)
+    const int error = mpvLibrary().set_option_string(handle, name, value);
+    switch (optionRefusal(name, value, error)) {
+    case OptionRefusal::None:
+        return;
+    case OptionRefusal::FeatureAbsent:
+        devLog(
+            QStringLiteral("Video engine: this build has no option %1, nothing to turn off").arg(QLatin1String(name)));
+        return;
+    case OptionRefusal::Fatal:
         throw VideoEngineError(
             std::string("the video engine refuses the option ") + name + ": " + mpvLibrary().error_string(error));
+    }
 }
 
 double doubleOf(const mpv_event_property &property)
@@ -50,6 +59,17 @@ bool flagOf(const mpv_event_property &property)
 }
 
 } // namespace
+
+OptionRefusal optionRefusal(std::string_view name, std::string_view value, int error)
+{
+    if (error >= 0)
+        return OptionRefusal::None;
+    // Only these two, and only when turned off: the scripting features of a
+    // build with Lua (the downloader and the on-screen controller).
+    const bool turnsOffAScriptingFeature = (name == "ytdl" || name == "osc") && value == "no";
+    return turnsOffAScriptingFeature && error == MPV_ERROR_OPTION_NOT_FOUND ? OptionRefusal::FeatureAbsent
+                                                                            : OptionRefusal::Fatal;
+}
 
 MpvCore::MpvCore()
     : m_handle(mpvLibrary().create())

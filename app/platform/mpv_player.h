@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 struct mpv_handle;
 struct mpv_event;
@@ -182,6 +183,17 @@ template<class F> void UpdateRelay::post(F call)
             },
             Qt::QueuedConnection);
 }
+
+// What the engine's refusal of an option means. An option that only turns off
+// a feature which this build of the library lacks ("ytdl" and "osc" exist
+// only in builds with Lua) is unknown to it and has nothing to turn off; any
+// other refusal, the security settings' above all, stops the engine.
+enum class OptionRefusal {
+    None, // the option was set
+    FeatureAbsent, // nothing to turn off: the engine goes on
+    Fatal,
+};
+[[nodiscard]] OptionRefusal optionRefusal(std::string_view name, std::string_view value, int error);
 
 // Sets the C numeric locale that mpv needs and begins loading the engine's
 // library on a worker thread (see mpvLibrary()). The future holds what keeps

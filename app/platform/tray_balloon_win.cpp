@@ -1,5 +1,7 @@
 #include "platform/tray_balloon_win.h"
 
+#include "platform/balloon_text.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -64,7 +66,8 @@ bool TrayBalloon::addIcon()
 
 bool TrayBalloon::show(const std::wstring &title, const std::wstring &body)
 {
-    if (!addIcon())
+    const std::optional<BalloonText> shown = balloonText(title, body);
+    if (!shown || !addIcon())
         return false;
     NOTIFYICONDATAW data {};
     data.cbSize = sizeof data;
@@ -72,8 +75,8 @@ bool TrayBalloon::show(const std::wstring &title, const std::wstring &body)
     data.uID = kIconId;
     data.uFlags = NIF_INFO;
     data.dwInfoFlags = NIIF_INFO;
-    copyText(data.szInfoTitle, ARRAYSIZE(data.szInfoTitle), title);
-    copyText(data.szInfo, ARRAYSIZE(data.szInfo), body);
+    copyText(data.szInfoTitle, ARRAYSIZE(data.szInfoTitle), shown->title);
+    copyText(data.szInfo, ARRAYSIZE(data.szInfo), shown->text);
     return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
 }
 

@@ -16,7 +16,8 @@ public:
 
     // Whether the shell has a notification area to show balloons in.
     [[nodiscard]] static bool available();
-    // Shows the balloon; false when the shell refused it.
+    // Shows the balloon (balloonText); false when there is nothing to show or
+    // the shell refused it.
     bool show(const std::wstring &title, const std::wstring &body);
 
 private:

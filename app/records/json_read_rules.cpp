@@ -152,7 +152,11 @@ JsonReadError JsonReadError::within(std::string_view key) const
 
 JsonReadError JsonReadError::withinElement(std::size_t index) const
 {
-    std::string path = "[" + std::to_string(index) + "]";
+    // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about the
+    // optimised `"[" + std::to_string(...)`.
+    std::string path(1, '[');
+    path += std::to_string(index);
+    path += ']';
     if (!m_keyPath.empty() && m_keyPath.front() != '[')
         path += '.';
     path += m_keyPath;

@@ -20,8 +20,9 @@ struct RequestOptions
     // Offline, fail at once instead of going through the retries.
     bool checkConnection = true;
     // The failure that an error on the way becomes, given its description;
-    // an UnknownFailure when unset.
-    std::function<Failure(const QString &description)> failureOf;
+    // an UnknownFailure when unset (initialised, so options that leave it out
+    // are complete).
+    std::function<Failure(const QString &description)> failureOf {};
 };
 
 // The one error path of the data sources: the connectivity check before a

@@ -4,6 +4,7 @@ target_sources(app_core PRIVATE
     features/push/notification_service.cpp features/push/notification_service.h
     features/push/push_handlers.cpp features/push/push_handlers.h
     features/push/push_subscription_service.cpp features/push/push_subscription_service.h
+    platform/balloon_text.cpp platform/balloon_text.h
     platform/event_stream_parser.cpp platform/event_stream_parser.h
     platform/local_notifications.cpp platform/local_notifications.h
     platform/push_message.h
