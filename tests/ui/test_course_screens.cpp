@@ -478,6 +478,9 @@ private Q_SLOTS:
         stage->forceActiveFocus(Qt::MouseFocusReason);
         QTest::keyClick(window, Qt::Key_Tab);
         QCOMPARE(focusedName(), QStringLiteral("playPauseButton"));
+        // The course has a lesson after this one, none before it.
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("nextLessonButton"));
         QTest::keyClick(window, Qt::Key_Tab);
         QCOMPARE(focusedName(), QStringLiteral("seekBar"));
         stage->forceActiveFocus(Qt::MouseFocusReason);

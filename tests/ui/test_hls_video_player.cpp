@@ -345,6 +345,7 @@ private Q_SLOTS:
         MpvPlayer *player = lesson->player();
         QTRY_VERIFY_WITH_TIMEOUT(player->loaded(), kLoadTimeout);
         player->setPause(true);
+        QTRY_VERIFY(player->pause());
         QTRY_VERIFY(item("qualityButton")->isVisible());
         item("playerStage")->forceActiveFocus();
         QStringList names;

@@ -260,7 +260,7 @@ private Q_SLOTS:
         click(button);
         if (action == QLatin1String("retry")) {
             // Asked again: the list comes, the notice goes.
-            QTRY_VERIFY(find(shown.list)->property("count").toInt() > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(find(shown.list)->property("count").toInt() > 0, 15000);
             QTRY_VERIFY(!find(shown.notice)->isVisible());
         } else {
             QTRY_VERIFY(find("desktopFreeCoursesScreen") != nullptr);

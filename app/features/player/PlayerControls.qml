@@ -74,7 +74,8 @@ Rectangle {
             objectName: "previousLessonButton"
             visible: bar.lesson.hasPreviousLesson
             iconName: "skip_previous"
-            tip: Tr.t("playerPreviousLesson") + " (P)"
+            name: Tr.t("playerPreviousLesson")
+            tip: name + " (P)"
             onClicked: bar.lesson.requestPreviousLesson()
         }
 
@@ -90,7 +91,8 @@ Rectangle {
             objectName: "nextLessonButton"
             visible: bar.lesson.hasNextLesson
             iconName: "skip_next"
-            tip: Tr.t("playerNextLesson") + " (N)"
+            name: Tr.t("playerNextLesson")
+            tip: name + " (N)"
             onClicked: bar.lesson.requestNextLesson()
         }
 
