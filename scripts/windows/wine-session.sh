@@ -103,7 +103,8 @@ sign_in() {
   # The route changes to sign-in and focuses the number field.
   sleep 2
   xdotool type --window "$window" "$1"
-  xdotool key --window "$window" Tab
+  # Past the country's flag to the password.
+  xdotool key --window "$window" Tab Tab
   xdotool type --window "$window" "$2"
   xdotool key --window "$window" Return
 }
