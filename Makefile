@@ -5,6 +5,7 @@
 # make soak  plays a lesson for SOAK_MINUTES (20) in a real window and reports memory and leaks
 # make package builds the Debian package of an optimised build
 # make windows cross-builds the program for Windows into build-windows/ (dist/: the program folder)
+# make windows-package builds the Windows installer of a release build (build-windows-release/)
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= Debug
@@ -12,12 +13,13 @@ RELEASE_DIR ?= build-release
 FUZZ_DIR ?= build-fuzz
 BENCH_DIR ?= build-bench
 WINDOWS_DIR ?= build-windows
+WINDOWS_RELEASE_DIR ?= build-windows-release
 FUZZ_SECONDS ?= 120
 FUZZ_RUNS ?= -1
 FUZZ_TARGETS := $(shell sed -n 's/^set(MERDIVA_FUZZ_TARGETS \(.*\))$$/\1/p' fuzz/targets.cmake)
 FUZZ_TARGET ?= $(FUZZ_TARGETS)
 
-.PHONY: all deps configure build run test tour soak release package fuzz bench windows clean
+.PHONY: all deps configure build run test tour soak release package fuzz bench windows windows-package clean
 
 all: build
 
@@ -95,8 +97,13 @@ bench: deps
 windows: deps
 	@bash scripts/windows/build.sh $(WINDOWS_DIR)
 
+# The installer (NSIS) of a release build without the development logs:
+# $(WINDOWS_RELEASE_DIR)/merdiva-academy-<version>-setup.exe.
+windows-package: deps
+	@bash scripts/windows/package.sh $(WINDOWS_RELEASE_DIR)
+
 clean:
-	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(WINDOWS_DIR)
+	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(WINDOWS_DIR) $(WINDOWS_RELEASE_DIR)
 
 # One PNG per screen and state in build/tour/, from the real program in a
 # virtual display with OpenGL.

@@ -13,6 +13,7 @@
 #include "startup.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -85,7 +86,8 @@ extern "C" Q_DECL_EXPORT int merdiva_app_main(merdiva::host::HostContext *host)
         [window = host->window] { window->requestActivate(); });
     links->addLinks(linksFrom(host->arguments));
     registry().put(std::move(links), { .permanent = true });
-    if (!registerUrlScheme(QCoreApplication::applicationFilePath().toStdString()))
+    // The system's own separators: the shell runs the command as it is written.
+    if (!registerUrlScheme(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdString()))
         devLog(QStringLiteral("The merdiva: link scheme could not be registered for this user"));
 
     host->shutdown = &shutdownModule;

@@ -45,6 +45,9 @@ if(WIN32)
     list(JOIN deploy_arguments "\" \"" deploy_command_arguments)
     install(CODE "execute_process(COMMAND \"${deploy_command}\" \"${deploy_command_arguments}\"
         \"\${CMAKE_INSTALL_PREFIX}/merdiva_edu_app.exe\" COMMAND_ERROR_IS_FATAL ANY)")
+    # The installer's recipe (NSIS), for `make windows-package`.
+    set(MERDIVA_ICON_ICO ${MERDIVA_ICON_DIR}/merdiva_edu_app.ico)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/merdiva.nsi.in ${CMAKE_BINARY_DIR}/merdiva.nsi @ONLY)
     return()
 endif()
 

@@ -32,9 +32,10 @@ PACKAGES=(
   # test reads the client's accessible tree as an assistive technology does
   at-spi2-core python3-pyatspi
   # the Windows build (`make windows`): MinGW-w64 with posix threads, its tools
-  # (widl, gendef), the prebuilt toolchain's archives, Wine to run the program and
-  # its tests, NSIS for the installer
-  g++-mingw-w64-x86-64-posix mingw-w64-tools zstd wine64 wine nsis
+  # (widl, gendef), the prebuilt toolchain's archives, Python for the layout of
+  # the program folder (its QML modules), Wine to run the program and its tests,
+  # NSIS for the installer
+  g++-mingw-w64-x86-64-posix mingw-w64-tools zstd python3 wine64 wine nsis
   # the Debian package (`make package`): its checks, and opening merdiva: links as a desktop does
   dpkg-dev lintian desktop-file-utils xdg-utils
 )

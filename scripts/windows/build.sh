@@ -10,7 +10,9 @@
 # (the *_under_wine tests then report themselves skipped).
 # Environment: MERDIVA_WINDOWS_TOOLCHAIN (the prebuilt toolchain's archives,
 # default ../shared/windows beside the project), BUILD_TYPE (Release),
-# DEVELOPMENT_LOGS (ON; OFF for what students get), JOBS (ninja's default).
+# DEVELOPMENT_LOGS (ON; OFF for what students get), BUILD_TESTS (ON), JOBS
+# (ninja's default). A build folder keeps what it was configured with, but for
+# DEVELOPMENT_LOGS and BUILD_TESTS when they are given.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 if_available=false
@@ -21,6 +23,7 @@ fi
 build=$(mkdir -p "${1:-$root/build-windows}" && cd "${1:-$root/build-windows}" && pwd)
 build_type=${BUILD_TYPE:-Release}
 development_logs=${DEVELOPMENT_LOGS:-ON}
+build_tests=${BUILD_TESTS:-ON}
 jobs=()
 [[ -n ${JOBS:-} ]] && jobs=(--parallel "$JOBS")
 
@@ -43,9 +46,14 @@ if [[ ! -f $build/build.ninja ]]; then
     -DCMAKE_TOOLCHAIN_FILE="$root/scripts/windows/mingw-w64.cmake" \
     -DMERDIVA_WINDOWS_SDK="$sdk" \
     -DCMAKE_BUILD_TYPE="$build_type" \
-    -DMERDIVA_DEVELOPMENT_LOGS="$development_logs" \
+    -DMERDIVA_DEVELOPMENT_LOGS="$development_logs" -DMERDIVA_BUILD_TESTS="$build_tests" \
     -DMERDIVA_HOST_RENDER_SVG="$build/host-tools/render_svg" \
     -DMERDIVA_MPV_DLL="$sdk/mpv/bin/libmpv-2.dll"
+else
+  options=()
+  [[ -n ${DEVELOPMENT_LOGS:-} ]] && options+=(-DMERDIVA_DEVELOPMENT_LOGS="$DEVELOPMENT_LOGS")
+  [[ -n ${BUILD_TESTS:-} ]] && options+=(-DMERDIVA_BUILD_TESTS="$BUILD_TESTS")
+  ((${#options[@]} == 0)) || cmake "${options[@]}" "$build" >/dev/null
 fi
 cmake --build "$build" "${jobs[@]}"
 
