@@ -43,8 +43,13 @@ wait_for "the first lesson's first frame was drawn" 60 client_logged 'First fram
   || fail "no frame of the lesson"
 grep -a 'First frame' "$work/client.log"
 
-# The demo lessons last a few seconds and stay on their last frame; then the
-# only change on screen is the watermark's jump, every 10 s.
+# The lesson is paused on its picture (played to its end it would offer the
+# next lesson, whose countdown changes the screen): a click on the picture
+# gives the player the keyboard, K pauses. Then the only change on screen is
+# the watermark's jump, every 10 s.
+xdotool mousemove --window "$window" 800 350 click 1
+sleep 0.3
+xdotool key --window "$window" k
 still() {
   shot still-a 0 >/dev/null
   sleep 0.5
