@@ -318,13 +318,9 @@ private Q_SLOTS:
         QFETCH(QString, property);
         QFETCH(QVariant, before);
         QFETCH(QVariant, after);
-        auto *lesson = show(kLongLesson);
+        auto *lesson = showPausedAtHalfAMinute();
+        QVERIFY(lesson);
         MpvPlayer *player = lesson->player();
-        QTRY_VERIFY_WITH_TIMEOUT(player->loaded(), kLoadTimeout);
-        player->setPause(true);
-        player->setVolume(50);
-        player->seekTo(30);
-        QTRY_VERIFY(player->pause() && player->volume() == 50 && std::abs(player->position() - 30) < 0.05);
         QObject *target = property == QLatin1String("fullScreen") ? static_cast<QObject *>(lesson) : player;
         const auto value = [&] { return target->property(qPrintable(property)); };
         const auto near = [](const QVariant &a, const QVariant &b) {
@@ -398,13 +394,9 @@ private Q_SLOTS:
         QFETCH(QList<int>, keys);
         QFETCH(QString, property);
         QFETCH(QVariant, after);
-        auto *lesson = show(kLongLesson);
+        auto *lesson = showPausedAtHalfAMinute();
+        QVERIFY(lesson);
         MpvPlayer *player = lesson->player();
-        QTRY_VERIFY_WITH_TIMEOUT(player->loaded(), kLoadTimeout);
-        player->setPause(true);
-        player->setVolume(50);
-        player->seekTo(30);
-        QTRY_VERIFY(player->pause() && player->volume() == 50 && std::abs(player->position() - 30) < 0.05);
         QTRY_VERIFY(item("qualityButton")->isVisible());
         item("playerStage")->forceActiveFocus();
         for (int stop = 0; stop < 8 && m_qml->window->activeFocusItem()->objectName() != control; ++stop)
@@ -782,6 +774,22 @@ private:
     HlsVideoPlayerState *show(const char *path)
     {
         return showLink(*path == '\0' ? QString() : m_web + QLatin1String(path));
+    }
+
+    // The long lesson, paused at 0:30 with the volume at 50; null when it
+    // does not get there.
+    HlsVideoPlayerState *showPausedAtHalfAMinute()
+    {
+        auto *lesson = show(kLongLesson);
+        MpvPlayer *player = lesson->player();
+        if (!QTest::qWaitFor([&] { return player->loaded(); }, kLoadTimeout))
+            return nullptr;
+        player->setPause(true);
+        player->setVolume(50);
+        player->seekTo(30);
+        const bool there = QTest::qWaitFor(
+            [&] { return player->pause() && player->volume() == 50 && std::abs(player->position() - 30) < 0.05; });
+        return there ? lesson : nullptr;
     }
 
     // Shows the lesson at `url` in a new player, or none for "".
