@@ -226,6 +226,8 @@ AppScreen {
                     spacing: 4
                     Text {
                         objectName: "nextLessonText"
+                        // The title is the server's: shown as text, never as markup.
+                        textFormat: Text.PlainText
                         width: Math.min(implicitWidth, nextOffer.maxTextWidth)
                         color: "white"
                         font.pixelSize: 16
