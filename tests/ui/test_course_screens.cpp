@@ -635,7 +635,7 @@ private Q_SLOTS:
         if (request == QLatin1String("profile"))
             (void)runTask(registry().find<SharedRemoteDatasources>().getUserDataDesktop());
         else if (request == QLatin1String("read badge"))
-            controller().toggleReadAt(3); // what the badge's click does ("Live")
+            controller().toggleReadOfItem(treeRow(3)->property("key").toInt()); // what the badge's click does ("Live")
         if (request == QLatin1String("read badge"))
             QTRY_COMPARE(m_platform->apiRequests("POST", "courses/105/toggle").size(), std::size_t(1));
         // (A grid's own list was asked for when it opened.)

@@ -10,6 +10,7 @@ Item {
     id: row
 
     required property int index
+    required property int key
     required property string kind
     required property string title
     required property int depth

@@ -12,13 +12,14 @@ AppScreen {
     readonly property DPurchasedCourseVideosController controller: Registry.find("DPurchasedCourseVideosController")
     readonly property CourseTreeModel tree: controller?.tree ?? null
 
-    function activate(rowIndex) {
+    // `key` names the item in the tree, whatever row shows it.
+    function activate(key) {
         if (downloader.isDownloading)
             return
-        if (controller.isPdfLessonAt(rowIndex))
-            downloader.start(controller.linkAt(rowIndex), controller.titleAt(rowIndex))
+        if (controller.isPdfLesson(key))
+            downloader.start(controller.linkOf(key), controller.titleOf(key))
         else
-            controller.activateRow(rowIndex)
+            controller.activateItem(key)
     }
 
     function formatBytes(bytes) {
@@ -130,16 +131,21 @@ AppScreen {
                     listHasFocus: list.activeFocus
                     onActivated: {
                         list.currentIndex = index
-                        screen.activate(index)
+                        screen.activate(key)
                     }
-                    onReadToggled: screen.controller.toggleReadAt(index)
+                    onReadToggled: screen.controller.toggleReadOfItem(key)
                 }
 
                 Keys.onUpPressed: moveTo(screen.tree.nextFocusableRow(currentIndex, -1))
                 Keys.onDownPressed: moveTo(screen.tree.nextFocusableRow(currentIndex, 1))
-                Keys.onReturnPressed: screen.activate(currentIndex)
-                Keys.onEnterPressed: screen.activate(currentIndex)
-                Keys.onSpacePressed: screen.activate(currentIndex)
+                Keys.onReturnPressed: activateCurrent()
+                Keys.onEnterPressed: activateCurrent()
+                Keys.onSpacePressed: activateCurrent()
+
+                function activateCurrent() {
+                    if (currentIndex >= 0 && currentIndex < count)
+                        screen.activate(screen.tree.keyAt(currentIndex))
+                }
 
                 function moveTo(rowIndex) {
                     currentIndex = rowIndex

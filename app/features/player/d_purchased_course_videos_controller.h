@@ -88,13 +88,15 @@ public:
     // After 200 ms the item is selected and its link becomes the video to
     // play; a selection arriving meanwhile is dropped.
     QCoro::Task<> selectLesson(ContentItem item);
-    // The badge flips at once; when the platform does not record it, the
-    // previous state comes back with an error toast.
-    QCoro::Task<> toggleRead(int row);
+    // The badge of the lesson with tree key `key` flips at once; when the
+    // platform does not record it, the previous state comes back with an
+    // error toast.
+    QCoro::Task<> toggleRead(int key);
 
-    // A click (or Return) on a row: a chapter or group opens or closes, a
-    // lesson that is no PDF is selected. PDFs are the screen's to download.
-    Q_INVOKABLE void activateRow(int row);
+    // A click (or Return) on an item of the tree: a chapter or group opens or
+    // closes, a lesson that is no PDF is selected. PDFs are the screen's to
+    // download. Items are named by their tree key (CourseTreeModel).
+    Q_INVOKABLE void activateItem(int key);
     // The selected lesson played to its end: it is marked read as a click on
     // its badge would mark it, and the next video is offered with a countdown.
     Q_INVOKABLE void lessonFinished();
@@ -106,11 +108,11 @@ public:
     Q_INVOKABLE void cancelNextLesson();
     // The screen's "Retry" after a failed fetch.
     Q_INVOKABLE void retry();
-    Q_INVOKABLE void toggleReadAt(int row);
-    Q_INVOKABLE [[nodiscard]] bool isPdfLessonAt(int row) const;
+    Q_INVOKABLE void toggleReadOfItem(int key);
+    Q_INVOKABLE [[nodiscard]] bool isPdfLesson(int key) const;
     // A PDF lesson's web path ("video_link") and title (null without one).
-    Q_INVOKABLE [[nodiscard]] QString linkAt(int row) const;
-    Q_INVOKABLE [[nodiscard]] QVariant titleAt(int row) const;
+    Q_INVOKABLE [[nodiscard]] QString linkOf(int key) const;
+    Q_INVOKABLE [[nodiscard]] QVariant titleOf(int key) const;
 
 Q_SIGNALS:
     void isLoadingChanged();
@@ -130,7 +132,7 @@ private:
     [[nodiscard]] std::optional<VideoLocation> neighbour(int step) const;
     // Opens the chapter and every group above `location`, then selects it.
     void playAt(const VideoLocation &location);
-    QCoro::Task<> toggleReadOf(ContentItem *item);
+    QCoro::Task<> flipRead(int key);
     void setNextLessonCountdown(int seconds);
 
     DCourseRemoteDatasource &m_datasource;
