@@ -14,6 +14,7 @@
 #include "features/auth/d_reset_password_controller.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
+#include "support/screen_actions.h"
 #include "support/qtest_std_string.h"
 
 #include <QClipboard>
@@ -139,8 +140,7 @@ public:
     // Typed key by key (ASCII).
     void type(const QString &text) const
     {
-        for (const QChar character : text)
-            QTest::keyClick(window.get(), character.toLatin1());
+        typeText(window.get(), text);
     }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) const { QTest::keyClick(window.get(), key, modifiers); }
 

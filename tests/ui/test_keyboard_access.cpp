@@ -14,6 +14,7 @@
 #include "features/home/d_nav_controller.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
+#include "support/screen_actions.h"
 
 #include <QAccessible>
 #include <QQmlEngine>
@@ -226,8 +227,7 @@ private:
 
     void type(const QString &text) const
     {
-        for (const QChar character : text)
-            QTest::keyClick(m_window.get(), character.toLatin1());
+        typeText(m_window.get(), text);
     }
 
     // Tab until the control of that accessible name has the keyboard.

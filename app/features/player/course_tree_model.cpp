@@ -71,7 +71,7 @@ QVariant CourseTreeModel::data(const QModelIndex &index, int role) const
     case DepthRole:
         return row.depth;
     case ExpandedRole:
-        return m_open[std::size_t(key)] != 0;
+        return isExpanded(key);
     case ItemIdRole:
         return item != nullptr && item->id ? QVariant::fromValue(qint64(*item->id)) : QVariant();
     case IsPdfRole:
@@ -156,7 +156,7 @@ void CourseTreeModel::appendRows(std::vector<Key> &rows, Key from, Key to) const
             continue;
         }
         rows.push_back(key);
-        key = opens(shown.kind) && m_open[std::size_t(key)] != 0 ? key + 1 : shown.end;
+        key = isExpanded(key) ? key + 1 : shown.end;
     }
 }
 
@@ -175,6 +175,7 @@ void CourseTreeModel::applyFilter()
 {
     m_matches.clear();
     m_holdsMatch.clear();
+    m_searchOpen.clear();
     m_matchCount = 0;
     if (!filtering())
         return;
@@ -197,13 +198,10 @@ void CourseTreeModel::applyFilter()
             m_holdsMatch[std::size_t(key)] = 1;
             ++m_matchCount;
         }
-        if (m_holdsMatch[std::size_t(key)] != 0) {
-            if (opens(each.kind))
-                m_open[std::size_t(key)] = 1;
-            if (each.parent >= 0)
-                m_holdsMatch[std::size_t(each.parent)] = 1;
-        }
+        if (m_holdsMatch[std::size_t(key)] != 0 && each.parent >= 0)
+            m_holdsMatch[std::size_t(each.parent)] = 1;
     }
+    m_searchOpen = m_holdsMatch;
 }
 
 void CourseTreeModel::setFilter(const QString &filter)
@@ -213,6 +211,9 @@ void CourseTreeModel::setFilter(const QString &filter)
     m_filter = filter;
     const QString folded = foldForSearch(filter);
     if (folded != m_foldedFilter) {
+        // What the student chose during the search stays in sight after it.
+        if (folded.isEmpty())
+            openAbove(selectedKey());
         m_foldedFilter = folded;
         applyFilter();
         rebuildRows();
@@ -220,20 +221,39 @@ void CourseTreeModel::setFilter(const QString &filter)
     Q_EMIT filterChanged();
 }
 
-void CourseTreeModel::reveal(Key key)
+bool CourseTreeModel::openAbove(std::optional<Key> key)
 {
     bool opened = false;
-    for (Key above = node(key).parent; above >= 0; above = m_nodes[std::size_t(above)].parent) {
+    for (Key above = key ? node(*key).parent : -1; above >= 0; above = m_nodes[std::size_t(above)].parent) {
         opened = opened || m_open[std::size_t(above)] == 0;
         m_open[std::size_t(above)] = 1;
+        if (filtering()) {
+            opened = opened || m_searchOpen[std::size_t(above)] == 0;
+            m_searchOpen[std::size_t(above)] = 1;
+        }
     }
-    if (opened)
+    return opened;
+}
+
+void CourseTreeModel::reveal(Key key)
+{
+    if (openAbove(key))
         rebuildRows();
 }
 
 bool CourseTreeModel::isExpanded(Key key) const
 {
-    return opens(node(key).kind) && m_open[std::size_t(key)] != 0;
+    const std::vector<char> &open = filtering() ? m_searchOpen : m_open;
+    return opens(node(key).kind) && open[std::size_t(key)] != 0;
+}
+
+std::optional<CourseTreeModel::Key> CourseTreeModel::selectedKey() const
+{
+    for (std::size_t key = 0; m_selectedId && key < m_nodes.size(); ++key) {
+        if (m_nodes[key].kind == Kind::Lesson && m_nodes[key].item->id == m_selectedId)
+            return Key(key);
+    }
+    return std::nullopt;
 }
 
 bool CourseTreeModel::isLastInChapter(int row) const
@@ -246,7 +266,7 @@ void CourseTreeModel::toggleExpanded(Key key)
     const Node &target = node(key);
     if (!opens(target.kind))
         return;
-    char &flag = m_open[std::size_t(key)];
+    char &flag = (filtering() ? m_searchOpen : m_open)[std::size_t(key)];
     const std::optional<int> shownAt = rowOf(key);
     if (!shownAt) {
         flag = flag == 0 ? 1 : 0;

@@ -29,7 +29,10 @@ class CourseTreeModel : public QAbstractListModel
     QML_UNCREATABLE("Owned by the course content controller")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     // Lessons whose title holds this text (see foldForSearch) are shown with
-    // the chapters and groups above them, which are opened; empty: every row.
+    // the chapters and groups above them, shown open; empty: every row. What
+    // is opened or closed during a search is the search's own: cleared, the
+    // tree is as before it, with the chapter and groups of the lesson
+    // selected meanwhile opened.
     Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY filterChanged)
     // How many lessons the filter found; 0 without a filter.
     Q_PROPERTY(int matchCount READ matchCount NOTIFY filterChanged)
@@ -78,6 +81,7 @@ public:
     void reveal(Key key);
     // Opens or closes a chapter or a group; lessons are left alone.
     void toggleExpanded(Key key);
+    // Whether the row of `key` shows its entries (under a search, the search's view).
     [[nodiscard]] bool isExpanded(Key key) const;
     // The lesson or group of `key`; null for a chapter.
     [[nodiscard]] ContentItem *item(Key key) const;
@@ -118,6 +122,9 @@ private:
     void appendRows(std::vector<Key> &rows, Key from, Key to) const;
     void rebuildRows();
     void applyFilter();
+    // Opens the chapter and groups above `key`; whether any was closed.
+    bool openAbove(std::optional<Key> key);
+    [[nodiscard]] std::optional<Key> selectedKey() const;
     [[nodiscard]] const Node &node(Key key) const;
     [[nodiscard]] bool isLastInChapter(int row) const;
     [[nodiscard]] bool filtering() const { return !m_foldedFilter.isEmpty(); }
@@ -132,6 +139,8 @@ private:
     // Per key, while filtering: a match, and a match at or below it.
     std::vector<char> m_matches;
     std::vector<char> m_holdsMatch;
+    // Per key, while filtering: open in the search's view.
+    std::vector<char> m_searchOpen;
     int m_matchCount = 0;
     // The folded titles, made at the first search of these chapters.
     std::vector<QString> m_foldedTitles;
