@@ -14,8 +14,8 @@
 #include "features/auth/d_reset_password_controller.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
-#include "support/screen_actions.h"
 #include "support/qtest_std_string.h"
+#include "support/screen_actions.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -138,10 +138,7 @@ public:
     }
 
     // Typed key by key (ASCII).
-    void type(const QString &text) const
-    {
-        typeText(window.get(), text);
-    }
+    void type(const QString &text) const { typeText(window.get(), text); }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) const { QTest::keyClick(window.get(), key, modifiers); }
 
     // The mouse pointer's shape while it rests on the item.

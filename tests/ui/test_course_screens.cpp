@@ -501,7 +501,8 @@ private Q_SLOTS:
         QTRY_COMPARE(controller().tree()->count(), 0);
         QVERIFY(find("noLessonMatches")->isVisible());
         QVERIFY(!find("noContent")->isVisible());
-        QCOMPARE(find("noLessonMatches")->property("text").toString(), QStringLiteral("No lesson matches your search."));
+        QCOMPARE(
+            find("noLessonMatches")->property("text").toString(), QStringLiteral("No lesson matches your search."));
     }
 
     // From the picture, which a tap gives the keyboard, Tab goes on into the

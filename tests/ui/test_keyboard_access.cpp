@@ -225,10 +225,7 @@ private:
         return name == translate(QStringLiteral("phone")) || name == translate(QStringLiteral("متابعة"));
     }
 
-    void type(const QString &text) const
-    {
-        typeText(m_window.get(), text);
-    }
+    void type(const QString &text) const { typeText(m_window.get(), text); }
 
     // Tab until the control of that accessible name has the keyboard.
     QQuickItem *tabToName(const QString &name)

@@ -46,8 +46,8 @@ std::vector<ContentModel> course()
 {
     std::vector<ContentModel> chapters;
     chapters.push_back(chapter("Mechanics",
-        { lesson(10, "Newton's laws"),
-            group(20, { lesson(3, "مُقَدِّمَة الحركة"), group(21, { lesson(21, "Énergie") }) }), group(22, {}) }));
+        { lesson(10, "Newton's laws"), group(20, { lesson(3, "مُقَدِّمَة الحركة"), group(21, { lesson(21, "Énergie") }) }),
+            group(22, {}) }));
     chapters.push_back(chapter("Waves", { lesson(3, "إختبار"), lesson(31, "Sound") }));
     return chapters;
 }
@@ -92,8 +92,8 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(*m_tree), (QStringList { "chapter:Mechanics", "chapter:Waves" }));
         m_tree->reveal(5); // "Énergie": its chapter and both groups open, the lesson itself untouched
         QCOMPARE(rowsOf(*m_tree),
-            (QStringList { "chapter:Mechanics", "lesson:Newton's laws", "group:G20", "lesson:مُقَدِّمَة الحركة",
-                "group:G21", "lesson:Énergie", "emptyGroup:G22", "chapter:Waves" }));
+            (QStringList { "chapter:Mechanics", "lesson:Newton's laws", "group:G20", "lesson:مُقَدِّمَة الحركة", "group:G21",
+                "lesson:Énergie", "emptyGroup:G22", "chapter:Waves" }));
         for (const int key : { 0, 2, 4 })
             QVERIFY(m_tree->isExpanded(key));
         QVERIFY(!m_tree->isExpanded(5));
@@ -104,7 +104,8 @@ private Q_SLOTS:
         m_tree->toggleExpanded(2);
         QCOMPARE(removed.size(), 1);
         QCOMPARE(rowsOf(*m_tree),
-            (QStringList { "chapter:Mechanics", "lesson:Newton's laws", "group:G20", "emptyGroup:G22", "chapter:Waves" }));
+            (QStringList {
+                "chapter:Mechanics", "lesson:Newton's laws", "group:G20", "emptyGroup:G22", "chapter:Waves" }));
         m_tree->toggleExpanded(2);
         QCOMPARE(m_tree->count(), 8);
         QCOMPARE(m_tree->keyAt(5), 5);
@@ -134,9 +135,10 @@ private Q_SLOTS:
             << "اختبار" << QStringList { "chapter:Waves", "lesson:إختبار*" } << 1;
         QTest::newRow("Latin without case or accent")
             << "  ENERGIE " << QStringList { "chapter:Mechanics", "group:G20", "group:G21", "lesson:Énergie*" } << 1;
-        QTest::newRow("across chapters")
-            << "n" << QStringList { "chapter:Mechanics", "lesson:Newton's laws*", "group:G20", "group:G21",
-                   "lesson:Énergie*", "chapter:Waves", "lesson:Sound*" } << 3;
+        QTest::newRow("across chapters") << "n"
+                                         << QStringList { "chapter:Mechanics", "lesson:Newton's laws*", "group:G20",
+                                                "group:G21", "lesson:Énergie*", "chapter:Waves", "lesson:Sound*" }
+                                         << 3;
         QTest::newRow("a group's own title finds nothing") << "G21" << QStringList {} << 0;
         QTest::newRow("nothing") << "quantum" << QStringList {} << 0;
     }

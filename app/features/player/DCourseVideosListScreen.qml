@@ -39,6 +39,14 @@ AppScreen {
         width: parent.width
         title: screen.controller?.courseTitle ?? ""
         centerTitle: true
+        actions: [
+            ReadProgress {
+                objectName: "courseHeaderProgress"
+                width: 160
+                read: screen.controller?.readCount ?? -1
+                total: screen.controller?.readableCount ?? -1
+            }
+        ]
     }
 
     PdfDownloader {

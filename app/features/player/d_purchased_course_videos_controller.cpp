@@ -1,11 +1,14 @@
 #include "d_purchased_course_videos_controller.h"
 
+#include "core/services/hive_services.h"
 #include "core/services/translations.h"
 
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
 #include "core/utils/toast_utils.h"
 #include "d_course_remote_datasource.h"
+#include "di/service_registry.h"
+#include "features/session/current_user_controller.h"
 #include "records/purchase_course_model.h"
 
 #include <QPointer>
@@ -130,8 +133,66 @@ void DPurchasedCourseVideosController::replaceContent(std::vector<ContentModel> 
     ++m_contentGeneration;
     m_courseContent = std::move(chapters);
     m_tree.reset();
-    if (const std::optional<VideoLocation> video = findFirstVideo(m_courseContent))
+    recordProgress();
+    if (const std::optional<VideoLocation> video = lastOrFirstVideo())
         playAt(*video);
+}
+
+std::optional<VideoLocation> DPurchasedCourseVideosController::lastOrFirstVideo() const
+{
+    const QString student = registry().find<CurrentUserController>().studentKey();
+    if (!student.isEmpty() && m_courseIdValue) {
+        if (const auto last = registry().find<HiveServices>().getLastLessonOf(student, *m_courseIdValue)) {
+            // Its own place (no step from it), while the course still has it.
+            if (auto found = neighbourVideo(m_courseContent, *last, 0))
+                return found;
+        }
+    }
+    return findFirstVideo(m_courseContent);
+}
+
+namespace {
+
+void countReadable(const std::vector<ContentItem> &items, HiveServices::CourseProgress &progress)
+{
+    for (const ContentItem &item : items) {
+        if (hasReadBadge(item)) {
+            ++progress.total;
+            progress.read += item.auth_has_read ? 1 : 0;
+        }
+        countReadable(item.sub_items, progress);
+    }
+}
+
+} // namespace
+
+void DPurchasedCourseVideosController::recordProgress()
+{
+    HiveServices::CourseProgress progress;
+    for (const ContentModel &chapter : m_courseContent) {
+        if (chapter.items)
+            countReadable(*chapter.items, progress);
+    }
+    if (progress != m_progress) {
+        m_progress = progress;
+        Q_EMIT progressChanged();
+    }
+    const QString student = registry().find<CurrentUserController>().studentKey();
+    if (!student.isEmpty() && m_courseIdValue && !m_courseContent.empty())
+        registry().find<HiveServices>().setCourseProgress(student, *m_courseIdValue, progress);
+}
+
+void DPurchasedCourseVideosController::recordLastLesson(const ContentItem &item)
+{
+    const QString student = registry().find<CurrentUserController>().studentKey();
+    if (student.isEmpty() || !m_courseIdValue || !item.id || item.file_type != "video" || item.video_link.empty())
+        return;
+    registry().find<HiveServices>().setLastLesson(student,
+        { .courseId = *m_courseIdValue,
+            .courseTitle = m_courseTitle,
+            .lessonId = *item.id,
+            .lessonTitle = QString::fromStdString(item.title.value_or(std::string())),
+            .videoUrl = QString::fromStdString(item.video_link) });
 }
 
 namespace {
@@ -161,6 +222,7 @@ QCoro::Task<> DPurchasedCourseVideosController::selectLesson(ContentItem item)
         co_return;
     setSelectedLessonId(item.id);
     setCurrentVideoUrl(QString::fromStdString(item.video_link), paneNoticeFor(item));
+    recordLastLesson(item);
     setSelecting(false);
 }
 
@@ -193,6 +255,7 @@ QCoro::Task<> DPurchasedCourseVideosController::flipRead(int key)
     const bool previous = item->auth_has_read;
     item->auth_has_read = !previous;
     m_tree.itemChanged(key);
+    recordProgress();
     if (!m_courseIdValue || !item->id)
         co_return;
 
@@ -210,6 +273,7 @@ QCoro::Task<> DPurchasedCourseVideosController::flipRead(int key)
     if (generation == m_contentGeneration) {
         item->auth_has_read = previous;
         m_tree.itemChanged(key);
+        recordProgress();
     }
     ToastUtils::showError(result.failure().message);
 }
