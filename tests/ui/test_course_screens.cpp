@@ -485,6 +485,16 @@ private Q_SLOTS:
                 + (treeRow(row)->property("isMatch").toBool() ? QStringLiteral("*") : QString()));
         QCOMPARE(shown, (QStringList { "Motion", QStringLiteral("تفاصيل الدرس"), "Speed", "Newton*" }));
 
+        // The lesson ends while the student types: the next one is offered,
+        // and the keys still go to the search.
+        controller().lessonFinished();
+        QTRY_VERIFY(find("nextLessonOffer")->isVisible());
+        QVERIFY(find("lessonSearchInput")->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Backspace);
+        QCOMPARE(find("lessonSearch")->property("text").toString(), QStringLiteral("NEWTO"));
+        QCOMPARE(controller().nextLessonCountdown(), DPurchasedCourseVideosController::kNextLessonSeconds);
+        controller().cancelNextLesson();
+
         QTest::keyClick(window, Qt::Key_Down);
         QTRY_VERIFY(find("courseTree")->hasActiveFocus());
         while (find("courseTree")->property("currentIndex").toInt() < 3)

@@ -109,6 +109,8 @@ AppScreen {
                 anchors.leftMargin: 16
                 anchors.rightMargin: 16
                 visible: !(screen.controller?.isLoading ?? true) && ((screen.tree?.count ?? 0) > 0 || sidePane.searching)
+                verticalInset: 0
+                textPixelSize: 15
                 hint: "searchLessons"
                 prefixIcon: "search"
                 input.objectName: "lessonSearchInput"
@@ -272,8 +274,9 @@ AppScreen {
                 height: offerColumn.implicitHeight + 24
                 radius: 10
                 color: Qt.rgba(0, 0, 0, 0.8)
-                focus: visible
-                onVisibleChanged: if (visible) forceActiveFocus()
+                // The keys cancel it, unless the student is typing (a search):
+                // then a click does.
+                onVisibleChanged: if (visible && !(Window.activeFocusItem instanceof TextInput)) forceActiveFocus()
                 Keys.onPressed: event => {
                     screen.controller.cancelNextLesson()
                     event.accepted = true
