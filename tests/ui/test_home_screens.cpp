@@ -90,9 +90,12 @@ private Q_SLOTS:
         auto *menu = m_view->find<QObject>("accountMenu");
         QVERIFY(menu != nullptr);
         QTRY_VERIFY(menu->property("opened").toBool());
-        QCOMPARE(menu->property("count").toInt(), 1);
+        // The language, then signing out.
+        QCOMPARE(menu->property("count").toInt(), 2);
         QQuickItem *entry = nullptr;
         QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, 0)));
+        QCOMPARE(entry->objectName(), QStringLiteral("menuEntry_language"));
+        QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, 1)));
         QCOMPARE(entry->objectName(), QStringLiteral("menuEntry_logout"));
         click(entry);
 
@@ -429,9 +432,9 @@ private Q_SLOTS:
         QVERIFY(showNotificationPage());
         // 1700000000 s: 14 Nov 2023 22:13 UTC, 02:13 the next day in Dubai.
         QCOMPARE(findIn(find("notification1"), "notificationTime")->property("text").toString(),
-            QStringLiteral("١٥ نوفمبر ٢٠٢٣  ٠٢:١٣"));
+            QStringLiteral("١٥ نوفمبر ٢٠٢٣  ٠٢:١٣ ص"));
         QCOMPARE(findIn(find("notification0"), "notificationTime")->property("text").toString(),
-            QStringLiteral("١ يناير ١٩٧٠  ٠٤:٠٠"));
+            QStringLiteral("١ يناير ١٩٧٠  ٠٤:٠٠ ص"));
     }
 
     void readNotificationOpensItsDetails()
@@ -440,7 +443,7 @@ private Q_SLOTS:
         click(find("notification1"));
         QTRY_VERIFY(find("notificationDetailsSheet") != nullptr);
         QCOMPARE(find("detailsTitle")->property("text").toString(), QStringLiteral("Read one"));
-        QCOMPARE(find("detailsTime")->property("text").toString(), QStringLiteral("١٥ نوفمبر ٢٠٢٣  ٠٢:١٣"));
+        QCOMPARE(find("detailsTime")->property("text").toString(), QStringLiteral("١٥ نوفمبر ٢٠٢٣  ٠٢:١٣ ص"));
     }
 
     void readNotificationSendsNoSeen()
@@ -534,8 +537,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<int>("alignment");
         QTest::addColumn<QString>("time"); // of 1700000000 s
-        QTest::newRow("ar") << "ar" << int(Qt::AlignRight) << "١٥ نوفمبر ٢٠٢٣  ٠٢:١٣";
-        QTest::newRow("en") << "en" << int(Qt::AlignLeft) << "15 Nov 2023  02:13";
+        QTest::newRow("ar") << "ar" << int(Qt::AlignRight) << "١٥ نوفمبر ٢٠٢٣  ٠٢:١٣ ص";
+        QTest::newRow("en") << "en" << int(Qt::AlignLeft) << "15 Nov 2023  02:13 AM";
     }
 
     void detailsSheetFollowsTheLanguage()

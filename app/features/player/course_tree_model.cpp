@@ -1,5 +1,7 @@
 #include "course_tree_model.h"
 
+#include "core/services/translations.h"
+
 #include <iterator>
 
 namespace merdiva {
@@ -62,7 +64,7 @@ QVariant CourseTreeModel::data(const QModelIndex &index, int role) const
             return QString::fromStdString(*title);
         if (item == nullptr)
             return QStringLiteral("Untitled Chapter");
-        return row.kind == Kind::Lesson ? QStringLiteral("Untitled Lesson") : QStringLiteral("تفاصيل الدرس");
+        return row.kind == Kind::Lesson ? QStringLiteral("Untitled Lesson") : translate(QStringLiteral("untitledLessonGroup"));
     }
     case DepthRole:
         return row.depth;
