@@ -40,8 +40,8 @@ public:
     // QtDBus connects signals by slot signature only.
     bool listen(QDBusConnection bus)
     {
-        const bool actions = bus.connect(kService, kPath, kService, QStringLiteral("ActionInvoked"), this,
-            SLOT(actionInvoked(uint, QString)));
+        const bool actions = bus.connect(
+            kService, kPath, kService, QStringLiteral("ActionInvoked"), this, SLOT(actionInvoked(uint, QString)));
         const bool closed = bus.connect(kService, kPath, kService, QStringLiteral("NotificationClosed"), this,
             SLOT(notificationClosed(uint, uint)));
         return actions && closed;
@@ -98,8 +98,8 @@ public:
             = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("GetCapabilities"));
         auto *asked = new QDBusPendingCallWatcher(bus.asyncCall(capabilities));
         QObject::connect(asked, &QDBusPendingCallWatcher::finished,
-            [settings = m_settings, receiver = std::weak_ptr<NotificationSignals>(m_signals), id, title, body,
-                details, payload](QDBusPendingCallWatcher *call) {
+            [settings = m_settings, receiver = std::weak_ptr<NotificationSignals>(m_signals), id, title, body, details,
+                payload](QDBusPendingCallWatcher *call) {
                 const QDBusPendingReply<QStringList> reply = *call;
                 // Unknown capabilities are taken as markup: escaped text reads
                 // oddly at worst.

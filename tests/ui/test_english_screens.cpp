@@ -72,7 +72,8 @@ void collectTexts(QQuickItem *item, QStringList &texts)
                 continue;
             const QString text = meta->property(index).read(item).toString();
             if (!text.isEmpty())
-                texts.append(QStringLiteral("%1 (%2 %3)").arg(text, QLatin1String(meta->className()), item->objectName()));
+                texts.append(
+                    QStringLiteral("%1 (%2 %3)").arg(text, QLatin1String(meta->className()), item->objectName()));
         }
     }
     for (QQuickItem *child : item->childItems())
@@ -117,10 +118,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("locale");
-        for (const char *screen : { "start", "sign-in", "country picker", "password recovery", "reset password",
-                 "force update dialog", "force update page", "home", "account menu", "notifications",
-                 "notification details", "contact sheet", "purchased courses", "free courses", "course content",
-                 "PDF dialog" }) {
+        for (const char *screen :
+            { "start", "sign-in", "country picker", "password recovery", "reset password", "force update dialog",
+                "force update page", "home", "account menu", "notifications", "notification details", "contact sheet",
+                "purchased courses", "free courses", "course content", "PDF dialog" }) {
             QTest::addRow("%s, en", screen) << QString::fromLatin1(screen) << QStringLiteral("en");
             // The start screen and the force-update page carry no Arabic text of their own.
             if (QByteArray(screen) != "start" && QByteArray(screen) != "force update page")
@@ -152,9 +153,7 @@ private Q_SLOTS:
     void theSwitchAppliesAtOnce()
     {
         open(QStringLiteral("sign-in"), QStringLiteral("ar"));
-        const auto formOnTheLeft = [this] {
-            return centreOf(find("phoneField")).x() < m_view->window->width() / 2;
-        };
+        const auto formOnTheLeft = [this] { return centreOf(find("phoneField")).x() < m_view->window->width() / 2; };
         QVERIFY(!formOnTheLeft());
         clickCentre(*m_view, find("language_en"));
         QCOMPARE(m_backend->localization().locale(), QStringLiteral("en"));

@@ -109,6 +109,42 @@ private Q_SLOTS:
         QCOMPARE(find("homePages")->property("currentIndex").toInt(), 1);
     }
 
+    // A click on a desktop notification: from a course opened over the home
+    // (a sheet over it too), back to the home on its notifications page;
+    // signed out, nothing moves.
+    void aNotificationClickOpensTheNotificationsPage()
+    {
+        showHome(true);
+        auto &nav = registry().find<DNavController>();
+        Navigator &navigator = m_backend->navigator();
+        navigator.push(kCourseRoute, QVariant());
+        nav.openContactSheet();
+        QCOMPARE(navigator.depth(), 3);
+        QVERIFY(nav.openNotificationsPage());
+        QCOMPARE(navigator.depth(), 1);
+        QCOMPARE(navigator.currentRouteName(), QStringLiteral("/dektop-nav"));
+        QCOMPARE(nav.selectedIndex(), 1);
+        QTRY_VERIFY(find("notificationsPage") != nullptr && find("notificationsPage")->isVisible());
+
+        nav.selectItem(0);
+        navigator.replaceAllWith(QStringLiteral("/dektop-login"));
+        QVERIFY(!nav.openNotificationsPage());
+        QCOMPARE(navigator.currentRouteName(), QStringLiteral("/dektop-login"));
+        QCOMPARE(nav.selectedIndex(), 0);
+    }
+
+    // The tab shows the unread count and follows a reading at once.
+    void notificationsTabShowsTheUnreadCount()
+    {
+        QVERIFY(showNotificationPage());
+        QQuickItem *badge = findIn(find("navItem1"), "unreadBadge");
+        QVERIFY(badge->isVisible());
+        QCOMPARE(findIn(badge, "unreadBadgeText")->property("text").toString(), QStringLiteral("١"));
+        QVERIFY(!findIn(find("navItem0"), "unreadBadge")->isVisible());
+        click(find("notification0"));
+        QTRY_VERIFY(!badge->isVisible());
+    }
+
     void accountNameOrUsername_data()
     {
         QTest::addColumn<QByteArray>("user");

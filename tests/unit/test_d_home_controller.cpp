@@ -244,7 +244,8 @@ private Q_SLOTS:
     // the language switch shows the badge and the times anew.
     void unreadBadgeFollowsReadingAndTheLanguage()
     {
-        m_platform->scriptApi("GET", "panel/notifications", Reply { .body = notificationsReply({ "unread", "unread" }) });
+        m_platform->scriptApi(
+            "GET", "panel/notifications", Reply { .body = notificationsReply({ "unread", "unread" }) });
         m_platform->scriptApi("POST", "panel/notifications/1/seen", Reply { .body = R"({"success":false})" });
         m_backend->hive().setToken(QStringLiteral("3|home"));
         auto &home = registry().find<DHomeController>();
@@ -261,7 +262,8 @@ private Q_SLOTS:
         QCOMPARE(model.unreadBadge(), QStringLiteral("2"));
         QCOMPARE(badge.size(), 3);
         QCOMPARE(times.size(), 1);
-        QVERIFY(model.data(model.index(0), NotificationListModel::TimeRole).toString().contains(QLatin1String("Nov 2023")));
+        QVERIFY(
+            model.data(model.index(0), NotificationListModel::TimeRole).toString().contains(QLatin1String("Nov 2023")));
     }
 
     // Ids are 64-bit on the platform: one past 32 bits is marked like any other.

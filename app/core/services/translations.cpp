@@ -61,7 +61,8 @@ QVariantList TranslationService::languages()
     };
     QVariantList languages;
     for (const QString &code : Localization::kSupportedLocales)
-        languages.append(QVariantMap { { QStringLiteral("code"), code }, { QStringLiteral("name"), names.value(code) } });
+        languages.append(
+            QVariantMap { { QStringLiteral("code"), code }, { QStringLiteral("name"), names.value(code) } });
     return languages;
 }
 

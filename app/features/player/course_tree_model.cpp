@@ -64,7 +64,8 @@ QVariant CourseTreeModel::data(const QModelIndex &index, int role) const
             return QString::fromStdString(*title);
         if (item == nullptr)
             return QStringLiteral("Untitled Chapter");
-        return row.kind == Kind::Lesson ? QStringLiteral("Untitled Lesson") : translate(QStringLiteral("untitledLessonGroup"));
+        return row.kind == Kind::Lesson ? QStringLiteral("Untitled Lesson")
+                                        : translate(QStringLiteral("untitledLessonGroup"));
     }
     case DepthRole:
         return row.depth;

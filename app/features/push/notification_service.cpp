@@ -79,9 +79,9 @@ QCoro::Task<> NotificationService::setupLocalNotifications()
         // The click handler is ours: the window comes forward on the
         // notifications page.
         (void)m_localNotifications->initialize({ QStringLiteral("Open notification"), [] {
-            if (registry().isRegistered<NotificationClickHook>())
-                registry().find<NotificationClickHook>().openNotifications();
-        } });
+                                                    if (registry().isRegistered<NotificationClickHook>())
+                                                        registry().find<NotificationClickHook>().openNotifications();
+                                                } });
         if (m_localNotifications->hasChannels())
             m_localNotifications->createChannel(*m_channel);
         (void)co_await m_localNotifications->requestPermission();
