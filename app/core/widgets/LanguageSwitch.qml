@@ -6,7 +6,7 @@ import Merdiva.Design
 // one in use filled. A choice applies at once (texts and direction) and is
 // kept for the next start.
 Rectangle {
-    id: control
+    id: languageSwitch
     objectName: "languageSwitch"
 
     property color tint: Theme.primary
@@ -45,15 +45,15 @@ Rectangle {
 
                 background: Rectangle {
                     radius: height / 2
-                    color: option.current ? control.tint
-                         : option.hovered ? Qt.rgba(control.tint.r, control.tint.g, control.tint.b, 0.12) : "transparent"
+                    color: option.current ? languageSwitch.tint
+                         : option.hovered ? Qt.rgba(languageSwitch.tint.r, languageSwitch.tint.g, languageSwitch.tint.b, 0.12) : "transparent"
                     Behavior on color { ColorAnimation { duration: 150 } }
                 }
                 contentItem: CustomTextWidget {
                     objectName: "languageName"
                     label: option.modelData.name
                     textThemeStyle: "labelSmall"
-                    color: option.current ? "white" : control.tint
+                    color: option.current ? "white" : languageSwitch.tint
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }

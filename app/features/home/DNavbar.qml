@@ -81,7 +81,6 @@ Rectangle {
                             anchors.centerIn: parent
                             text: parent.count
                             color: "white"
-                            font.family: Qt.application.font.family
                             font.pixelSize: Math.round(parent.height * 0.62)
                             font.weight: Font.DemiBold
                         }
