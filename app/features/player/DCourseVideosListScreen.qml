@@ -135,11 +135,16 @@ AppScreen {
                     onReadToggled: screen.controller.toggleReadAt(index)
                 }
 
-                Keys.onUpPressed: moveTo(screen.tree.nextFocusableRow(currentIndex, -1))
-                Keys.onDownPressed: moveTo(screen.tree.nextFocusableRow(currentIndex, 1))
-                Keys.onReturnPressed: screen.activate(currentIndex)
-                Keys.onEnterPressed: screen.activate(currentIndex)
-                Keys.onSpacePressed: screen.activate(currentIndex)
+                // The keys as the shortcuts overlay lists them.
+                Keys.onPressed: event => {
+                    switch (KeyboardShortcuts.lessonListAction(event.key)) {
+                    case "PreviousRow": moveTo(screen.tree.nextFocusableRow(currentIndex, -1)); break
+                    case "NextRow": moveTo(screen.tree.nextFocusableRow(currentIndex, 1)); break
+                    case "OpenRow": screen.activate(currentIndex); break
+                    default: return
+                    }
+                    event.accepted = true
+                }
 
                 function moveTo(rowIndex) {
                     currentIndex = rowIndex
@@ -191,6 +196,7 @@ AppScreen {
                         onLessonFinished: screen.controller.lessonFinished()
                         onNextLessonRequested: screen.controller.playNextLesson()
                         onPreviousLessonRequested: screen.controller.playPreviousLesson()
+                        onShortcutsRequested: shortcuts.toggle()
                     }
                 }
                 property string shownUrl
@@ -301,6 +307,20 @@ AppScreen {
             interval: 4000
             onTriggered: failureBar.visible = false
         }
+    }
+
+    // "?" or F1 from anywhere on the screen (the player, in full screen
+    // too, asks through its own keys).
+    Keys.onPressed: event => {
+        if (KeyboardShortcuts.showsShortcuts(event.key)) {
+            shortcuts.toggle()
+            event.accepted = true
+        }
+    }
+    ShortcutsOverlay {
+        id: shortcuts
+        parent: screen.Window.window ? screen.Window.window.contentItem : screen
+        anchors.fill: parent
     }
 
     Component.onCompleted: controller.openCourse(routeArgument)
