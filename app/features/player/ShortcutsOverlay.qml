@@ -34,6 +34,9 @@ FocusScope {
 
     visible: false
     z: 2000
+    // Over the window's content, outside the root that mirrors the screens.
+    LayoutMirroring.enabled: Translations.locale === "ar"
+    LayoutMirroring.childrenInherit: true
 
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Escape || KeyboardShortcuts.showsShortcuts(event.key))
@@ -56,7 +59,7 @@ FocusScope {
         id: card
         objectName: "shortcutsCard"
         anchors.centerIn: parent
-        width: Math.min(parent.width - 48, content.implicitWidth + 64)
+        width: Math.min(parent.width - 48, 640)
         height: Math.min(parent.height - 48, content.implicitHeight + 48)
         radius: 16
         color: "white"

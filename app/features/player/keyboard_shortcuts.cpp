@@ -72,7 +72,7 @@ QString actionName(Action action)
 }
 
 // The keys of the row that starts at `row`: its own and those of a paired
-// action after it. The Arabic question mark is the same key as "?".
+// action after it, each name once (the Arabic question mark is "?" too).
 QStringList rowKeys(std::size_t row)
 {
     QStringList keys;
@@ -80,8 +80,9 @@ QStringList rowKeys(std::size_t row)
         if (index > row && kShortcutTable[index].ownRow)
             break;
         for (const int key : kShortcutTable[index].keys) {
-            if (key != kArabicQuestionMark)
-                keys.append(KeyboardShortcuts::keyName(key));
+            // Return and Enter are both "Enter".
+            if (const QString name = KeyboardShortcuts::keyName(key); !keys.contains(name))
+                keys.append(name);
         }
     }
     return keys;
