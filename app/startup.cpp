@@ -18,7 +18,9 @@
 #include "dependency_injection.h"
 #include "desktop_router.h"
 #include "di/frame_scheduler.h"
+#include "di/notification_click_hook.h"
 #include "di/service_registry.h"
+#include "features/home/d_nav_controller.h"
 #include "features/push/notification_service.h"
 #include "features/push/push_handlers.h"
 #include "features/start/user_state_controller.h"
@@ -55,6 +57,16 @@ QString documentsFolder()
         throw StartupError(
             "the documents folder \"" + paths.boxFolder.toStdString() + "\" does not exist and cannot be created");
     return paths.boxFolder;
+}
+
+// Out of the taskbar or from behind other windows, with the keyboard.
+void bringForward(QWindow *window)
+{
+    if (window->windowStates().testFlag(Qt::WindowMinimized))
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->requestActivate();
 }
 
 QCoro::Task<> stopWithoutVideoEngine(host::HostContext *host, QFuture<QString> loading)
@@ -146,6 +158,11 @@ QCoro::Task<> main(host::HostContext &host, QUrl rootDocument)
     NotificationService::_instance().notificationInitializer();
     registry().put(std::make_unique<SessionStartHooks>(
                        SessionStartHooks { [] { NotificationService::_instance().notificationInitializer(); } }),
+        { .permanent = true });
+    registry().put(std::make_unique<NotificationClickHook>(NotificationClickHook { [window = host.window] {
+        bringForward(window);
+        (void)registry().find<DNavController>().openNotificationsPage();
+    } }),
         { .permanent = true });
 
     // The root view, in the locale's direction, with the light theme.

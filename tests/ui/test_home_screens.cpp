@@ -90,9 +90,12 @@ private Q_SLOTS:
         auto *menu = m_view->find<QObject>("accountMenu");
         QVERIFY(menu != nullptr);
         QTRY_VERIFY(menu->property("opened").toBool());
-        QCOMPARE(menu->property("count").toInt(), 1);
+        // The language, then signing out.
+        QCOMPARE(menu->property("count").toInt(), 2);
         QQuickItem *entry = nullptr;
         QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, 0)));
+        QCOMPARE(entry->objectName(), QStringLiteral("menuEntry_language"));
+        QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, 1)));
         QCOMPARE(entry->objectName(), QStringLiteral("menuEntry_logout"));
         click(entry);
 
@@ -104,6 +107,42 @@ private Q_SLOTS:
         m_backend->navigator().replaceAllWith(QStringLiteral("/dektop-nav"));
         QTRY_VERIFY(find("homePages") != nullptr && find("notificationsPage")->isVisible());
         QCOMPARE(find("homePages")->property("currentIndex").toInt(), 1);
+    }
+
+    // A click on a desktop notification: from a course opened over the home
+    // (a sheet over it too), back to the home on its notifications page;
+    // signed out, nothing moves.
+    void aNotificationClickOpensTheNotificationsPage()
+    {
+        showHome(true);
+        auto &nav = registry().find<DNavController>();
+        Navigator &navigator = m_backend->navigator();
+        navigator.push(kCourseRoute, QVariant());
+        nav.openContactSheet();
+        QCOMPARE(navigator.depth(), 3);
+        QVERIFY(nav.openNotificationsPage());
+        QCOMPARE(navigator.depth(), 1);
+        QCOMPARE(navigator.currentRouteName(), QStringLiteral("/dektop-nav"));
+        QCOMPARE(nav.selectedIndex(), 1);
+        QTRY_VERIFY(find("notificationsPage") != nullptr && find("notificationsPage")->isVisible());
+
+        nav.selectItem(0);
+        navigator.replaceAllWith(QStringLiteral("/dektop-login"));
+        QVERIFY(!nav.openNotificationsPage());
+        QCOMPARE(navigator.currentRouteName(), QStringLiteral("/dektop-login"));
+        QCOMPARE(nav.selectedIndex(), 0);
+    }
+
+    // The tab shows the unread count and follows a reading at once.
+    void notificationsTabShowsTheUnreadCount()
+    {
+        QVERIFY(showNotificationPage());
+        QQuickItem *badge = findIn(find("navItem1"), "unreadBadge");
+        QVERIFY(badge->isVisible());
+        QCOMPARE(findIn(badge, "unreadBadgeText")->property("text").toString(), QStringLiteral("١"));
+        QVERIFY(!findIn(find("navItem0"), "unreadBadge")->isVisible());
+        click(find("notification0"));
+        QTRY_VERIFY(!badge->isVisible());
     }
 
     void accountNameOrUsername_data()
@@ -520,9 +559,9 @@ private Q_SLOTS:
         QVERIFY(showNotificationPage());
         // 1700000000 s: 14 Nov 2023 22:13 UTC, 02:13 the next day in Dubai.
         QCOMPARE(findIn(find("notification1"), "notificationTime")->property("text").toString(),
-            QStringLiteral("١٥ نوفمبر ٢٠٢٣  ٠٢:١٣"));
+            QStringLiteral("١٥ نوفمبر ٢٠٢٣  ٠٢:١٣ ص"));
         QCOMPARE(findIn(find("notification0"), "notificationTime")->property("text").toString(),
-            QStringLiteral("١ يناير ١٩٧٠  ٠٤:٠٠"));
+            QStringLiteral("١ يناير ١٩٧٠  ٠٤:٠٠ ص"));
     }
 
     void readNotificationOpensItsDetails()
@@ -531,7 +570,7 @@ private Q_SLOTS:
         click(find("notification1"));
         QTRY_VERIFY(find("notificationDetailsSheet") != nullptr);
         QCOMPARE(find("detailsTitle")->property("text").toString(), QStringLiteral("Read one"));
-        QCOMPARE(find("detailsTime")->property("text").toString(), QStringLiteral("١٥ نوفمبر ٢٠٢٣  ٠٢:١٣"));
+        QCOMPARE(find("detailsTime")->property("text").toString(), QStringLiteral("١٥ نوفمبر ٢٠٢٣  ٠٢:١٣ ص"));
     }
 
     void readNotificationSendsNoSeen()
@@ -625,8 +664,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<int>("alignment");
         QTest::addColumn<QString>("time"); // of 1700000000 s
-        QTest::newRow("ar") << "ar" << int(Qt::AlignRight) << "١٥ نوفمبر ٢٠٢٣  ٠٢:١٣";
-        QTest::newRow("en") << "en" << int(Qt::AlignLeft) << "15 Nov 2023  02:13";
+        QTest::newRow("ar") << "ar" << int(Qt::AlignRight) << "١٥ نوفمبر ٢٠٢٣  ٠٢:١٣ ص";
+        QTest::newRow("en") << "en" << int(Qt::AlignLeft) << "15 Nov 2023  02:13 AM";
     }
 
     void detailsSheetFollowsTheLanguage()

@@ -99,7 +99,8 @@ private Q_SLOTS:
         m_backend->navigator().replaceAllWith(QStringLiteral("/dektop-nav"));
         const QString student = controller.studentKey();
         QVERIFY(!student.isEmpty());
-        m_backend->hive().setLastLesson(student, { .courseId = 105, .lessonId = 22, .videoUrl = QStringLiteral("u") });
+        m_backend->hive().setLastLesson(student,
+            { .courseId = 105, .courseTitle = {}, .lessonId = 22, .lessonTitle = {}, .videoUrl = QStringLiteral("u") });
         m_backend->hive().setCourseProgress(student, 105, { .read = 1, .total = 2 });
 
         controller.logUserOut();

@@ -311,7 +311,11 @@ private Q_SLOTS:
         QFETCH(int, selected);
         signIn(student);
         m_backend->hive().setLastLesson(QStringLiteral("41"),
-            { .courseId = 105, .lessonId = last, .videoUrl = QStringLiteral("http://v/%1.m3u8").arg(last) });
+            { .courseId = 105,
+                .courseTitle = {},
+                .lessonId = last,
+                .lessonTitle = {},
+                .videoUrl = QStringLiteral("http://v/%1.m3u8").arg(last) });
         m_platform->scriptApi("GET", "courses/105/content", Reply { .body = kNestedCourse });
         auto &controller = open(purchaseOf(105));
         QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(selected));

@@ -240,7 +240,8 @@ private Q_SLOTS:
             store->setLastLesson(QStringLiteral("41"), mine);
             store->setLastLessonDuration(QStringLiteral("41"), url, 1380);
             store->setLastLessonDuration(QStringLiteral("41"), QStringLiteral("https://web.example/other"), 99);
-            store->setLastLesson(QStringLiteral("42"), { .courseId = 7, .lessonId = 70, .videoUrl = url });
+            store->setLastLesson(QStringLiteral("42"),
+                { .courseId = 7, .courseTitle = {}, .lessonId = 70, .lessonTitle = {}, .videoUrl = url });
             store->setCourseProgress(QStringLiteral("41"), 105, { .read = 7, .total = 20 });
         }
         const auto store = openStore(m_documents->path(), keyFile());
@@ -257,7 +258,8 @@ private Q_SLOTS:
         // Chosen again, the lesson keeps its length; another one starts without.
         store->setLastLesson(QStringLiteral("41"), mine);
         QCOMPARE(store->getLastLesson(QStringLiteral("41"))->duration, 1380.0);
-        store->setLastLesson(QStringLiteral("41"), { .courseId = 105, .lessonId = 3, .videoUrl = QStringLiteral("u") });
+        store->setLastLesson(QStringLiteral("41"),
+            { .courseId = 105, .courseTitle = {}, .lessonId = 3, .lessonTitle = {}, .videoUrl = QStringLiteral("u") });
         QCOMPARE(store->getLastLesson(QStringLiteral("41"))->duration, 0.0);
         QCOMPARE(
             store->getCourseProgress(QStringLiteral("41"), 105), std::optional(HiveServices::CourseProgress { 7, 20 }));

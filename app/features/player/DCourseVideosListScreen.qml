@@ -184,11 +184,16 @@ AppScreen {
                     onReadToggled: screen.controller.toggleReadOfItem(key)
                 }
 
-                Keys.onUpPressed: moveTo(screen.tree.nextFocusableRow(currentIndex, -1))
-                Keys.onDownPressed: moveTo(screen.tree.nextFocusableRow(currentIndex, 1))
-                Keys.onReturnPressed: activateCurrent()
-                Keys.onEnterPressed: activateCurrent()
-                Keys.onSpacePressed: activateCurrent()
+                // The keys as the shortcuts overlay lists them.
+                Keys.onPressed: event => {
+                    switch (KeyboardShortcuts.lessonListAction(event.key)) {
+                    case "PreviousRow": moveTo(screen.tree.nextFocusableRow(currentIndex, -1)); break
+                    case "NextRow": moveTo(screen.tree.nextFocusableRow(currentIndex, 1)); break
+                    case "OpenRow": activateCurrent(); break
+                    default: return
+                    }
+                    event.accepted = true
+                }
 
                 function activateCurrent() {
                     if (currentIndex >= 0 && currentIndex < count)
@@ -253,6 +258,7 @@ AppScreen {
                         onLessonFinished: screen.controller.lessonFinished()
                         onNextLessonRequested: screen.controller.playNextLesson()
                         onPreviousLessonRequested: screen.controller.playPreviousLesson()
+                        onShortcutsRequested: shortcuts.toggle()
                     }
                 }
                 property string shownUrl
@@ -364,6 +370,20 @@ AppScreen {
             interval: 4000
             onTriggered: failureBar.visible = false
         }
+    }
+
+    // "?" or F1 from anywhere on the screen (the player, in full screen
+    // too, asks through its own keys).
+    Keys.onPressed: event => {
+        if (KeyboardShortcuts.showsShortcuts(event.key)) {
+            shortcuts.toggle()
+            event.accepted = true
+        }
+    }
+    ShortcutsOverlay {
+        id: shortcuts
+        parent: screen.Window.window ? screen.Window.window.contentItem : screen
+        anchors.fill: parent
     }
 
     Component.onCompleted: controller.openCourse(routeArgument)
