@@ -6,6 +6,7 @@
 #include "core/utils/logger.h"
 #include "core/utils/toast_utils.h"
 #include "d_course_remote_datasource.h"
+#include "platform/mpv_player.h"
 #include "records/purchase_course_model.h"
 
 #include <QPointer>
@@ -44,6 +45,8 @@ QString DPurchasedCourseVideosController::courseId() const
 
 void DPurchasedCourseVideosController::openCourse(const QVariant &purchase)
 {
+    // The engine's library loads on a worker thread while the content is fetched.
+    static_cast<void>(initializeVideoEngine());
     // Anything but a purchase counts as no purchase: no id, the general title.
     if (purchase.metaType() == QMetaType::fromType<PurchaseCourseModel>()) {
         const PurchaseCourseModel bought = purchase.value<PurchaseCourseModel>();
