@@ -96,16 +96,16 @@ memory() {
   sample "rss-$name" "$side" "$(set_size Rss "$@")"
   sample "pss-$name" "$side" "$(set_size Pss "$@")"
 }
-# The mpv command line as the client's engine is set up: no configuration,
-# scripts or on-screen controller, the same buffers and referrer, the output
-# of the render API (gl or sw) that the client uses.
-mpv_like_client() {
-  local backend=$1
-  shift
+# mpv_command BACKEND: sets mpv_command to the mpv command line as the
+# client's engine is set up: no configuration, scripts or on-screen
+# controller, the same buffers and referrer, the output of the render API (gl
+# or sw) that the client uses. An array rather than a function, so that a
+# command started in the background is mpv itself ($! its PID).
+mpv_command() {
   local vo=(--vo=gpu --gpu-sw=yes)
-  [[ $backend == sw ]] && vo=(--vo=x11)
-  mpv --no-config --ytdl=no --load-scripts=no --osc=no "${vo[@]}" --geometry=912x513 \
-    --demuxer-max-bytes=32MiB --demuxer-max-back-bytes=16MiB --referrer="$MERDIVA_WEB_ORIGIN/" "$@"
+  [[ $1 == sw ]] && vo=(--vo=x11)
+  mpv_command=(mpv --no-config --ytdl=no --load-scripts=no --osc=no "${vo[@]}" --geometry=912x513
+    --demuxer-max-bytes=32MiB --demuxer-max-back-bytes=16MiB --referrer="$MERDIVA_WEB_ORIGIN/")
 }
 # wait_for_log PATTERN SINCE_LINE: until the platform's log has PATTERN after that line.
 wait_for_log() {
@@ -147,7 +147,8 @@ if measures memory; then
     sleep 5
     memory home limit "$bare_pid"
     # The same lesson played by the mpv command line beside the bare window.
-    mpv_like_client gl --loop-file=inf "$MERDIVA_WEB_ORIGIN/hls/py-intro/master.m3u8" >/dev/null 2>&1 &
+    mpv_command gl
+    "${mpv_command[@]}" --loop-file=inf "$MERDIVA_WEB_ORIGIN/hls/py-intro/master.m3u8" >/dev/null 2>&1 &
     mpv_pid=$!
     pids+=("$mpv_pid")
     sleep 8
@@ -162,8 +163,9 @@ if measures video; then
   echo "bench: first frame of a lesson ($runs runs each)"
   lesson="$MERDIVA_WEB_ORIGIN/hls/py-intro/master.m3u8"
   for backend in gl sw; do
-    # The engine's own OpenGL output refuses Mesa's software rasteriser unless told (mpv_like_client).
+    # The engine's own OpenGL output refuses Mesa's software rasteriser unless told (mpv_command).
     if [[ $backend == sw ]]; then export QT_QUICK_BACKEND=software; fi
+    mpv_command "$backend"
     "$build_dir/player_harness" --measure "$runs" >"$out/player-$backend.txt" 2>"$out/player-$backend.log"
     awk '/^first frame/ {print $3}' "$out/player-$backend.txt" | while read -r ms; do sample "video-$backend" ours "$ms"; done
     for run in $(seq "$runs"); do
@@ -171,7 +173,7 @@ if measures video; then
       rm -f "$log"
       # It ends with an error where the display has no sound device; its log
       # tells whether the frame was shown.
-      mpv_like_client "$backend" --frames=1 --log-file="$log" "$lesson" >/dev/null 2>&1 || true
+      "${mpv_command[@]}" --frames=1 --log-file="$log" "$lesson" >/dev/null 2>&1 || true
       # From opening the stream to the first frame on screen, by the engine's own clock.
       ms=$(awk -F'[][]' '
         /\[ffmpeg\] Opening http/ && !opened { opened = $2 }
@@ -197,7 +199,8 @@ if measures video; then
     log="$out/mpv-seek-$run.log"
     socket="$work/mpv-seek.sock"
     rm -f "$log" "$socket"
-    mpv_like_client gl --input-ipc-server="$socket" --log-file="$log" "$long_lesson" >/dev/null 2>&1 &
+    mpv_command gl
+    "${mpv_command[@]}" --input-ipc-server="$socket" --log-file="$log" "$long_lesson" >/dev/null 2>&1 &
     mpv_pid=$!
     pids+=("$mpv_pid")
     for _ in $(seq 300); do grep -q 'first video frame after restart shown' "$log" 2>/dev/null && break; sleep 0.1; done
