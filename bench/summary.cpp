@@ -34,7 +34,7 @@ struct Figure
     Goal goal = Goal::Report;
     double goalValue = 0;
     // A limit that is a number rather than a measurement.
-    std::optional<double> fixedLimit;
+    std::optional<double> fixedLimit {};
 };
 
 const std::vector<Figure> kFigures {
