@@ -61,8 +61,8 @@ ActivatableItem {
                 // Decoded near the size drawn (cropped to it), not at the file's;
                 // in steps of 64 pixels, so that a card growing with the window
                 // fetches its picture again only now and then.
-                sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio / 64) * 64,
-                                    Math.ceil(height * Screen.devicePixelRatio / 64) * 64)
+                sourceSize.width: Math.ceil(width * Screen.devicePixelRatio / 64) * 64
+                sourceSize.height: Math.ceil(height * Screen.devicePixelRatio / 64) * 64
                 // A picture that fails leaves its area empty.
                 visible: status === Image.Ready
             }
