@@ -104,16 +104,15 @@ private Q_SLOTS:
         QVERIFY2(found.contains(problem), qPrintable(found));
     }
 
-    // This machine's engine is where its loader looks.
+#ifndef Q_OS_WIN
+    // This machine's engine is where its loader looks (on Windows the
+    // program's folder, which is not the test's).
     void theInstalledEngineIsFound()
     {
-#ifdef Q_OS_WIN
-        QSKIP("the program's folder is not the test's");
-#else
         const QString problem = merdiva::videoEngineInstallProblem();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-#endif
     }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestMpvLibraryProblem)
