@@ -10,7 +10,6 @@
 #include "core/services/key_value_box.h"
 #include "core/services/localization.h"
 #include "core/services/translations.h"
-#include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
 #include "core/widgets/screen_adapter.h"
 #include "core/widgets/start_assets.h"
@@ -26,6 +25,7 @@
 #include "features/start/user_state_controller.h"
 #include "platform/app_link_service.h"
 #include "platform/connectivity_service.h"
+#include "platform/mpv_library.h"
 #include "platform/mpv_player.h"
 #include "platform/push_messaging.h"
 #include "platform/token_protection.h"
@@ -35,7 +35,6 @@
 #include <QDir>
 #include <QQuickWindow>
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
@@ -69,14 +68,13 @@ void bringForward(QWindow *window)
     window->requestActivate();
 }
 
-QCoro::Task<> stopWithoutVideoEngine(host::HostContext *host, QFuture<QString> loading)
+void stopWithoutVideoEngine(host::HostContext *host, const QString &problem)
 {
-    const QString problem = co_await loading;
     if (problem.isEmpty())
-        co_return;
+        return;
     if (host->videoEngineMissing) {
         host->videoEngineMissing(problem);
-        co_return;
+        return;
     }
     logError(QStringLiteral("Video engine: ") + problem);
     QCoreApplication::exit(1);
@@ -107,12 +105,19 @@ QCoro::Task<> main(host::HostContext &host, QUrl rootDocument)
     host.windowService->setTitle(QStringLiteral("Merdiva Academy"));
     host.windowService->setMinimumSize(QSize(850, 750));
 
-    // The video engine. Its library brings some 230 others, and the system's
-    // loader lets no other library load meanwhile (Qt's plug-ins among them),
-    // so it loads on a worker thread once the window shows its first frame.
-    // Without it no lesson plays: the program stops as soon as that is known.
-    afterFramesOf(host.window)(
-        [context = &host] { fireAndForget(stopWithoutVideoEngine(context, initializeVideoEngine())); });
+    // The video engine. Its library brings some 230 others and tens of
+    // megabytes, so it loads when the student first opens a course; once the
+    // window shows its first frame it is only looked for. Without it no lesson
+    // plays: the program stops as soon as that is known.
+    afterFramesOf(host.window)([context = &host] {
+        if (const QString problem = prepareVideoEngine(); !problem.isEmpty()) {
+            stopWithoutVideoEngine(context, problem);
+            return;
+        }
+        // A library that is there and still does not load.
+        videoEngineLibraryLoaded().then(
+            context->window, [context](const QString &problem) { stopWithoutVideoEngine(context, problem); });
+    });
     registry().put(createWakeLock(), { .permanent = true });
 
     // The push messaging project, with its options.

@@ -9,6 +9,7 @@ target_sources(app_core PRIVATE
     features/player/lesson_link.cpp features/player/lesson_link.h
     features/player/watermark_overlay_state.cpp features/player/watermark_overlay_state.h
     platform/capture_exclusion.h
+    platform/mpv_installation.cpp platform/mpv_installation.h
     platform/mpv_library.cpp platform/mpv_library.h
     platform/mpv_opengl_video_item.cpp platform/mpv_opengl_video_item.h
     platform/mpv_player.cpp platform/mpv_player.h
