@@ -88,6 +88,8 @@ void attachParentConsole()
         FILE *stream = nullptr;
         freopen_s(&stream, "CONOUT$", "w", stdout);
         freopen_s(&stream, "CONOUT$", "w", stderr);
+        // The log is UTF-8 (the manifest's code page); the console shows it so.
+        SetConsoleOutputCP(CP_UTF8);
     }
 }
 

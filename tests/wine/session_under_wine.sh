@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows program under Wine against the demo platform: the start screen
-# shows, a sign-in typed on the keyboard reaches the home, the session token is
+# shows, a sign-in typed on the keyboard reaches the home (the development
+# logs in UTF-8 on standard error, Arabic included), the session token is
 # kept in the settings store protected (DPAPI), closing the window ends the
 # program with exit code 0, and the next start resumes the session, sending
 # each start-up request once.
@@ -29,6 +30,10 @@ sleep 2
 shot home 0
 "$check" shows "$out/home.png" || fail "the home is black or blank ($out/home.png)"
 "$check" differ "$out/start.png" "$out/home.png" || fail "the home looks like the start screen"
+
+# The development logs print the profile's reply: the student's Arabic name
+# reaches standard error as UTF-8, not as the question marks of a code page.
+grep -aqF 'عمر المنصوري' "$work/client.log" || fail "standard error does not hold the student's name in UTF-8: $(grep -a -o -m1 '"full_name":"[^"]*"' "$work/client.log" | head -1)"
 
 # The token: DPAPI's form ("d1:" and base64), without the 64 hex digits of
 # the platform's token anywhere in it, plain or base64-decoded.
