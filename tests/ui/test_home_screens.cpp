@@ -282,6 +282,97 @@ private Q_SLOTS:
         QCOMPARE(purchase.tax, std::optional<std::string>("15"));
     }
 
+    // The lesson studied last is offered above the shortcut cards with how
+    // far in it is; Return opens its course with the course's own purchase
+    // (a free course as its card would). Nothing is offered before a lesson.
+    void theLastLessonIsContinuedFromTheHome_data()
+    {
+        QTest::addColumn<int>("course");
+        QTest::addColumn<int>("purchase"); // 0: none
+        QTest::newRow("a purchased course") << 105 << 51;
+        QTest::newRow("a free course") << 301 << 0;
+    }
+
+    void theLastLessonIsContinuedFromTheHome()
+    {
+        QFETCH(int, course);
+        QFETCH(int, purchase);
+        runTask(registry().find<DHomeController>().fetchPurchasedCourses());
+        registry().find<CurrentUserController>().setDesktopUser(UserModel::fromJson(Json { { "id", 41 } }));
+        showHome(true);
+        QVERIFY(!find("continueLessonCard")->isVisible());
+
+        const QString url = QStringLiteral("https://cdn.example.test/22/master.m3u8");
+        HiveServices &hive = m_backend->hive();
+        hive.setLastLesson(QStringLiteral("41"),
+            { .courseId = course,
+                .courseTitle = QStringLiteral("Physics"),
+                .lessonId = 22,
+                .lessonTitle = QStringLiteral("Straight line"),
+                .videoUrl = url });
+        hive.setLastLessonDuration(QStringLiteral("41"), url, 1380);
+        hive.setLessonPosition(QStringLiteral("41"), url, 760.4);
+        // As when the home shows again after a lesson.
+        registry().find<DHomeController>().refreshStudyRecords();
+        QTRY_VERIFY(find("continueLessonCard")->isVisible());
+        QCOMPARE(find("continueLessonTitle")->property("text").toString(), QStringLiteral("Straight line"));
+        QCOMPARE(find("continueCourseTitle")->property("text").toString(), QStringLiteral("Physics"));
+        QVERIFY(find("continueLessonPlace")->property("text").toString().contains(QStringLiteral("12:40 / 23:00")));
+
+        tabTo("continueLessonCard");
+        QTest::keyClick(m_view->window.get(), Qt::Key_Return);
+        Navigator &navigator = m_backend->navigator();
+        QCOMPARE(navigator.currentRouteName(), kCourseRoute);
+        const auto opened = navigator.currentArgument().value<PurchaseCourseModel>();
+        QCOMPARE(opened.webinar->id, std::optional<std::int64_t>(course));
+        QCOMPARE(opened.id, purchase > 0 ? std::optional<std::int64_t>(purchase) : std::nullopt);
+    }
+
+    // A purchased card shows how much of its course is read once the course
+    // was opened; one never opened shows nothing.
+    void purchasedCardsShowHowMuchIsRead()
+    {
+        runTask(registry().find<DHomeController>().fetchPurchasedCourses());
+        registry().find<CurrentUserController>().setDesktopUser(UserModel::fromJson(Json { { "id", 41 } }));
+        m_backend->hive().setCourseProgress(QStringLiteral("41"), 105, { .read = 7, .total = 20 });
+        showHome(true);
+        registry().find<DNavController>().openPurchasedCourses();
+        QTRY_VERIFY(find("courseCard1") != nullptr && find("courseCard1")->width() > 0);
+        QVERIFY(findIn(find("courseCard0"), "courseProgress")->isVisible());
+        QCOMPARE(findIn(find("courseCard0"), "readProgressText")->property("text").toString(),
+            translate(QStringLiteral("lessonsReadOf")).arg(7).arg(20));
+        QVERIFY(!findIn(find("courseCard1"), "courseProgress")->isVisible());
+    }
+
+    // The search above a grid keeps the cards whose title holds what is
+    // typed, and a card opens its own course under it; Escape brings every
+    // card back; a search that finds nothing says so.
+    void theGridFiltersByTitle()
+    {
+        runTask(registry().find<SharedCoursesController>().fetchFreeCoursesClasses());
+        showHome(true);
+        click(find("freeCoursesCard"));
+        QTRY_VERIFY(find("courseCard1") != nullptr && find("courseCard1")->width() > 0);
+        QWindow *window = m_view->window.get();
+        tabTo("courseSearchInput");
+        typeText(window, QStringLiteral("GRAM"));
+        QTRY_COMPARE(find("courseGrid")->property("count").toInt(), 1);
+        settle();
+        click(find("courseCard0"));
+        QCOMPARE(m_backend->navigator().currentRouteName(), kCourseRoute);
+        QCOMPARE(m_backend->navigator().currentArgument().value<PurchaseCourseModel>().webinar->id,
+            std::optional<std::int64_t>(302));
+        QVERIFY(m_backend->navigator().back());
+        QTRY_VERIFY(find("desktopFreeCoursesScreen") != nullptr && find("desktopFreeCoursesScreen")->isVisible());
+
+        tabTo("courseSearchInput");
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(find("courseGrid")->property("count").toInt(), 2);
+        typeText(window, QStringLiteral("xyz"));
+        QTRY_VERIFY(find("coursesNotice")->isVisible());
+        QCOMPARE(find("coursesNotice")->property("message").toString(), QStringLiteral("noCourseMatches"));
+    }
+
     // The purchased grid at the window's smallest size, at the client area of
     // a 1280 x 720 window under a title bar, and larger; opened at that size,
     // resized while shown, and resized while the course screen covered it:
