@@ -7,21 +7,8 @@
 #   lesson_under_wine.sh BUILD_DIR WINDOWS_BUILD_DIR
 # Screenshots in BUILD_DIR/under-wine/lesson/.
 set -euo pipefail
-build_dir=$(realpath "$1")
-windows_dir=$(realpath -m "$2")
-check=$build_dir/screen_check
-out=$build_dir/under-wine/lesson
 # shellcheck source=../../scripts/windows/wine-session.sh
-source "$(dirname "$0")/../../scripts/windows/wine-session.sh"
-rm -rf "$out"
-mkdir -p "$out"
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- the program's log (end):" >&2
-  grep -av '^ALSA' "$work/client.log" | tail -30 >&2 || true
-  exit 1
-}
+source "$(dirname "$0")/../../scripts/windows/wine-session.sh" lesson "$1" "$2"
 client_logged() { grep -aq "$1" "$work/client.log"; }
 
 wine_session_prepare
