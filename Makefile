@@ -100,7 +100,7 @@ windows: deps
 	@bash scripts/windows/build.sh $(WINDOWS_DIR)
 
 # The installer (NSIS) of a release build without the development logs and the
-# program folder as a zip: $(WINDOWS_RELEASE_DIR)/merdiva-academy-<version>-setup.exe
+# program folder as a zip: $(WINDOWS_RELEASE_DIR)/merdiva-academy-setup-<version>.exe
 # and merdiva-academy-<version>-windows.zip.
 windows-package: deps
 	@bash scripts/windows/package.sh $(WINDOWS_RELEASE_DIR)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `make windows-package`: what students get, from a release build without the
 # development logs and without the tests, in BUILD_DIR (default
-# build-windows-release): the installer BUILD_DIR/merdiva-academy-<version>-setup.exe
+# build-windows-release): the installer BUILD_DIR/merdiva-academy-setup-<version>.exe
 # (NSIS; packaging/windows/merdiva.nsi.in says what it installs) and the program
 # folder as a zip beside it, BUILD_DIR/merdiva-academy-<version>-windows.zip.
 #   scripts/windows/package.sh [--if-available] [BUILD_DIR]
@@ -31,7 +31,7 @@ fi
 ((status == 0)) || exit "$status"
 
 version=$(sed -n 's/^!define VERSION "\(.*\)"$/\1/p' "$build/merdiva.nsi")
-setup=$build/merdiva-academy-$version-setup.exe
+setup=$build/merdiva-academy-setup-$version.exe
 zip=$build/merdiva-academy-$version-windows.zip
 # Every file of the folder by its content, and the recipe: the build lays the
 # folder out afresh each time, so its files' times say nothing.
@@ -41,7 +41,7 @@ if [[ -f $setup && -f $zip && -f $build/package.stamp && $(cat "$build/package.s
   echo "windows-package: $setup and $zip are up to date"
   exit 0
 fi
-rm -f "$build/package.stamp" "$build"/merdiva-academy-*-setup.exe "$build"/merdiva-academy-*-windows.zip
+rm -f "$build/package.stamp" "$build"/merdiva-academy-setup-*.exe "$build"/merdiva-academy-*-windows.zip
 
 makensis -V2 -DDIST="$build/dist" -DOUTFILE="$setup.part" "$build/merdiva.nsi"
 mv "$setup.part" "$setup"

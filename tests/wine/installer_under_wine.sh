@@ -12,7 +12,7 @@
 #   installer_under_wine.sh BUILD_DIR WINDOWS_RELEASE_DIR
 set -euo pipefail
 release_dir=$(realpath -m "$2")
-setup=$(find "$release_dir" -maxdepth 1 -name 'merdiva-academy-*-setup.exe' -print -quit 2>/dev/null || true)
+setup=$(find "$release_dir" -maxdepth 1 -name 'merdiva-academy-setup-*.exe' -print -quit 2>/dev/null || true)
 if [[ -z $setup ]]; then
   echo "SKIP  : no installer in $release_dir (make windows-package; make test makes it where the toolchain is at hand)"
   exit 0
