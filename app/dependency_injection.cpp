@@ -78,7 +78,8 @@ void DependencyInjection::init()
 
     // Downloaded lessons, sealed with a per-student key that the token's
     // protection keeps; streamed with the video engine's rules.
-    if (!paths.offlineFolder.empty() && services.isRegistered<MyHttpOverrides>()) {
+    if (services.find<Settings>().offlineLessons && !paths.offlineFolder.empty()
+        && services.isRegistered<MyHttpOverrides>()) {
         services.put(std::make_unique<OfflineLessons>(paths.offlineFolder, createTokenProtection(paths.keyFile),
                          services.find<MyHttpOverrides>().createHttpClient()),
             { .permanent = true });

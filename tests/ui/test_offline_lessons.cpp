@@ -420,6 +420,8 @@ private Q_SLOTS:
         lessons().setPreferredHeight(QStringLiteral("42"), 240);
         const std::filesystem::path theirs
             = lessons().download(QStringLiteral("42"), m_web + kLesson).partFile().replace_extension();
+        // Names are keyed per student: they tell nobody which lesson a file holds.
+        QVERIFY(theirs.filename() != file.filename());
         std::filesystem::copy_file(file, theirs);
         const LessonSourceOpener opener = lessons().localSource(QStringLiteral("42"), m_web + kLesson);
         QVERIFY(opener);

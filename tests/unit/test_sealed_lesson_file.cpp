@@ -234,10 +234,13 @@ private Q_SLOTS:
         const std::string stored = fileBytes(folder / "lessons.key");
         QVERIFY(!stored.empty());
         QVERIFY(stored.find(hex) == std::string::npos);
-        // Another account (another protection key) cannot unseal it.
+#ifndef Q_OS_WIN
+        // Another account (another protection key) cannot unseal it; DPAPI
+        // binds it to the Windows account, which a test cannot switch.
         auto otherAccount = createTokenProtection(path("other-token.key"));
         (void)otherAccount->protect("make the other account's key");
         QVERIFY_THROWS_EXCEPTION(SealedFileError, (void)loadOrCreateStudentKey(folder, *otherAccount));
+#endif
         // Students get folders of their own, named by no student number.
         QVERIFY(studentFolder(path("root"), "41") != studentFolder(path("root"), "42"));
         QVERIFY(!QString::fromStdString(studentFolder(path("root"), "41").filename().string()).contains("41"));

@@ -7,4 +7,5 @@ set(MERDIVA_WINDOWS_TESTS
     test_url_scheme_registration_win
     test_single_instance_win
     test_mpv_library_problem
+    test_sealed_lesson_file
 )
