@@ -7,9 +7,11 @@
 
 #include "config/settings.h"
 #include "core/network/my_http_overrides.h"
+#include "core/services/translations.h"
 #include "demo_session.h"
 #include "dependency_injection.h"
 #include "di/service_registry.h"
+#include "features/offline/lesson_download_state.h"
 #include "features/offline/offline_lessons.h"
 #include "features/offline/student_key.h"
 #include "features/player/hls_video_player_state.h"
@@ -408,6 +410,74 @@ private Q_SLOTS:
         QVERIFY(reported);
         QVERIFY2(ThreadLog::text().contains(QStringLiteral("chunk 0 of the lesson file is damaged")),
             qPrintable(ThreadLog::text()));
+    }
+
+    void theControlFollowsTheDownload()
+    {
+        m_demo->platform.setMediaBytesPerSecond(300000);
+        lessons().setPreferredHeight(kStudent, 240);
+        LessonDownloadState control;
+        QVERIFY(!control.available());
+        control.setVideoUrl(m_web + kLesson);
+        QVERIFY(control.available());
+        QCOMPARE(control.state(), QStringLiteral("none"));
+        control.download();
+        QCOMPARE(control.state(), QStringLiteral("running"));
+        QCOMPARE(control.progress(), -1.0);
+        // Bytes of the estimated total, the speed and the time left.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            control.progress() > 0 && control.progressText().count(QStringLiteral(" · ")) == 2, kDownloadTimeout);
+        QVERIFY(control.progress() < 1);
+        control.pause();
+        QCOMPARE(control.state(), QStringLiteral("paused"));
+        QCOMPARE(control.progressText().count(QStringLiteral(" · ")), 0);
+        m_demo->platform.setMediaBytesPerSecond(0);
+        control.resume();
+        QTRY_COMPARE_WITH_TIMEOUT(control.state(), QStringLiteral("done"), kDownloadTimeout);
+
+        // Shown again later, the lesson's control finds the kept copy.
+        LessonDownloadState again;
+        again.setVideoUrl(m_web + kLesson);
+        QCOMPARE(again.state(), QStringLiteral("done"));
+        again.remove();
+        QCOMPARE(again.state(), QStringLiteral("none"));
+        QVERIFY(!lessons().downloadedFile(kStudent, m_web + kLesson));
+
+        // Downloads turned off: no control at all.
+        registry().remove<OfflineLessons>();
+        LessonDownloadState off;
+        off.setVideoUrl(m_web + kLesson);
+        QVERIFY(!off.available());
+        QCOMPARE(off.state(), QStringLiteral("none"));
+    }
+
+    void sizesAndTimesAsTheControlShowsThem_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("nothing") << qint64(0) << "sizeKilobytes"
+                                 << "0";
+        QTest::newRow("one byte") << qint64(1) << "sizeKilobytes"
+                                  << "1";
+        QTest::newRow("a kilobyte and one") << qint64(1025) << "sizeKilobytes"
+                                            << "2";
+        QTest::newRow("a megabyte") << qint64(1048576) << "sizeMegabytes"
+                                    << "1.0";
+        QTest::newRow("a megabyte and a half") << qint64(1572864) << "sizeMegabytes"
+                                               << "1.5";
+    }
+
+    void sizesAndTimesAsTheControlShowsThem()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, key);
+        QFETCH(QString, number);
+        QCOMPARE(LessonDownloadState::sizeText(bytes), translate(key).arg(number));
+        QCOMPARE(LessonDownloadState::durationText(0), QStringLiteral("0:00"));
+        QCOMPARE(LessonDownloadState::durationText(65), QStringLiteral("1:05"));
+        QCOMPARE(LessonDownloadState::durationText(3600), QStringLiteral("1:00:00"));
+        QCOMPARE(LessonDownloadState::durationText(43209), QStringLiteral("12:00:09"));
     }
 
     void anotherStudentCannotOpenTheDownload()

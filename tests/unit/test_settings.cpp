@@ -148,8 +148,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("not JSON") << QByteArray("{\"serviceOrigin\": ") << QStringLiteral("is not valid JSON");
-        QTest::newRow("offline lessons not a flag")
-            << withMember("offlineLessons", "\"yes\"") << QStringLiteral("setting offlineLessons must be true or false");
+        QTest::newRow("offline lessons not a flag") << withMember("offlineLessons", "\"yes\"")
+                                                    << QStringLiteral("setting offlineLessons must be true or false");
         QTest::newRow("not an object") << QByteArray("[1, 2]") << QStringLiteral("must hold a JSON object");
         QTest::newRow("service origin missing")
             << withMember("serviceOrigin", "null") << QStringLiteral("setting serviceOrigin is missing");

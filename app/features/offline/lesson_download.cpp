@@ -84,6 +84,18 @@ std::filesystem::path LessonDownload::stateFile() const
     return withSuffix(m_target.file, ".state");
 }
 
+qint64 LessonDownload::estimatedTotal() const
+{
+    if (m_status == Status::Finished)
+        return m_bytesReceived;
+    // Where the current segment began covers the segments before it.
+    const qint64 done = m_starts.size() > 1 ? m_starts.back() : 0;
+    const auto whole = qint64(m_starts.size()) - 1;
+    if (whole <= 0 || done <= 0)
+        return -1;
+    return std::max(m_bytesReceived, done * qint64(m_segments.size()) / whole);
+}
+
 void LessonDownload::setStatus(Status status)
 {
     if (m_status == status)

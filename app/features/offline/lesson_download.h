@@ -63,6 +63,9 @@ public:
     [[nodiscard]] int segmentsDone() const { return m_segmentsDone; }
     [[nodiscard]] int segmentCount() const { return int(m_segments.size()); }
     [[nodiscard]] int variantHeight() const { return m_variantHeight; }
+    // The lesson's size as far as it can be told: exact once finished, else
+    // the segments begun so far extrapolated to all; -1 before any.
+    [[nodiscard]] qint64 estimatedTotal() const;
 
     [[nodiscard]] std::filesystem::path partFile() const;
     [[nodiscard]] std::filesystem::path stateFile() const;

@@ -9,3 +9,7 @@ target_sources(app_core PRIVATE
     platform/mpv_lesson_stream.cpp platform/mpv_lesson_stream.h
 )
 target_link_libraries(app_core PRIVATE PkgConfig::SODIUM)
+target_sources(app_core PRIVATE
+    features/offline/lesson_download_state.cpp features/offline/lesson_download_state.h)
+target_include_directories(app_core PRIVATE features/offline)
+qt_target_qml_sources(app_core QML_FILES features/offline/LessonDownloadBar.qml)

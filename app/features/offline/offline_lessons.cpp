@@ -123,6 +123,12 @@ LessonDownload &OfflineLessons::download(const QString &student, const QString &
     return *slot;
 }
 
+LessonDownload *OfflineLessons::existingDownload(const QString &student, const QString &videoUrl) const
+{
+    const auto found = m_downloads.find({ student, videoUrl });
+    return found == m_downloads.end() ? nullptr : found->second.get();
+}
+
 void OfflineLessons::remove(const QString &student, const QString &videoUrl)
 {
     if (const auto found = m_downloads.find({ student, videoUrl }); found != m_downloads.end()) {

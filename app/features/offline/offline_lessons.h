@@ -43,6 +43,8 @@ public:
     // The download of `videoUrl` for `student`, made (not started) on first
     // asking. Throws SealedFileError when the student's key cannot be had.
     LessonDownload &download(const QString &student, const QString &videoUrl);
+    // The download of `videoUrl` made in this run of the program, if any.
+    [[nodiscard]] LessonDownload *existingDownload(const QString &student, const QString &videoUrl) const;
     // Removes the download of `videoUrl`, finished or not.
     void remove(const QString &student, const QString &videoUrl);
 
