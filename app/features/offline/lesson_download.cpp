@@ -51,6 +51,14 @@ qint64 rangeStart(const QByteArray &contentRange)
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
+// The whole file's length that a partial reply announces ("…/500"), or -1.
+qint64 rangeTotal(const QByteArray &contentRange)
+{
+    static const QRegularExpression pattern(QStringLiteral("/(\\d+)$"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(contentRange));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
 QString transferError(QNetworkReply &reply)
 {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -88,12 +96,19 @@ qint64 LessonDownload::estimatedTotal() const
 {
     if (m_status == Status::Finished)
         return m_bytesReceived;
-    // Where the current segment began covers the segments before it.
-    const qint64 done = m_starts.size() > 1 ? m_starts.back() : 0;
-    const auto whole = qint64(m_starts.size()) - 1;
-    if (whole <= 0 || done <= 0)
+    // The segments before the current one, and the current one when its
+    // length is announced, stand for all of them.
+    if (m_starts.empty())
         return -1;
-    return std::max(m_bytesReceived, done * qint64(m_segments.size()) / whole);
+    qint64 known = m_starts.back();
+    auto segments = qint64(m_starts.size()) - 1;
+    if (m_currentLength > 0) {
+        known += m_currentLength;
+        ++segments;
+    }
+    if (segments <= 0 || known <= 0)
+        return -1;
+    return std::max(m_bytesReceived, known * qint64(m_segments.size()) / segments);
 }
 
 void LessonDownload::setStatus(Status status)
@@ -117,6 +132,7 @@ void LessonDownload::abortTransfer()
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();
+        m_reply->deleteLater();
     }
     m_reply.clear();
     // What waits in the open chunk is dropped: a new run goes on from the
@@ -333,6 +349,7 @@ QCoro::Task<bool> LessonDownload::fetchSegment(int index, qint64 from)
     }
     QNetworkReply *reply = send(url, from);
     m_reply = reply;
+    m_currentLength = -1;
     // Bytes to drop from the reply's start: a server that ignores the Range
     // sends the segment from its beginning.
     qint64 skip = -1;
@@ -349,6 +366,8 @@ QCoro::Task<bool> LessonDownload::fetchSegment(int index, qint64 from)
                 return;
             }
             skip = from - start;
+            m_currentLength = status == 206 ? rangeTotal(reply->rawHeader("Content-Range"))
+                                            : reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         }
         QByteArray bytes = reply->readAll();
         const qint64 dropped = std::min<qint64>(skip, bytes.size());

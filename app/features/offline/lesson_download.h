@@ -97,6 +97,8 @@ private:
     std::vector<QUrl> m_segments;
     // Where each segment begins in the lesson, for those begun so far.
     std::vector<qint64> m_starts;
+    // The length of the segment under way, when its reply announced it.
+    qint64 m_currentLength = -1;
     int m_segmentsDone = 0;
     qint64 m_bytesReceived = 0;
     Status m_status = Status::Idle;
