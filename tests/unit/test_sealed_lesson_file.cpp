@@ -171,6 +171,10 @@ private Q_SLOTS:
             } catch (const SealedFileError &error) {
                 QVERIFY2(QString::fromUtf8(error.what()).contains(reason), error.what());
             }
+            // The refusal leaves nothing of the failed chunk behind: the good
+            // one reads back again (the engine seeks back after an error).
+            QCOMPARE(reader.read(0, piece), kChunk);
+            QVERIFY(piece == plain.substr(0, kChunk));
         } catch (const SealedFileError &error) {
             QVERIFY2(refusedAtOpen, error.what());
             QVERIFY2(QString::fromUtf8(error.what()).contains(reason), error.what());
