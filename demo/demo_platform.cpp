@@ -158,7 +158,7 @@ void DemoPlatform::start()
     if (d.options.largeCourse)
         addLargeCourse(data, webOrigin);
     if (d.options.manyPurchases)
-        addManyPurchases(data);
+        addManyPurchases(data, d.options.manyPurchasesCount);
     d.accounts = std::make_unique<Accounts>(std::move(data.students), d.options.tokenLifetime);
     d.catalogue = std::make_unique<Catalogue>(std::move(data));
     d.push = std::make_unique<PushRelay>();

@@ -57,8 +57,9 @@ struct DemoOptions
     // measuring the content screen.
     bool largeCourse = false;
     // Adds a student with 100 purchased courses (number 501000100), for
-    // measuring the home.
+    // measuring the home; manyPurchasesCount sets another number of them.
     bool manyPurchases = false;
+    int manyPurchasesCount = 100;
 
     // Receives every console line (requests, media headers, one-time codes).
     // Empty: standard error.

@@ -1,6 +1,7 @@
 #include "mpv_library.h"
 
 #include <QLibrary>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <string>
@@ -78,12 +79,26 @@ Loaded &outcome()
     return loaded;
 }
 
+// Told the outcome when the loading ends, whoever began it. Never destroyed:
+// a promise ended at exit would run its waiters after their objects are gone.
+QPromise<QString> &loaded()
+{
+    static auto *promise = [] {
+        auto *started = new QPromise<QString>;
+        started->start();
+        return started;
+    }();
+    return *promise;
+}
+
 // Started once, by whichever thread asks first (a function-local static is
 // initialised once under the language's own lock).
 QFuture<QString> loading()
 {
     static const QFuture<QString> future = QtConcurrent::run([] {
         outcome() = load();
+        loaded().addResult(outcome().problem);
+        loaded().finish();
         return outcome().problem;
     });
     return future;
@@ -108,6 +123,11 @@ QString libraryLoadProblem(const QString &error)
 QFuture<QString> loadVideoEngineLibrary()
 {
     return loading();
+}
+
+QFuture<QString> videoEngineLibraryLoaded()
+{
+    return loaded().future();
 }
 
 const MpvLibrary &mpvLibrary()

@@ -1,5 +1,7 @@
 #include "mpv_player.h"
 
+#include "mpv_installation.h"
+
 #include "core/utils/logger.h"
 #include "mpv_track_list.h"
 
@@ -146,6 +148,12 @@ QFuture<QString> initializeVideoEngine()
     // mpv parses numbers with the C library and refuses to start otherwise.
     std::setlocale(LC_NUMERIC, "C");
     return loadVideoEngineLibrary();
+}
+
+QString prepareVideoEngine()
+{
+    std::setlocale(LC_NUMERIC, "C");
+    return videoEngineInstallProblem();
 }
 
 MpvPlayer::MpvPlayer(QObject *parent)

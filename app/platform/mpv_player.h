@@ -206,4 +206,9 @@ enum class OptionRefusal {
 // the engine from loading, or an empty text once it is ready.
 QFuture<QString> initializeVideoEngine();
 
+// At start: sets the same locale and looks for the engine's library without
+// loading it (see videoEngineInstallProblem()), which is left to the first
+// need. Returns what keeps the engine from loading, or an empty text.
+[[nodiscard]] QString prepareVideoEngine();
+
 } // namespace merdiva

@@ -11,6 +11,7 @@
 #include "features/player/course_tree_model.h"
 #include "features/player/d_course_remote_datasource.h"
 #include "features/player/d_purchased_course_videos_controller.h"
+#include "features/session/current_user_controller.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/fake_timers.h"
@@ -97,11 +98,12 @@ QStringList rowsOf(const CourseTreeModel &tree)
     return rows;
 }
 
-int rowTitled(const CourseTreeModel &tree, const QString &title)
+// The tree key of the visible row titled `title`.
+int keyTitled(const CourseTreeModel &tree, const QString &title)
 {
     for (int row = 0; row < tree.count(); ++row)
         if (tree.index(row).data(CourseTreeModel::TitleRole).toString() == title)
-            return row;
+            return tree.keyAt(row);
     qFatal("no row titled %s", qUtf8Printable(title));
 }
 
@@ -137,16 +139,7 @@ private Q_SLOTS:
         QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(33));
         QCOMPARE(controller.currentVideoUrl(), QStringLiteral("http://v/33.m3u8"));
 
-        const auto &chapters = controller.courseContent();
-        QCOMPARE(chapters.size(), std::size_t(3));
-        QVERIFY(!chapters[0].isExpanded);
-        QVERIFY(!chapters[1].isExpanded);
-        QVERIFY(chapters[2].isExpanded);
-        const auto &items = *chapters[2].items;
-        QVERIFY(!items[0].isOpen); // the empty group before it
-        QVERIFY(items[1].isOpen);
-        QVERIFY(items[1].sub_items[0].isOpen);
-        QVERIFY(!items[1].sub_items[0].sub_items[0].isOpen); // the video itself
+        QCOMPARE(controller.courseContent().size(), std::size_t(3));
         QCOMPARE(rowsOf(*controller.tree()),
             (QStringList { "chapter:C1:-1", "chapter:C2:-1", "chapter:C3:-1", "emptyGroup:G30:0", "group:G31:0",
                 "group:تفاصيل الدرس:1", "lesson:L33:2", "lesson:L34:2", "lesson:L35:0" }));
@@ -170,8 +163,6 @@ private Q_SLOTS:
         QCOMPARE(controller.selectedLessonId(), std::nullopt);
         QCOMPARE(controller.currentVideoUrl(), QString());
         QCOMPARE(rowsOf(*controller.tree()), (QStringList { "chapter:C1:-1", "chapter:C2:-1" }));
-        for (const ContentModel &chapter : controller.courseContent())
-            QVERIFY(!chapter.isExpanded);
     }
 
     void anEmptyLinkIsSkippedAndEmptiesThePaneWhenClicked()
@@ -183,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(12));
 
         QSignalSpy urls(&controller, &DPurchasedCourseVideosController::currentVideoUrlChanged);
-        controller.activateRow(rowTitled(*controller.tree(), QStringLiteral("L11")));
+        controller.activateItem(keyTitled(*controller.tree(), QStringLiteral("L11")));
         QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(11));
         QCOMPARE(controller.currentVideoUrl(), QString());
         QCOMPARE(urls.size(), 1);
@@ -214,9 +205,9 @@ private Q_SLOTS:
         auto &controller = open(purchaseOf(102));
         QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(12));
         // Another lesson first, so that every row is a change.
-        controller.activateRow(rowTitled(*controller.tree(), QStringLiteral("L14")));
+        controller.activateItem(keyTitled(*controller.tree(), QStringLiteral("L14")));
         QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(14));
-        controller.activateRow(rowTitled(*controller.tree(), title));
+        controller.activateItem(keyTitled(*controller.tree(), title));
         QTRY_VERIFY(!controller.isSelecting());
         QCOMPARE(controller.paneNotice(), notice);
         QCOMPARE(controller.currentVideoUrl().isEmpty(), !notice.isEmpty());
@@ -283,8 +274,9 @@ private Q_SLOTS:
         QCOMPARE(controller.nextLessonCountdown(), 0);
         QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(22));
         QCOMPARE(controller.currentVideoUrl(), QStringLiteral("http://v/22.m3u8"));
-        QVERIFY(controller.courseContent()[1].isExpanded);
-        QVERIFY(controller.courseContent()[1].items->at(0).isOpen);
+        QCOMPARE(rowsOf(*controller.tree()),
+            (QStringList { "chapter:C1:-1", "lesson:L11:0", "lesson:L12:0", "chapter:C2:-1", "group:G20:0",
+                "lesson:L21:1", "lesson:L22:1" }));
         QVERIFY(!controller.hasNextLesson());
         QVERIFY(controller.hasPreviousLesson());
         // The last lesson is marked read and offers nothing; back on the
@@ -299,6 +291,75 @@ private Q_SLOTS:
         QTRY_COMPARE(m_platform->apiRequests("POST", "courses/102/toggle").size(), std::size_t(refused ? 3 : 2));
     }
 
+    // Re-opened, a course selects the video the student watched last in it
+    // (two groups deep: its chapter and groups opened), not the first; a
+    // lesson no longer in the course, or another student, starts from the first.
+    void reopeningSelectsTheLastLessonWatched_data()
+    {
+        QTest::addColumn<int>("student");
+        QTest::addColumn<int>("last"); // the last lesson kept for student 41
+        QTest::addColumn<int>("selected");
+        QTest::newRow("the last one, nested") << 41 << 34 << 34;
+        QTest::newRow("one no longer in the course") << 41 << 99 << 33;
+        QTest::newRow("another student") << 42 << 34 << 33;
+    }
+
+    void reopeningSelectsTheLastLessonWatched()
+    {
+        QFETCH(int, student);
+        QFETCH(int, last);
+        QFETCH(int, selected);
+        signIn(student);
+        m_backend->hive().setLastLesson(QStringLiteral("41"),
+            { .courseId = 105,
+                .courseTitle = {},
+                .lessonId = last,
+                .lessonTitle = {},
+                .videoUrl = QStringLiteral("http://v/%1.m3u8").arg(last) });
+        m_platform->scriptApi("GET", "courses/105/content", Reply { .body = kNestedCourse });
+        auto &controller = open(purchaseOf(105));
+        QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(selected));
+        QCOMPARE(controller.tree()->selectedRow(), selected == 34 ? 7 : 6);
+        // What is selected is where this student continues from.
+        const auto kept = m_backend->hive().getLastLesson(QString::number(student));
+        QVERIFY(kept.has_value());
+        QCOMPARE(kept->lessonId, std::int64_t(selected));
+        QCOMPARE(kept->courseTitle, QStringLiteral("Physics"));
+        QCOMPARE(kept->videoUrl, QStringLiteral("http://v/%1.m3u8").arg(selected));
+    }
+
+    // Of the lessons that show a read badge, how many are read, as the reply
+    // gives them and after each toggle and its undo; kept for the card.
+    void progressCountsReadableLessonsAndFollowsToggles()
+    {
+        signIn(41);
+        Json read = lesson(12, "pdf", "/files/b.pdf");
+        read["auth_has_read"] = true;
+        Json nestedRead = lesson(21, "video", "http://v/21.m3u8");
+        nestedRead["auth_has_read"] = true;
+        m_platform->scriptApi("GET", "courses/105/content",
+            Reply { .body = oneChapter({ lesson(11, "video", "http://v/11.m3u8"), read,
+                        lesson(13, "video", "http://v/13.m3u8", Json()), group(20, Json::array({ nestedRead })) }) });
+        m_platform->scriptApi("POST", "courses/105/toggle",
+            std::vector<Reply> {
+                Reply { .body = R"({"success":true})" }, Reply { .status = 500, .body = R"({"message":"Down"})" } });
+        auto &controller = open(purchaseOf(105));
+        QTRY_COMPARE(controller.readableCount(), 3);
+        QCOMPARE(controller.readCount(), 2);
+        const auto stored = [&] { return m_backend->hive().getCourseProgress(QStringLiteral("41"), 105); };
+        QCOMPARE(stored(), std::optional(HiveServices::CourseProgress { 2, 3 }));
+
+        const int first = controller.tree()->keyOf(&controller.courseContent()[0].items->at(0)).value();
+        runTask(controller.toggleRead(first));
+        QCOMPARE(controller.readCount(), 3);
+        QCOMPARE(stored(), std::optional(HiveServices::CourseProgress { 3, 3 }));
+        QSignalSpy changes(&controller, &DPurchasedCourseVideosController::progressChanged);
+        runTask(controller.toggleRead(first)); // refused: back to read
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(controller.readCount(), 3);
+        QCOMPARE(stored(), std::optional(HiveServices::CourseProgress { 3, 3 }));
+    }
+
     void aSecondSelectionWithinTheDelayIsDropped()
     {
         m_platform->scriptApi("GET", "courses/102/content",
@@ -307,11 +368,11 @@ private Q_SLOTS:
         auto &controller = open(purchaseOf(102));
         QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(11));
 
-        const int second = rowTitled(*controller.tree(), QStringLiteral("L12"));
-        const int first = rowTitled(*controller.tree(), QStringLiteral("L11"));
-        controller.activateRow(second);
+        const int second = keyTitled(*controller.tree(), QStringLiteral("L12"));
+        const int first = keyTitled(*controller.tree(), QStringLiteral("L11"));
+        controller.activateItem(second);
         QVERIFY(controller.isSelecting());
-        controller.activateRow(first);
+        controller.activateItem(first);
         QTRY_VERIFY(!controller.isSelecting());
         QCOMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(12));
         QCOMPARE(controller.currentVideoUrl(), QStringLiteral("http://v/12.m3u8"));
@@ -549,7 +610,7 @@ private Q_SLOTS:
         QSignalSpy resets(&tree, &QAbstractItemModel::modelReset);
 
         // The third chapter closes with its two open groups: six rows in one go.
-        tree.toggleExpanded(2);
+        tree.toggleExpanded(tree.keyAt(2));
         QCOMPARE(removed.size(), 1);
         QCOMPARE(removed[0][1].toInt(), 3);
         QCOMPARE(removed[0][2].toInt(), 8);
@@ -557,20 +618,21 @@ private Q_SLOTS:
         QVERIFY(tree.index(2).data(CourseTreeModel::LastInChapterRole).toBool());
 
         // Opened again, the groups are still open: the same rows come back at once.
-        tree.toggleExpanded(2);
+        tree.toggleExpanded(tree.keyAt(2));
         QCOMPARE(inserted.size(), 1);
         QCOMPARE(tree.count(), 9);
         QVERIFY(!tree.index(2).data(CourseTreeModel::LastInChapterRole).toBool());
         QVERIFY(tree.index(8).data(CourseTreeModel::LastInChapterRole).toBool());
 
         // A group closes its own rows only.
-        tree.toggleExpanded(4);
+        const int g31 = tree.keyAt(4);
+        tree.toggleExpanded(g31);
         QCOMPARE(removed.size(), 2);
         QCOMPARE(rowsOf(tree),
             (QStringList { "chapter:C1:-1", "chapter:C2:-1", "chapter:C3:-1", "emptyGroup:G30:0", "group:G31:0",
                 "lesson:L35:0" }));
-        QVERIFY(!controller.courseContent()[2].items->at(1).isOpen);
-        QVERIFY(controller.courseContent()[2].items->at(1).sub_items[0].isOpen);
+        QVERIFY(!tree.isExpanded(g31));
+        QVERIFY(tree.isExpanded(g31 + 1)); // the untitled group inside it stays open
         QCOMPARE(resets.size(), 0);
 
         // The keyboard passes over the empty group.
@@ -580,6 +642,11 @@ private Q_SLOTS:
     }
 
 private:
+    void signIn(int student)
+    {
+        registry().find<CurrentUserController>().setDesktopUser(UserModel::fromJson(Json { { "id", student } }));
+    }
+
     // The content route entered with `purchase`, as a card click does, and the
     // screen's first step.
     DPurchasedCourseVideosController &open(const QVariant &purchase)

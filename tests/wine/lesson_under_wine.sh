@@ -30,11 +30,12 @@ open_wine_client en || fail "no window"
 sign_in 501234567 demo1234
 wait_for "the home asked for the purchases" 30 api_sent '^GET panel/webinars/purchases$' || fail "no home"
 sleep 2
-# The banner's button, "my courses"; then past the back button to the first
-# course's card.
+# The banner's button, "my courses"; then past the back button and the search
+# to the first course's card.
 xdotool key --window "$window" Tab
 xdotool key --window "$window" Return
 sleep 2
+xdotool key --window "$window" Tab
 xdotool key --window "$window" Tab
 xdotool key --window "$window" Tab
 xdotool key --window "$window" Return

@@ -10,6 +10,9 @@ ActivatableItem {
 
     property string title
     property string image
+    // How much of the course is read; negative while unknown.
+    property int readCount: -1
+    property int readableCount: -1
     readonly property bool isHovered: hovered
     signal clicked()
 
@@ -58,17 +61,26 @@ ActivatableItem {
                 source: card.image
                 asynchronous: true
                 fillMode: Image.PreserveAspectCrop
+                // Decoded near the size drawn (cropped to it), not at the file's;
+                // in steps of 64 pixels, so that a card growing with the window
+                // fetches its picture again only now and then.
+                sourceSize.width: Math.ceil(width * Screen.devicePixelRatio / 64) * 64
+                sourceSize.height: Math.ceil(height * Screen.devicePixelRatio / 64) * 64
                 // A picture that fails leaves its area empty.
                 visible: status === Image.Ready
             }
 
-            GaussianBlur {
+            // Made only while the card is hovered: a blur holds textures of
+            // its own, and most cards are never hovered.
+            Loader {
                 anchors.fill: picture
-                source: picture
-                visible: card.isHovered && picture.visible
-                deviation: 5
-                radius: 15
-                samples: 31
+                active: card.isHovered && picture.visible
+                sourceComponent: GaussianBlur {
+                    source: picture
+                    deviation: 5
+                    radius: 15
+                    samples: 31
+                }
             }
 
             Rectangle {
@@ -84,6 +96,30 @@ ActivatableItem {
                     color: "white"
                     size: Math.min(56, parent.height / 2)
                 }
+            }
+        }
+
+        // Over the picture's foot, where the title keeps its room.
+        Rectangle {
+            anchors.left: pictureArea.left
+            anchors.right: pictureArea.right
+            anchors.bottom: pictureArea.bottom
+            height: cardProgress.height + 16
+            visible: cardProgress.visible
+            color: Qt.rgba(0, 0, 0, 0.55)
+
+            ReadProgress {
+                id: cardProgress
+                objectName: "courseProgress"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                read: card.readCount
+                total: card.readableCount
+                textColor: "white"
+                barColor: "white"
             }
         }
 

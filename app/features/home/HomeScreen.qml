@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic
 import Merdiva
 import Merdiva.Design
 
-// The home page: the banner that leads to the purchased courses, then the
-// shortcut cards to the free courses and to the contact sheet.
+// The home page: the banner that leads to the purchased courses, the lesson
+// to continue from, then the shortcut cards to the free courses and to the
+// contact sheet.
 Flickable {
     id: page
     objectName: "homeScreen"
@@ -13,6 +14,10 @@ Flickable {
     contentHeight: content.height + 2 * Design.h(25)
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: AppScrollBar {}
+
+    // Back from a lesson, the last one and its place are read again.
+    onVisibleChanged: if (visible) DHomeController.refreshStudyRecords()
+    Component.onCompleted: DHomeController.refreshStudyRecords()
 
     Column {
         id: content
@@ -36,14 +41,14 @@ Flickable {
                 spacing: Design.h(12)
 
                 CustomTextWidget {
-                    label: "دوراتي"
+                    label: "myCourses"
                     translate: true
                     fontSize: 8
                     color: "white"
                 }
                 CustomButton {
                     objectName: "continueButton"
-                    Accessible.name: Tr.t("متابعة")
+                    Accessible.name: Tr.t("bannerContinue")
                     width: Design.w(50)
                     buttonHeight: 48
                     radius: 10
@@ -51,7 +56,7 @@ Flickable {
                     leftPadding: 4
                     rightPadding: 4
                     content: CustomTextWidget {
-                        label: "متابعة"
+                        label: "bannerContinue"
                         translate: true
                         fontSize: 6
                         horizontalAlignment: Text.AlignHCenter
@@ -77,6 +82,16 @@ Flickable {
 
         Item { width: 1; height: Design.h(20) }
 
+        ContinueLessonCard {
+            id: continueCard
+            objectName: "continueLessonCard"
+            width: parent.width
+            lesson: DHomeController.lastLesson
+            onActivated: DHomeController.continueLastLesson()
+        }
+
+        Item { width: 1; height: continueCard.visible ? Design.h(20) : 0 }
+
         // The cards 10 width-scaled apart in a line and 10 apart between
         // lines: a Flow has one spacing for both, so each card brings the two
         // gaps after it.
@@ -92,7 +107,7 @@ Flickable {
                     anchors.left: parent.left // the start side
                     objectName: "freeCoursesCard"
                     image: "qrc:/assets/images/blogs.png"
-                    label: "الدورات التجريبية"
+                    label: "freeTrialCourses"
                     onTap: DNavController.openFreeCourses()
                 }
             }
@@ -104,7 +119,7 @@ Flickable {
                     anchors.left: parent.left // the start side
                     objectName: "contactCard"
                     image: "qrc:/assets/images/contact_us.png"
-                    label: "اتصل بنا"
+                    label: "contactUs"
                     onTap: DNavController.openContactSheet()
                 }
             }

@@ -12,13 +12,14 @@ AppScreen {
     readonly property DPurchasedCourseVideosController controller: Registry.find("DPurchasedCourseVideosController")
     readonly property CourseTreeModel tree: controller?.tree ?? null
 
-    function activate(rowIndex) {
+    // `key` names the item in the tree, whatever row shows it.
+    function activate(key) {
         if (downloader.isDownloading)
             return
-        if (controller.isPdfLessonAt(rowIndex))
-            downloader.start(controller.linkAt(rowIndex), controller.titleAt(rowIndex))
+        if (controller.isPdfLesson(key))
+            downloader.start(controller.linkOf(key), controller.titleOf(key))
         else
-            controller.activateRow(rowIndex)
+            controller.activateItem(key)
     }
 
     function formatBytes(bytes) {
@@ -38,6 +39,14 @@ AppScreen {
         width: parent.width
         title: screen.controller?.courseTitle ?? ""
         centerTitle: true
+        actions: [
+            ReadProgress {
+                objectName: "courseHeaderProgress"
+                width: 160
+                read: screen.controller?.readCount ?? -1
+                total: screen.controller?.readableCount ?? -1
+            }
+        ]
     }
 
     PdfDownloader {
@@ -87,11 +96,50 @@ AppScreen {
                 visible: screen.controller?.isLoading ?? false
             }
 
+            readonly property bool searching: (screen.tree?.filter ?? "") !== ""
+
+            // Filters the tree by lesson title as the student types; Escape clears it.
+            CustomFormField {
+                id: lessonSearch
+                objectName: "lessonSearch"
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.topMargin: 12
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                visible: !(screen.controller?.isLoading ?? true) && ((screen.tree?.count ?? 0) > 0 || sidePane.searching)
+                verticalInset: 0
+                textPixelSize: 15
+                hint: "searchLessons"
+                prefixIcon: "search"
+                input.objectName: "lessonSearchInput"
+                onTextChanged: if (screen.tree) screen.tree.filter = text
+                // The text input passes these keys on to the field.
+                Keys.onEscapePressed: event => {
+                    event.accepted = lessonSearch.text !== ""
+                    lessonSearch.text = ""
+                }
+                Keys.onDownPressed: list.forceActiveFocus()
+            }
+
+            Text {
+                objectName: "noLessonMatches"
+                anchors.centerIn: parent
+                width: parent.width - 32
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                visible: sidePane.searching && (screen.tree?.count ?? 0) === 0
+                text: Tr.t("noLessonMatches")
+                font.pixelSize: 16
+                color: "#DD000000"
+            }
+
             Text {
                 objectName: "noContent"
                 anchors.centerIn: parent
                 visible: !(screen.controller?.isLoading ?? true) && (screen.tree?.count ?? 0) === 0
-                         && !(screen.controller?.loadFailed ?? false)
+                         && !(screen.controller?.loadFailed ?? false) && !sidePane.searching
                 text: Tr.t(screen.controller?.contentNotice || "noContentAvailable")
                 font.pixelSize: 16
                 color: "#DD000000"
@@ -111,6 +159,7 @@ AppScreen {
                 id: list
                 objectName: "courseTree"
                 anchors.fill: parent
+                anchors.topMargin: lessonSearch.visible ? lessonSearch.y + lessonSearch.height : 0
                 // Inside the list, so that the first card's shadow shows.
                 topMargin: 8
                 visible: !(screen.controller?.isLoading ?? true) && (screen.tree?.count ?? 0) > 0
@@ -130,16 +179,26 @@ AppScreen {
                     listHasFocus: list.activeFocus
                     onActivated: {
                         list.currentIndex = index
-                        screen.activate(index)
+                        screen.activate(key)
                     }
-                    onReadToggled: screen.controller.toggleReadAt(index)
+                    onReadToggled: screen.controller.toggleReadOfItem(key)
                 }
 
-                Keys.onUpPressed: moveTo(screen.tree.nextFocusableRow(currentIndex, -1))
-                Keys.onDownPressed: moveTo(screen.tree.nextFocusableRow(currentIndex, 1))
-                Keys.onReturnPressed: screen.activate(currentIndex)
-                Keys.onEnterPressed: screen.activate(currentIndex)
-                Keys.onSpacePressed: screen.activate(currentIndex)
+                // The keys as the shortcuts overlay lists them.
+                Keys.onPressed: event => {
+                    switch (KeyboardShortcuts.lessonListAction(event.key)) {
+                    case "PreviousRow": moveTo(screen.tree.nextFocusableRow(currentIndex, -1)); break
+                    case "NextRow": moveTo(screen.tree.nextFocusableRow(currentIndex, 1)); break
+                    case "OpenRow": activateCurrent(); break
+                    default: return
+                    }
+                    event.accepted = true
+                }
+
+                function activateCurrent() {
+                    if (currentIndex >= 0 && currentIndex < count)
+                        screen.activate(screen.tree.keyAt(currentIndex))
+                }
 
                 function moveTo(rowIndex) {
                     currentIndex = rowIndex
@@ -154,6 +213,14 @@ AppScreen {
                     const selected = screen.tree.selectedRow()
                     if (selected >= 0)
                         list.currentIndex = selected
+                }
+            }
+            // Other rows after a search: the keyboard goes to the selected
+            // lesson if it is among them, else to the first row.
+            Connections {
+                target: screen.tree
+                function onFilterChanged() {
+                    list.currentIndex = Math.max(0, screen.tree.selectedRow())
                 }
             }
         }
@@ -191,6 +258,7 @@ AppScreen {
                         onLessonFinished: screen.controller.lessonFinished()
                         onNextLessonRequested: screen.controller.playNextLesson()
                         onPreviousLessonRequested: screen.controller.playPreviousLesson()
+                        onShortcutsRequested: shortcuts.toggle()
                     }
                 }
                 property string shownUrl
@@ -221,8 +289,9 @@ AppScreen {
                 height: offerColumn.implicitHeight + 24
                 radius: 10
                 color: Qt.rgba(0, 0, 0, 0.8)
-                focus: visible
-                onVisibleChanged: if (visible) forceActiveFocus()
+                // The keys cancel it, unless the student is typing (a search):
+                // then a click does.
+                onVisibleChanged: if (visible && !(Window.activeFocusItem instanceof TextInput)) forceActiveFocus()
                 Keys.onPressed: event => {
                     screen.controller.cancelNextLesson()
                     event.accepted = true
@@ -310,6 +379,20 @@ AppScreen {
             interval: 4000
             onTriggered: failureBar.visible = false
         }
+    }
+
+    // "?" or F1 from anywhere on the screen (the player, in full screen
+    // too, asks through its own keys).
+    Keys.onPressed: event => {
+        if (KeyboardShortcuts.showsShortcuts(event.key)) {
+            shortcuts.toggle()
+            event.accepted = true
+        }
+    }
+    ShortcutsOverlay {
+        id: shortcuts
+        parent: screen.Window.window ? screen.Window.window.contentItem : screen
+        anchors.fill: parent
     }
 
     Component.onCompleted: controller.openCourse(routeArgument)

@@ -6,6 +6,7 @@
 #include "core/utils/logger.h"
 #include "di/service_registry.h"
 #include "features/offline/offline_lessons.h"
+#include "features/player/keyboard_shortcuts.h"
 #include "features/player/lesson_link.h"
 #include "features/session/current_user_controller.h"
 #include "platform/capture_exclusion.h"
@@ -182,10 +183,7 @@ void HlsVideoPlayerState::onPlayingChanged()
 
 QString HlsVideoPlayerState::studentKey() const
 {
-    const auto &user = registry().find<CurrentUserController>().desktopUser();
-    if (!user || !user->id)
-        return {};
-    return QString::number(*user->id);
+    return registry().find<CurrentUserController>().studentKey();
 }
 
 void HlsVideoPlayerState::rememberPosition(bool force)
@@ -201,7 +199,10 @@ void HlsVideoPlayerState::rememberPosition(bool force)
         return;
     // The end of a lesson is not a place to continue from.
     const bool atEnd = m_player->duration() > 0 && position >= m_player->duration() - 1;
-    registry().find<HiveServices>().setLessonPosition(student, m_videoUrl, atEnd ? 0 : position);
+    auto &hive = registry().find<HiveServices>();
+    hive.setLessonPosition(student, m_videoUrl, atEnd ? 0 : position);
+    // The home's "continue" shows how far in, of how long.
+    hive.setLastLessonDuration(student, m_videoUrl, m_player->duration());
     m_savedPosition = position;
 }
 
@@ -287,44 +288,52 @@ void HlsVideoPlayerState::setQuality(int index)
 
 bool HlsVideoPlayerState::handleKey(int key)
 {
+    const std::optional<KeyboardShortcuts::Action> action
+        = KeyboardShortcuts::actionFor(KeyboardShortcuts::Place::Player, key);
+    if (!action)
+        return false;
+    using Action = KeyboardShortcuts::Action;
+    if (*action == Action::ShowShortcuts) {
+        Q_EMIT shortcutsRequested();
+        return true;
+    }
     if (!m_player)
         return false;
-    switch (key) {
-    case Qt::Key_Space:
-    case Qt::Key_K:
+    switch (*action) {
+    case Action::PlayPause:
         m_player->togglePause();
         return true;
-    case Qt::Key_Left:
+    case Action::SeekBack:
         m_player->seekBy(-kSeekStep);
         return true;
-    case Qt::Key_Right:
+    case Action::SeekForward:
         m_player->seekBy(kSeekStep);
         return true;
-    case Qt::Key_J:
+    case Action::JumpBack:
         m_player->seekBy(-kLongSeekStep);
         return true;
-    case Qt::Key_L:
+    case Action::JumpForward:
         m_player->seekBy(kLongSeekStep);
         return true;
-    case Qt::Key_Up:
+    case Action::VolumeUp:
         m_player->setVolume(m_player->volume() + kVolumeStep);
         return true;
-    case Qt::Key_Down:
+    case Action::VolumeDown:
         m_player->setVolume(m_player->volume() - kVolumeStep);
         return true;
-    case Qt::Key_M:
+    case Action::Mute:
         m_player->setMute(!m_player->mute());
         return true;
-    case Qt::Key_F:
+    case Action::FullScreen:
         setFullScreen(!m_fullScreen);
         return true;
-    case Qt::Key_N:
+    case Action::NextLesson:
         requestNextLesson();
         return m_hasNextLesson;
-    case Qt::Key_P:
+    case Action::PreviousLesson:
         requestPreviousLesson();
         return m_hasPreviousLesson;
-    case Qt::Key_Escape:
+    case Action::ExitFullScreen:
         if (!m_fullScreen)
             return false;
         setFullScreen(false);
