@@ -288,6 +288,21 @@ void DemoPlatform::setMediaFault(std::optional<MediaFault> fault)
     m_impl->switches.setMediaFault(std::move(fault));
 }
 
+void DemoPlatform::setMediaBytesPerSecond(std::size_t rate)
+{
+    m_impl->switches.setMediaBytesPerSecond(rate);
+}
+
+void DemoPlatform::breakOffNextMedia(const std::string &pattern)
+{
+    m_impl->switches.breakOffNextMedia(pattern);
+}
+
+void DemoPlatform::setOffline(bool offline)
+{
+    m_impl->switches.setOffline(offline);
+}
+
 void DemoPlatform::setReviewing(bool reviewing)
 {
     m_impl->switches.setReviewing(reviewing);

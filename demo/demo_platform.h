@@ -126,6 +126,12 @@ public:
     // Replaces the media fault; none ends it (a stalled request then gets its file).
     void setMediaFault(std::optional<MediaFault> fault);
     void setReviewing(bool reviewing);
+    // Stream files at this many bytes a second; 0: full speed.
+    void setMediaBytesPerSecond(std::size_t rate);
+    // The next stream file whose path matches `pattern` breaks off halfway.
+    void breakOffNextMedia(const std::string &pattern);
+    // Every connection dropped before an answer, while on.
+    void setOffline(bool offline);
 
 private:
     struct Impl;

@@ -56,7 +56,8 @@ Loaded load()
         && resolve(f.render_context_set_update_callback, "mpv_render_context_set_update_callback")
         && resolve(f.render_context_update, "mpv_render_context_update")
         && resolve(f.render_context_render, "mpv_render_context_render")
-        && resolve(f.render_context_free, "mpv_render_context_free");
+        && resolve(f.render_context_free, "mpv_render_context_free")
+        && resolve(f.stream_cb_add_ro, "mpv_stream_cb_add_ro");
     if (!complete) {
         loaded.problem = QStringLiteral("the video engine library %1 lacks functions this program needs: %2")
                              .arg(library().fileName(), library().errorString());

@@ -5,6 +5,7 @@
 
 #include <mpv/client.h>
 #include <mpv/render.h>
+#include <mpv/stream_cb.h>
 
 #include <stdexcept>
 
@@ -43,6 +44,7 @@ struct MpvLibrary
     decltype(&::mpv_render_context_update) render_context_update = nullptr;
     decltype(&::mpv_render_context_render) render_context_render = nullptr;
     decltype(&::mpv_render_context_free) render_context_free = nullptr;
+    decltype(&::mpv_stream_cb_add_ro) stream_cb_add_ro = nullptr;
 };
 
 // What to tell the person starting the program when the library cannot be

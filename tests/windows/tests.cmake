@@ -9,4 +9,5 @@ set(MERDIVA_WINDOWS_TESTS
     test_title_bar_theme_win
     test_connectivity_win
     test_mpv_library_problem
+    test_sealed_lesson_file
 )

@@ -264,6 +264,15 @@ AppScreen {
                 property string shownUrl
             }
 
+            // The lesson's download, over the top of the picture.
+            LessonDownloadBar {
+                objectName: "lessonDownloadBar"
+                videoUrl: videoPane.url
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.margins: 12
+            }
+
             // The next lesson offered at the end of one: any key or click
             // stays on this lesson.
             Rectangle {

@@ -5,6 +5,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
 #include "di/service_registry.h"
+#include "features/offline/offline_lessons.h"
 #include "features/player/keyboard_shortcuts.h"
 #include "features/player/lesson_link.h"
 #include "features/session/current_user_controller.h"
@@ -111,6 +112,14 @@ QCoro::Task<> HlsVideoPlayerState::_initPlayer()
     // A new load starts at the engine's normal speed; keep the button's
     // speed on the engine.
     m_player->setSpeed(m_playbackSpeed);
+    // A downloaded lesson plays from its sealed copy, online too.
+    if (registry().isRegistered<OfflineLessons>()) {
+        if (LessonSourceOpener local = registry().find<OfflineLessons>().localSource(studentKey(), m_videoUrl)) {
+            devLog(QStringLiteral("Video engine: playing the downloaded copy of %1").arg(m_videoUrl));
+            co_await m_player->openLocal(std::move(local), start);
+            co_return;
+        }
+    }
     co_await m_player->open(m_videoUrl, m_referrer, start);
 }
 
