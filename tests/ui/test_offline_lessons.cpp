@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "core/network/my_http_overrides.h"
 #include "core/services/translations.h"
+#include "core/utils/toast_utils.h"
 #include "demo_session.h"
 #include "dependency_injection.h"
 #include "di/service_registry.h"
@@ -439,6 +440,17 @@ private Q_SLOTS:
         LessonDownloadState again;
         again.setVideoUrl(m_web + kLesson);
         QCOMPARE(again.state(), QStringLiteral("done"));
+        // A copy the system keeps (on Windows: open while it plays) is said
+        // to be kept, not shown as gone.
+        const std::filesystem::path kept = *lessons().downloadedFile(kStudent, m_web + kLesson);
+        std::filesystem::rename(kept, kept.string() + ".aside");
+        std::filesystem::create_directories(kept / "busy");
+        again.remove();
+        QCOMPARE(again.state(), QStringLiteral("done"));
+        QVERIFY(ToastUtils::instance().isVisible());
+        QCOMPARE(ToastUtils::instance().message(), translate(QStringLiteral("downloadNotDeleted")));
+        std::filesystem::remove_all(kept);
+        std::filesystem::rename(kept.string() + ".aside", kept);
         again.remove();
         QCOMPARE(again.state(), QStringLiteral("none"));
         QVERIFY(!lessons().downloadedFile(kStudent, m_web + kLesson));

@@ -1,6 +1,7 @@
 #include "lesson_download_state.h"
 
 #include "core/services/translations.h"
+#include "core/utils/toast_utils.h"
 #include "di/service_registry.h"
 #include "features/offline/offline_lessons.h"
 #include "features/session/current_user_controller.h"
@@ -208,7 +209,9 @@ void LessonDownloadState::remove()
 {
     if (OfflineLessons *offline = lessons(); offline != nullptr && available()) {
         attach(nullptr);
-        offline->remove(student(), m_videoUrl);
+        // The copy stays shown as kept, since it is.
+        if (!offline->remove(student(), m_videoUrl))
+            ToastUtils::showError(translate(QStringLiteral("downloadNotDeleted")));
     }
     m_failure.clear();
     Q_EMIT changed();

@@ -129,16 +129,22 @@ LessonDownload *OfflineLessons::existingDownload(const QString &student, const Q
     return found == m_downloads.end() ? nullptr : found->second.get();
 }
 
-void OfflineLessons::remove(const QString &student, const QString &videoUrl)
+bool OfflineLessons::remove(const QString &student, const QString &videoUrl)
 {
     if (const auto found = m_downloads.find({ student, videoUrl }); found != m_downloads.end()) {
         found->second->cancel();
         m_downloads.erase(found);
     }
     if (const std::optional<std::filesystem::path> file = downloadedFile(student, videoUrl)) {
-        std::error_code ignored;
-        std::filesystem::remove(*file, ignored);
+        // Windows keeps a file that is open (the lesson playing) from going.
+        std::error_code error;
+        if (!std::filesystem::remove(*file, error) || error) {
+            logError(QStringLiteral("Offline lessons: a downloaded copy could not be deleted: ")
+                + QString::fromStdString(error.message()));
+            return false;
+        }
     }
+    return true;
 }
 
 int OfflineLessons::preferredHeight(const QString &student)

@@ -46,7 +46,8 @@ public:
     // The download of `videoUrl` made in this run of the program, if any.
     [[nodiscard]] LessonDownload *existingDownload(const QString &student, const QString &videoUrl) const;
     // Removes the download of `videoUrl`, finished or not.
-    void remove(const QString &student, const QString &videoUrl);
+    // Whether the copy is gone (a download under way is cancelled first).
+    [[nodiscard]] bool remove(const QString &student, const QString &videoUrl);
 
     // The height a student's downloads take (the highest variant at or below
     // it); kept per student, 720 until chosen.
