@@ -24,6 +24,7 @@
 #include "support/fake_timers.h"
 #include "support/lesson_host.h"
 #include "support/qml_fixture.h"
+#include "support/screen_actions.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -108,19 +109,6 @@ struct ThreadLog
     }
 };
 
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (root == nullptr)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (auto *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TestOfflineLessons : public QObject
@@ -179,7 +167,7 @@ class TestOfflineLessons : public QObject
 
     QQuickItem *item(const char *name) const
     {
-        return findItem(m_qml->window->contentItem(), QString::fromLatin1(name));
+        return findInTree(m_qml->window->contentItem(), name);
     }
 
 private Q_SLOTS:
