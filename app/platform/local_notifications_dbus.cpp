@@ -3,7 +3,7 @@
 
 #include "platform/local_notifications.h"
 
-#include "core/utils/logger.h"
+#include "platform/platform_log.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -83,7 +83,8 @@ private:
         auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(notify));
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [](QDBusPendingCallWatcher *call) {
             if (call->isError())
-                devLog(QStringLiteral("Desktop notification refused: ") + call->error().message());
+                platformLog(lcPlatformNotifications(),
+                    QStringLiteral("Desktop notification refused: ") + call->error().message());
             call->deleteLater();
         });
     }

@@ -4,8 +4,9 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
 #include "di/service_registry.h"
+#include "features/push/desktop_notifications.h"
+#include "features/push/push_messaging.h"
 #include "features/session/shared_remote_datasources.h"
-#include "platform/push_messaging.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -74,7 +75,7 @@ QCoro::Task<> NotificationService::setupLocalNotifications()
         co_return;
     m_channel = declaredChannel();
     try {
-        m_localNotifications = &LocalNotifications::instance();
+        m_localNotifications = &desktopNotifications();
         (void)m_localNotifications->initialize({ QStringLiteral("Open notification") });
         if (m_localNotifications->hasChannels())
             m_localNotifications->createChannel(*m_channel);
