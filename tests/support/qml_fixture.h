@@ -24,7 +24,7 @@ class QmlFixture
 {
 public:
     explicit QmlFixture(QList<RouteDefinition> routes = {}, const QString &locale = QStringLiteral("ar"),
-        QHash<QString, QString> screenSources = {})
+        QHash<QString, ScreenDefinition> screenSources = {})
     {
         auto &localization = registry().put(
             std::make_unique<Localization>(m_folder.filePath(QStringLiteral("locale.ini"))), { .permanent = true });

@@ -647,7 +647,7 @@ private:
         };
         if (withCourseRoute)
             routes.append({ kCourseRoute, QStringLiteral("Probe"), {} });
-        QHash<QString, QString> sources = DesktopRouter::screenSources();
+        QHash<QString, ScreenDefinition> sources = DesktopRouter::screenSources();
         sources.insert(QStringLiteral("Probe"), probe);
         registry().put(std::make_unique<Navigator>(registry(), routes, sources), { .permanent = true });
         m_view = std::make_unique<QmlFixture>(QmlFixture::OnRegistry {});
