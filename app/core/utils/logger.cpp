@@ -31,7 +31,10 @@ void platformLine(const QLoggingCategory &category, QtMsgType type, const QStrin
     emitLine(category, type, type == QtCriticalMsg ? QStringLiteral("Error: \u274C ") + text : text);
 }
 
-[[maybe_unused]] const bool platformLinesRouted = (setPlatformLogSink(&platformLine), true);
+const struct PlatformLinesRouted
+{
+    PlatformLinesRouted() { setPlatformLogSink(&platformLine); }
+} platformLinesRouted;
 
 } // namespace
 
