@@ -46,10 +46,10 @@ using Clock = std::chrono::steady_clock;
 void openEverything(DPurchasedCourseVideosController &controller, CourseTreeModel &tree)
 {
     for (int row = 0; row < tree.count(); ++row) {
-        const auto kind = tree.kindAt(row);
-        const bool closed = !tree.data(tree.index(row), CourseTreeModel::ExpandedRole).toBool();
-        if ((kind == CourseTreeModel::Kind::Chapter || kind == CourseTreeModel::Kind::Group) && closed)
-            controller.activateRow(row);
+        const int key = tree.keyAt(row);
+        const auto kind = tree.kind(key);
+        if ((kind == CourseTreeModel::Kind::Chapter || kind == CourseTreeModel::Kind::Group) && !tree.isExpanded(key))
+            controller.activateItem(key);
     }
 }
 

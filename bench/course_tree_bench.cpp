@@ -29,12 +29,33 @@ std::vector<ContentModel> largeCourse()
     return chapters.takeValue();
 }
 
-void openAll(std::vector<ContentItem> &items)
+// Every chapter and group opened, from the last to the first: those inside a
+// closed chapter change no row, so each chapter's rows arrive in one insert.
+void openEverything(CourseTreeModel &tree, int keys)
 {
-    for (ContentItem &item : items) {
-        item.isOpen = true;
-        openAll(item.sub_items);
+    for (int key = keys - 1; key >= 0; --key) {
+        const auto kind = tree.kind(key);
+        if ((kind == CourseTreeModel::Kind::Chapter || kind == CourseTreeModel::Kind::Group) && !tree.isExpanded(key))
+            tree.toggleExpanded(key);
     }
+}
+
+int keyCount(const std::vector<ContentModel> &chapters)
+{
+    int keys = 0;
+    const auto count = [&](const auto &self, const std::vector<ContentItem> &items) -> void {
+        for (const ContentItem &item : items) {
+            ++keys;
+            if (kindOfItem(item) == CourseTreeModel::Kind::Group)
+                self(self, item.sub_items);
+        }
+    };
+    for (const ContentModel &chapter : chapters) {
+        ++keys;
+        if (chapter.items)
+            count(count, *chapter.items);
+    }
+    return keys;
 }
 
 void BM_LargeCourseReply(benchmark::State &state)
@@ -52,18 +73,46 @@ BENCHMARK(BM_LargeCourseReply)->Unit(benchmark::kMillisecond);
 void BM_LargeCourseTreeBuild(benchmark::State &state)
 {
     std::vector<ContentModel> chapters = largeCourse();
-    for (ContentModel &chapter : chapters) {
-        chapter.isExpanded = true;
-        if (chapter.items)
-            openAll(*chapter.items);
-    }
+    const int keys = keyCount(chapters);
     CourseTreeModel tree(chapters);
     for (auto _ : state) {
-        tree.rebuild();
+        tree.reset();
+        openEverything(tree, keys);
         benchmark::DoNotOptimize(tree.count());
     }
     state.counters["rows"] = tree.count();
 }
 BENCHMARK(BM_LargeCourseTreeBuild)->Unit(benchmark::kMillisecond);
+
+// One key typed into the tree's search, as a student types "lesson 42" and
+// clears it: from every lesson matching to a hundred or so. The titles are
+// folded at the first search of a course, measured apart.
+void BM_LargeCourseSearchKey(benchmark::State &state)
+{
+    std::vector<ContentModel> chapters = largeCourse();
+    CourseTreeModel tree(chapters);
+    tree.reset();
+    const QString typed = QStringLiteral("lesson 42");
+    qsizetype length = 0;
+    for (auto _ : state) {
+        length = length == typed.size() ? 0 : length + 1;
+        tree.setFilter(typed.left(length));
+        benchmark::DoNotOptimize(tree.count());
+    }
+}
+BENCHMARK(BM_LargeCourseSearchKey)->Unit(benchmark::kMillisecond);
+
+void BM_LargeCourseFirstSearch(benchmark::State &state)
+{
+    std::vector<ContentModel> chapters = largeCourse();
+    CourseTreeModel tree(chapters);
+    for (auto _ : state) {
+        tree.reset(); // forgets the folded titles
+        tree.setFilter(QStringLiteral("l"));
+        benchmark::DoNotOptimize(tree.count());
+        tree.setFilter(QString());
+    }
+}
+BENCHMARK(BM_LargeCourseFirstSearch)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -32,12 +32,12 @@ check sign-in
 
 open_client en 501234567
 check home
-# The banner's button opens the purchased courses, the first card its course;
-# the lesson plays.
+# The banner's button opens the purchased courses, the first card (after the
+# back button and the search) its course; the lesson plays.
 sleep 2
 keys Tab Return
 sleep 2.5
-keys Tab Tab Return
+keys Tab Tab Tab Return
 check course
 
 close_client

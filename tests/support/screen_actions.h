@@ -96,4 +96,11 @@ inline void clickCentre(QmlFixture &view, QQuickItem *item)
     QTest::mouseRelease(view.window.get(), Qt::LeftButton, {}, centreOf(item));
 }
 
+// Typed key by key into whatever has the keyboard (ASCII).
+inline void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar character : text)
+        QTest::keyClick(window, character.toLatin1());
+}
+
 } // namespace merdiva::test

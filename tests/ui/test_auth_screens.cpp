@@ -15,6 +15,7 @@
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/qtest_std_string.h"
+#include "support/screen_actions.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -137,11 +138,7 @@ public:
     }
 
     // Typed key by key (ASCII).
-    void type(const QString &text) const
-    {
-        for (const QChar character : text)
-            QTest::keyClick(window.get(), character.toLatin1());
-    }
+    void type(const QString &text) const { typeText(window.get(), text); }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) const { QTest::keyClick(window.get(), key, modifiers); }
 
     // The mouse pointer's shape while it rests on the item.

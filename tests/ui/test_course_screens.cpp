@@ -466,6 +466,45 @@ private Q_SLOTS:
             Json::parse(m_platform->apiRequests("POST", "courses/105/toggle")[0].body).at("item"), Json("session_id"));
     }
 
+    // The search above the tree keeps the lessons whose title holds what is
+    // typed, with the chapters and groups above them; the keyboard goes on
+    // into the filtered tree and plays what it shows; Escape brings every row
+    // back, and a search that finds nothing says so.
+    void theSearchFiltersTheTreeAndEscapeClearsIt()
+    {
+        m_platform->scriptApi("GET", "courses/105/content", Reply { .body = kContent });
+        showCourse(QStringLiteral("en"));
+        QTRY_COMPARE(controller().currentVideoUrl(), QStringLiteral("http://v/22.m3u8"));
+        QWindow *window = m_view->window.get();
+        tabTo("lessonSearchInput");
+        typeText(window, QStringLiteral("NEWTON"));
+        QTRY_COMPARE(controller().tree()->count(), 4);
+        QStringList shown;
+        for (int row = 0; row < 4; ++row)
+            shown.append(treeRow(row)->property("title").toString()
+                + (treeRow(row)->property("isMatch").toBool() ? QStringLiteral("*") : QString()));
+        QCOMPARE(shown, (QStringList { "Motion", QStringLiteral("تفاصيل الدرس"), "Speed", "Newton*" }));
+
+        QTest::keyClick(window, Qt::Key_Down);
+        QTRY_VERIFY(find("courseTree")->hasActiveFocus());
+        while (find("courseTree")->property("currentIndex").toInt() < 3)
+            QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(controller().currentVideoUrl(), QStringLiteral("http://v/23.m3u8"));
+
+        tabTo("lessonSearchInput");
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(controller().tree()->count(), 6);
+        QCOMPARE(find("lessonSearch")->property("text").toString(), QString());
+
+        typeText(window, QStringLiteral("quantum"));
+        QTRY_COMPARE(controller().tree()->count(), 0);
+        QVERIFY(find("noLessonMatches")->isVisible());
+        QVERIFY(!find("noContent")->isVisible());
+        QCOMPARE(
+            find("noLessonMatches")->property("text").toString(), QStringLiteral("No lesson matches your search."));
+    }
+
     // From the picture, which a tap gives the keyboard, Tab goes on into the
     // player's controls and Shift+Tab back to the lessons.
     void fromThePictureTabGoesIntoThePlayersControls()
@@ -635,7 +674,7 @@ private Q_SLOTS:
         if (request == QLatin1String("profile"))
             (void)runTask(registry().find<SharedRemoteDatasources>().getUserDataDesktop());
         else if (request == QLatin1String("read badge"))
-            controller().toggleReadAt(3); // what the badge's click does ("Live")
+            controller().toggleReadOfItem(treeRow(3)->property("key").toInt()); // what the badge's click does ("Live")
         if (request == QLatin1String("read badge"))
             QTRY_COMPARE(m_platform->apiRequests("POST", "courses/105/toggle").size(), std::size_t(1));
         // (A grid's own list was asked for when it opened.)

@@ -14,6 +14,7 @@
 #include "features/home/d_nav_controller.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
+#include "support/screen_actions.h"
 
 #include <QAccessible>
 #include <QQmlEngine>
@@ -224,11 +225,7 @@ private:
         return name == translate(QStringLiteral("phone")) || name == translate(QStringLiteral("متابعة"));
     }
 
-    void type(const QString &text) const
-    {
-        for (const QChar character : text)
-            QTest::keyClick(m_window.get(), character.toLatin1());
-    }
+    void type(const QString &text) const { typeText(m_window.get(), text); }
 
     // Tab until the control of that accessible name has the keyboard.
     QQuickItem *tabToName(const QString &name)

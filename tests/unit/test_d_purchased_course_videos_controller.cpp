@@ -97,11 +97,12 @@ QStringList rowsOf(const CourseTreeModel &tree)
     return rows;
 }
 
-int rowTitled(const CourseTreeModel &tree, const QString &title)
+// The tree key of the visible row titled `title`.
+int keyTitled(const CourseTreeModel &tree, const QString &title)
 {
     for (int row = 0; row < tree.count(); ++row)
         if (tree.index(row).data(CourseTreeModel::TitleRole).toString() == title)
-            return row;
+            return tree.keyAt(row);
     qFatal("no row titled %s", qUtf8Printable(title));
 }
 
@@ -137,16 +138,7 @@ private Q_SLOTS:
         QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(33));
         QCOMPARE(controller.currentVideoUrl(), QStringLiteral("http://v/33.m3u8"));
 
-        const auto &chapters = controller.courseContent();
-        QCOMPARE(chapters.size(), std::size_t(3));
-        QVERIFY(!chapters[0].isExpanded);
-        QVERIFY(!chapters[1].isExpanded);
-        QVERIFY(chapters[2].isExpanded);
-        const auto &items = *chapters[2].items;
-        QVERIFY(!items[0].isOpen); // the empty group before it
-        QVERIFY(items[1].isOpen);
-        QVERIFY(items[1].sub_items[0].isOpen);
-        QVERIFY(!items[1].sub_items[0].sub_items[0].isOpen); // the video itself
+        QCOMPARE(controller.courseContent().size(), std::size_t(3));
         QCOMPARE(rowsOf(*controller.tree()),
             (QStringList { "chapter:C1:-1", "chapter:C2:-1", "chapter:C3:-1", "emptyGroup:G30:0", "group:G31:0",
                 "group:تفاصيل الدرس:1", "lesson:L33:2", "lesson:L34:2", "lesson:L35:0" }));
@@ -170,8 +162,6 @@ private Q_SLOTS:
         QCOMPARE(controller.selectedLessonId(), std::nullopt);
         QCOMPARE(controller.currentVideoUrl(), QString());
         QCOMPARE(rowsOf(*controller.tree()), (QStringList { "chapter:C1:-1", "chapter:C2:-1" }));
-        for (const ContentModel &chapter : controller.courseContent())
-            QVERIFY(!chapter.isExpanded);
     }
 
     void anEmptyLinkIsSkippedAndEmptiesThePaneWhenClicked()
@@ -183,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(12));
 
         QSignalSpy urls(&controller, &DPurchasedCourseVideosController::currentVideoUrlChanged);
-        controller.activateRow(rowTitled(*controller.tree(), QStringLiteral("L11")));
+        controller.activateItem(keyTitled(*controller.tree(), QStringLiteral("L11")));
         QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(11));
         QCOMPARE(controller.currentVideoUrl(), QString());
         QCOMPARE(urls.size(), 1);
@@ -214,9 +204,9 @@ private Q_SLOTS:
         auto &controller = open(purchaseOf(102));
         QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(12));
         // Another lesson first, so that every row is a change.
-        controller.activateRow(rowTitled(*controller.tree(), QStringLiteral("L14")));
+        controller.activateItem(keyTitled(*controller.tree(), QStringLiteral("L14")));
         QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(14));
-        controller.activateRow(rowTitled(*controller.tree(), title));
+        controller.activateItem(keyTitled(*controller.tree(), title));
         QTRY_VERIFY(!controller.isSelecting());
         QCOMPARE(controller.paneNotice(), notice);
         QCOMPARE(controller.currentVideoUrl().isEmpty(), !notice.isEmpty());
@@ -283,8 +273,9 @@ private Q_SLOTS:
         QCOMPARE(controller.nextLessonCountdown(), 0);
         QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(22));
         QCOMPARE(controller.currentVideoUrl(), QStringLiteral("http://v/22.m3u8"));
-        QVERIFY(controller.courseContent()[1].isExpanded);
-        QVERIFY(controller.courseContent()[1].items->at(0).isOpen);
+        QCOMPARE(rowsOf(*controller.tree()),
+            (QStringList { "chapter:C1:-1", "lesson:L11:0", "lesson:L12:0", "chapter:C2:-1", "group:G20:0",
+                "lesson:L21:1", "lesson:L22:1" }));
         QVERIFY(!controller.hasNextLesson());
         QVERIFY(controller.hasPreviousLesson());
         // The last lesson is marked read and offers nothing; back on the
@@ -307,11 +298,11 @@ private Q_SLOTS:
         auto &controller = open(purchaseOf(102));
         QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(11));
 
-        const int second = rowTitled(*controller.tree(), QStringLiteral("L12"));
-        const int first = rowTitled(*controller.tree(), QStringLiteral("L11"));
-        controller.activateRow(second);
+        const int second = keyTitled(*controller.tree(), QStringLiteral("L12"));
+        const int first = keyTitled(*controller.tree(), QStringLiteral("L11"));
+        controller.activateItem(second);
         QVERIFY(controller.isSelecting());
-        controller.activateRow(first);
+        controller.activateItem(first);
         QTRY_VERIFY(!controller.isSelecting());
         QCOMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(12));
         QCOMPARE(controller.currentVideoUrl(), QStringLiteral("http://v/12.m3u8"));
@@ -549,7 +540,7 @@ private Q_SLOTS:
         QSignalSpy resets(&tree, &QAbstractItemModel::modelReset);
 
         // The third chapter closes with its two open groups: six rows in one go.
-        tree.toggleExpanded(2);
+        tree.toggleExpanded(tree.keyAt(2));
         QCOMPARE(removed.size(), 1);
         QCOMPARE(removed[0][1].toInt(), 3);
         QCOMPARE(removed[0][2].toInt(), 8);
@@ -557,20 +548,21 @@ private Q_SLOTS:
         QVERIFY(tree.index(2).data(CourseTreeModel::LastInChapterRole).toBool());
 
         // Opened again, the groups are still open: the same rows come back at once.
-        tree.toggleExpanded(2);
+        tree.toggleExpanded(tree.keyAt(2));
         QCOMPARE(inserted.size(), 1);
         QCOMPARE(tree.count(), 9);
         QVERIFY(!tree.index(2).data(CourseTreeModel::LastInChapterRole).toBool());
         QVERIFY(tree.index(8).data(CourseTreeModel::LastInChapterRole).toBool());
 
         // A group closes its own rows only.
-        tree.toggleExpanded(4);
+        const int g31 = tree.keyAt(4);
+        tree.toggleExpanded(g31);
         QCOMPARE(removed.size(), 2);
         QCOMPARE(rowsOf(tree),
             (QStringList { "chapter:C1:-1", "chapter:C2:-1", "chapter:C3:-1", "emptyGroup:G30:0", "group:G31:0",
                 "lesson:L35:0" }));
-        QVERIFY(!controller.courseContent()[2].items->at(1).isOpen);
-        QVERIFY(controller.courseContent()[2].items->at(1).sub_items[0].isOpen);
+        QVERIFY(!tree.isExpanded(g31));
+        QVERIFY(tree.isExpanded(g31 + 1)); // the untitled group inside it stays open
         QCOMPARE(resets.size(), 0);
 
         // The keyboard passes over the empty group.

@@ -184,4 +184,138 @@ void HiveServices::removeLessonPositions()
     removeLater(kLessonPositionsKey);
 }
 
+// {student: {"last": {...}, "courses": {course id: {"lesson": id, "read": n, "total": n}}}}
+QJsonObject HiveServices::studyRecords() const
+{
+    return positionsOf(readText(kStudyRecordsKey));
+}
+
+void HiveServices::writeStudyRecords(const QJsonObject &records)
+{
+    const QString text = QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact));
+    tryWrite(kStudyRecordsKey, [this, &text] { m_box->write(QString::fromLatin1(kStudyRecordsKey), text); });
+}
+
+namespace {
+
+QString courseKey(std::int64_t courseId)
+{
+    return QString::number(courseId);
+}
+
+// Ids are kept as text: a double would round those beyond 2^53.
+std::optional<std::int64_t> idIn(const QJsonValue &value)
+{
+    bool ok = false;
+    const std::int64_t id = value.toString().toLongLong(&ok);
+    return ok ? std::optional<std::int64_t>(id) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<HiveServices::LastLesson> HiveServices::getLastLesson(const QString &student) const
+{
+    const QJsonObject last = studyRecords().value(student).toObject().value(QLatin1String("last")).toObject();
+    const std::optional<std::int64_t> course = idIn(last.value(QLatin1String("course")));
+    const std::optional<std::int64_t> lesson = idIn(last.value(QLatin1String("lesson")));
+    const QString videoUrl = last.value(QLatin1String("videoUrl")).toString();
+    if (!course || !lesson || videoUrl.isEmpty())
+        return std::nullopt;
+    return LastLesson { .courseId = *course,
+        .courseTitle = last.value(QLatin1String("courseTitle")).toString(),
+        .lessonId = *lesson,
+        .lessonTitle = last.value(QLatin1String("lessonTitle")).toString(),
+        .videoUrl = videoUrl,
+        .duration = last.value(QLatin1String("duration")).toDouble() };
+}
+
+void HiveServices::setLastLesson(const QString &student, const LastLesson &lesson)
+{
+    QJsonObject all = studyRecords();
+    QJsonObject mine = all.value(student).toObject();
+    const QJsonObject before = mine.value(QLatin1String("last")).toObject();
+    // The same lesson again keeps the length the player learnt.
+    const double duration = lesson.duration > 0 ? lesson.duration
+        : before.value(QLatin1String("videoUrl")).toString() == lesson.videoUrl
+        ? before.value(QLatin1String("duration")).toDouble()
+        : 0;
+    mine.insert(QLatin1String("last"),
+        QJsonObject { { QLatin1String("course"), courseKey(lesson.courseId) },
+            { QLatin1String("courseTitle"), lesson.courseTitle },
+            { QLatin1String("lesson"), QString::number(lesson.lessonId) },
+            { QLatin1String("lessonTitle"), lesson.lessonTitle }, { QLatin1String("videoUrl"), lesson.videoUrl },
+            { QLatin1String("duration"), duration } });
+    QJsonObject courses = mine.value(QLatin1String("courses")).toObject();
+    QJsonObject course = courses.value(courseKey(lesson.courseId)).toObject();
+    course.insert(QLatin1String("lesson"), QString::number(lesson.lessonId));
+    courses.insert(courseKey(lesson.courseId), course);
+    mine.insert(QLatin1String("courses"), courses);
+    all.insert(student, mine);
+    writeStudyRecords(all);
+}
+
+void HiveServices::setLastLessonDuration(const QString &student, const QString &videoUrl, double seconds)
+{
+    QJsonObject all = studyRecords();
+    QJsonObject mine = all.value(student).toObject();
+    QJsonObject last = mine.value(QLatin1String("last")).toObject();
+    if (seconds <= 0 || last.value(QLatin1String("videoUrl")).toString() != videoUrl
+        || last.value(QLatin1String("duration")).toDouble() == seconds)
+        return;
+    last.insert(QLatin1String("duration"), seconds);
+    mine.insert(QLatin1String("last"), last);
+    all.insert(student, mine);
+    writeStudyRecords(all);
+}
+
+std::optional<std::int64_t> HiveServices::getLastLessonOf(const QString &student, std::int64_t courseId) const
+{
+    return idIn(studyRecords()
+                    .value(student)
+                    .toObject()
+                    .value(QLatin1String("courses"))
+                    .toObject()
+                    .value(courseKey(courseId))
+                    .toObject()
+                    .value(QLatin1String("lesson")));
+}
+
+std::optional<HiveServices::CourseProgress> HiveServices::getCourseProgress(
+    const QString &student, std::int64_t courseId) const
+{
+    const QJsonObject course = studyRecords()
+                                   .value(student)
+                                   .toObject()
+                                   .value(QLatin1String("courses"))
+                                   .toObject()
+                                   .value(courseKey(courseId))
+                                   .toObject();
+    const QJsonValue read = course.value(QLatin1String("read"));
+    const QJsonValue total = course.value(QLatin1String("total"));
+    if (!read.isDouble() || !total.isDouble())
+        return std::nullopt;
+    return CourseProgress { read.toInt(), total.toInt() };
+}
+
+void HiveServices::setCourseProgress(const QString &student, std::int64_t courseId, CourseProgress progress)
+{
+    if (getCourseProgress(student, courseId) == progress)
+        return;
+    QJsonObject all = studyRecords();
+    QJsonObject mine = all.value(student).toObject();
+    QJsonObject courses = mine.value(QLatin1String("courses")).toObject();
+    QJsonObject course = courses.value(courseKey(courseId)).toObject();
+    course.insert(QLatin1String("read"), progress.read);
+    course.insert(QLatin1String("total"), progress.total);
+    courses.insert(courseKey(courseId), course);
+    mine.insert(QLatin1String("courses"), courses);
+    all.insert(student, mine);
+    writeStudyRecords(all);
+}
+
+void HiveServices::removeStudyRecords()
+{
+    removeLater(kStudyRecordsKey);
+}
+
 } // namespace merdiva

@@ -3,9 +3,11 @@
 #include "key_value_box.h"
 #include "platform/token_protection.h"
 
+#include <QJsonObject>
 #include <QSet>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +24,31 @@ public:
     static constexpr const char *kDarkModeKey = "is-dark-mode";
     static constexpr const char *kAllowNotificationKey = "allow-notification-to-app";
     static constexpr const char *kLessonPositionsKey = "lesson-positions";
+    static constexpr const char *kStudyRecordsKey = "study-records";
+
+    // The lesson a student studied last, to continue from on the home.
+    struct LastLesson
+    {
+        std::int64_t courseId = 0;
+        QString courseTitle;
+        std::int64_t lessonId = 0;
+        QString lessonTitle;
+        // The key of its position (getLessonPosition).
+        QString videoUrl;
+        // Seconds; 0 until the player has learnt it.
+        double duration = 0;
+
+        friend bool operator==(const LastLesson &, const LastLesson &) = default;
+    };
+
+    // How much of a course is read, as its content showed it last.
+    struct CourseProgress
+    {
+        int read = 0;
+        int total = 0;
+
+        friend bool operator==(const CourseProgress &, const CourseProgress &) = default;
+    };
 
     // Opens the box in `folder`; throws StoreError when it cannot.
     // `currentLanguage` reports the locale in use (empty when none is).
@@ -52,6 +79,19 @@ public:
     // Forgets every student's positions (at sign-out).
     void removeLessonPositions();
 
+    // A student's study records, beside the positions and like them written
+    // when they can be (a failure is logged) and forgotten at sign-out.
+    [[nodiscard]] std::optional<LastLesson> getLastLesson(const QString &student) const;
+    // Also the course's last lesson (getLastLessonOf).
+    void setLastLesson(const QString &student, const LastLesson &lesson);
+    // The player learnt the length of the lesson with `videoUrl`: kept when it is the last one.
+    void setLastLessonDuration(const QString &student, const QString &videoUrl, double seconds);
+    [[nodiscard]] std::optional<std::int64_t> getLastLessonOf(const QString &student, std::int64_t courseId) const;
+    [[nodiscard]] std::optional<CourseProgress> getCourseProgress(const QString &student, std::int64_t courseId) const;
+    void setCourseProgress(const QString &student, std::int64_t courseId, CourseProgress progress);
+    // Forgets every student's study records (at sign-out).
+    void removeStudyRecords();
+
 private:
     // The stored value; nothing when absent or when the store cannot be read.
     [[nodiscard]] std::optional<KeyValueBox::Value> readStored(const char *key) const;
@@ -61,6 +101,9 @@ private:
     // Writes that the student's work does not depend on: a failure is logged.
     bool tryWrite(const char *key, const std::function<void()> &write);
     void removeLater(const char *key);
+    // The study records of every student, and their writing.
+    [[nodiscard]] QJsonObject studyRecords() const;
+    void writeStudyRecords(const QJsonObject &records);
 
     std::unique_ptr<KeyValueBox> m_box;
     std::unique_ptr<TokenProtection> m_protection;

@@ -1,5 +1,8 @@
 #include "date_format.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/services/translations.h"
 
 #include <QDateTime>
@@ -22,6 +25,17 @@ QString timeStampToDateHour(qint64 milliseconds, const QString &language)
 QString timeStampToDateHour(qint64 milliseconds)
 {
     return timeStampToDateHour(milliseconds, currentLanguage());
+}
+
+QString videoClock(double seconds)
+{
+    const auto total = qint64(std::max(0.0, std::floor(seconds)));
+    const qint64 hours = total / 3600;
+    const qint64 minutes = total / 60 % 60;
+    const QString clock = QStringLiteral("%1:%2")
+                              .arg(minutes, hours > 0 ? 2 : 1, 10, QLatin1Char('0'))
+                              .arg(total % 60, 2, 10, QLatin1Char('0'));
+    return hours > 0 ? QString::number(hours) + QLatin1Char(':') + clock : clock;
 }
 
 } // namespace merdiva

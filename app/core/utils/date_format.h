@@ -13,4 +13,7 @@ namespace merdiva {
 // The same in the interface language.
 [[nodiscard]] QString timeStampToDateHour(qint64 milliseconds);
 
+// A place in a video as a clock: "12:40", "1:02:05" (whole seconds, none below 0).
+[[nodiscard]] QString videoClock(double seconds);
+
 } // namespace merdiva

@@ -43,6 +43,8 @@ GridView {
         required property int index
         required property string title
         required property string image
+        required property int readCount
+        required property int readableCount
 
         width: grid.cellWidth
         height: grid.cellHeight
@@ -64,6 +66,8 @@ GridView {
                 focus: true
                 title: cell.title
                 image: cell.image
+                readCount: cell.readCount
+                readableCount: cell.readableCount
                 onClicked: grid.cards.openCourse(cell.index)
             }
         }

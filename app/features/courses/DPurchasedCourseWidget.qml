@@ -10,6 +10,9 @@ ActivatableItem {
 
     property string title
     property string image
+    // How much of the course is read; negative while unknown.
+    property int readCount: -1
+    property int readableCount: -1
     readonly property bool isHovered: hovered
     signal clicked()
 
@@ -84,6 +87,30 @@ ActivatableItem {
                     color: "white"
                     size: Math.min(56, parent.height / 2)
                 }
+            }
+        }
+
+        // Over the picture's foot, where the title keeps its room.
+        Rectangle {
+            anchors.left: pictureArea.left
+            anchors.right: pictureArea.right
+            anchors.bottom: pictureArea.bottom
+            height: cardProgress.height + 16
+            visible: cardProgress.visible
+            color: Qt.rgba(0, 0, 0, 0.55)
+
+            ReadProgress {
+                id: cardProgress
+                objectName: "courseProgress"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                read: card.readCount
+                total: card.readableCount
+                textColor: "white"
+                barColor: "white"
             }
         }
 

@@ -20,6 +20,15 @@ AppScreen {
         centerTitle: true
     }
 
+    CourseSearchField {
+        id: search
+        objectName: "courseSearch"
+        anchors.top: bar.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 2 * Design.w(48), 480)
+        cards: DHomeController.purchasedCourses
+    }
+
     LoadingAnimation {
         objectName: "coursesLoading"
         anchors.centerIn: body
@@ -29,7 +38,7 @@ AppScreen {
     CourseGrid {
         id: body
         objectName: "courseGrid"
-        anchors.top: bar.bottom
+        anchors.top: search.visible ? search.bottom : bar.bottom
         anchors.bottom: parent.bottom
         width: parent.width
         visible: !DHomeController.isLoading
@@ -42,10 +51,16 @@ AppScreen {
         objectName: "coursesNotice"
         anchors.centerIn: body
         visible: !DHomeController.isLoading && body.count === 0
-        message: DHomeController.purchasesFailed ? "listLoadFailed" : "noPurchasedCourses"
-        actionLabel: DHomeController.purchasesFailed ? "retry" : "browseFreeCourses"
+        // Courses there are, but none holds what is searched for.
+        readonly property bool noMatch: body.cards.total > 0
+        message: noMatch ? "noCourseMatches" : DHomeController.purchasesFailed ? "listLoadFailed" : "noPurchasedCourses"
+        actionLabel: noMatch ? "" : DHomeController.purchasesFailed ? "retry" : "browseFreeCourses"
         onAction: DHomeController.purchasesFailed ? DHomeController.retryPurchasedCourses() : DNavController.openFreeCourses()
     }
 
-    Component.onCompleted: DHomeController.loadPurchasedCoursesIfEmpty()
+    onVisibleChanged: if (visible) DHomeController.refreshStudyRecords()
+    Component.onCompleted: {
+        DHomeController.loadPurchasedCoursesIfEmpty()
+        DHomeController.refreshStudyRecords()
+    }
 }

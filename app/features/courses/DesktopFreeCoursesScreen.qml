@@ -21,6 +21,15 @@ AppScreen {
         centerTitle: true
     }
 
+    CourseSearchField {
+        id: search
+        objectName: "courseSearch"
+        anchors.top: bar.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 2 * Design.w(48), 480)
+        cards: SharedCoursesController.freeCourses
+    }
+
     LoadingAnimation {
         objectName: "coursesLoading"
         anchors.centerIn: body
@@ -30,7 +39,7 @@ AppScreen {
     CourseGrid {
         id: body
         objectName: "courseGrid"
-        anchors.top: bar.bottom
+        anchors.top: search.visible ? search.bottom : bar.bottom
         anchors.bottom: parent.bottom
         width: parent.width
         visible: !DHomeController.isLoading
@@ -41,8 +50,10 @@ AppScreen {
         objectName: "coursesNotice"
         anchors.centerIn: body
         visible: !DHomeController.isLoading && body.count === 0
-        message: SharedCoursesController.freeCoursesFailed ? "listLoadFailed" : "noFreeCourses"
-        actionLabel: SharedCoursesController.freeCoursesFailed ? "retry" : ""
+        // Courses there are, but none holds what is searched for.
+        readonly property bool noMatch: body.cards.total > 0
+        message: noMatch ? "noCourseMatches" : SharedCoursesController.freeCoursesFailed ? "listLoadFailed" : "noFreeCourses"
+        actionLabel: !noMatch && SharedCoursesController.freeCoursesFailed ? "retry" : ""
         onAction: SharedCoursesController.retryFreeCourses()
     }
 

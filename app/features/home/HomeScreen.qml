@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic
 import Merdiva
 import Merdiva.Design
 
-// The home page: the banner that leads to the purchased courses, then the
-// shortcut cards to the free courses and to the contact sheet.
+// The home page: the banner that leads to the purchased courses, the lesson
+// to continue from, then the shortcut cards to the free courses and to the
+// contact sheet.
 Flickable {
     id: page
     objectName: "homeScreen"
@@ -13,6 +14,10 @@ Flickable {
     contentHeight: content.height + 2 * Design.h(25)
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: AppScrollBar {}
+
+    // Back from a lesson, the last one and its place are read again.
+    onVisibleChanged: if (visible) DHomeController.refreshStudyRecords()
+    Component.onCompleted: DHomeController.refreshStudyRecords()
 
     Column {
         id: content
@@ -76,6 +81,16 @@ Flickable {
         }
 
         Item { width: 1; height: Design.h(20) }
+
+        ContinueLessonCard {
+            id: continueCard
+            objectName: "continueLessonCard"
+            width: parent.width
+            lesson: DHomeController.lastLesson
+            onActivated: DHomeController.continueLastLesson()
+        }
+
+        Item { width: 1; height: continueCard.visible ? Design.h(20) : 0 }
 
         // The cards 10 width-scaled apart in a line and 10 apart between
         // lines: a Flow has one spacing for both, so each card brings the two

@@ -9,6 +9,7 @@
 #include "core/utils/toast_utils.h"
 #include "d_home_datasource.h"
 #include "di/service_registry.h"
+#include "features/session/current_user_controller.h"
 #include "features/session/notifications_controller.h"
 
 #include <QPointer>
@@ -23,6 +24,46 @@ DHomeController::DHomeController(HiveServices &hive, DHomeDatasource &datasource
     , m_purchasedCourses(this)
     , m_notifications(this)
 {
+    m_purchasedCourses.setProgressSource([this](std::int64_t courseId) {
+        const QString student = registry().find<CurrentUserController>().studentKey();
+        return student.isEmpty() ? std::nullopt : m_hive.getCourseProgress(student, courseId);
+    });
+}
+
+void DHomeController::refreshStudyRecords()
+{
+    const QString student = registry().find<CurrentUserController>().studentKey();
+    m_last = student.isEmpty() ? std::nullopt : m_hive.getLastLesson(student);
+    QVariantMap shown;
+    if (m_last) {
+        const double position = m_hive.getLessonPosition(student, m_last->videoUrl).value_or(0);
+        shown = { { QStringLiteral("courseTitle"), m_last->courseTitle },
+            { QStringLiteral("lessonTitle"), m_last->lessonTitle },
+            { QStringLiteral("place"),
+                m_last->duration > 0 ? videoClock(position) + QStringLiteral(" / ") + videoClock(m_last->duration)
+                                     : videoClock(position) } };
+    }
+    m_purchasedCourses.refreshProgress();
+    if (shown != m_lastLesson) {
+        m_lastLesson = shown;
+        Q_EMIT studyRecordsChanged();
+    }
+}
+
+void DHomeController::continueLastLesson()
+{
+    if (!m_last)
+        return;
+    const auto &purchases = m_purchasedCourses.purchases();
+    const auto bought = std::find_if(purchases.begin(), purchases.end(), [&](const PurchaseCourseModel &purchase) {
+        return purchase.webinar && purchase.webinar->id == m_last->courseId;
+    });
+    // A free course has no purchase: its card opens it as this does.
+    const PurchaseCourseModel purchase = bought != purchases.end()
+        ? *bought
+        : PurchaseCourseModel::fromJson(
+            Json { { "webinar", { { "id", m_last->courseId }, { "title", m_last->courseTitle.toStdString() } } } });
+    registry().find<Navigator>().push(PurchaseListModel::kCourseRoute, QVariant::fromValue(purchase));
 }
 
 void DHomeController::onInit()

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/services/hive_services.h"
 #include "di/controller.h"
 #include "di/qml_singleton.h"
 #include "features/courses/purchase_list_model.h"
 #include "notification_list_model.h"
 
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
@@ -14,7 +16,6 @@ class QQmlEngine;
 namespace merdiva {
 
 class DHomeDatasource;
-class HiveServices;
 
 // What the desktop home shows of the signed-in user: the purchased courses,
 // the notifications (unread first) and the busy flag of the purchases fetch.
@@ -30,6 +31,9 @@ class DHomeController : public Controller
     // The last fetch of each list failed: its screen says so and offers to try again.
     Q_PROPERTY(bool purchasesFailed READ purchasesFailed NOTIFY loadFailuresChanged)
     Q_PROPERTY(bool notificationsFailed READ notificationsFailed NOTIFY loadFailuresChanged)
+    // The lesson the student studied last: {courseTitle, lessonTitle, place
+    // ("12:40 / 23:00", or "12:40" while its length is unknown)}; empty when none.
+    Q_PROPERTY(QVariantMap lastLesson READ lastLesson NOTIFY studyRecordsChanged)
 
 public:
     static inline const QString kDetailsSheet = QStringLiteral("NotificationDetailsSheet");
@@ -61,9 +65,17 @@ public:
     // for), then the details sheet shows the notification as it was.
     Q_INVOKABLE void openNotification(int row);
 
+    [[nodiscard]] QVariantMap lastLesson() const { return m_lastLesson; }
+    // The last lesson and the purchased cards' progress read again from the
+    // settings store (when the home shows, after a lesson).
+    Q_INVOKABLE void refreshStudyRecords();
+    // Opens the last lesson's course, which selects that lesson at its place.
+    Q_INVOKABLE void continueLastLesson();
+
 Q_SIGNALS:
     void isLoadingChanged();
     void loadFailuresChanged();
+    void studyRecordsChanged();
 
 private:
     QCoro::Task<> initialLoad();
@@ -78,6 +90,8 @@ private:
     bool m_isLoading = false;
     bool m_purchasesFailed = false;
     bool m_notificationsFailed = false;
+    QVariantMap m_lastLesson;
+    std::optional<HiveServices::LastLesson> m_last;
 };
 
 } // namespace merdiva

@@ -10,6 +10,7 @@ Item {
     id: row
 
     required property int index
+    required property int key
     required property string kind
     required property string title
     required property int depth
@@ -19,6 +20,7 @@ Item {
     required property bool isRead
     required property bool isSelected
     required property bool lastInChapter
+    required property bool isMatch
 
     // The row that the keyboard is on, while the list has the focus.
     property bool isCurrent: false
@@ -135,7 +137,8 @@ Item {
         anchors.rightMargin: row.cardMargin + row.cardPadding
         height: visible ? Math.max(tileContent.implicitHeight, 28) + 2 * 10 : 0
         radius: 10
-        color: "white"
+        // A lesson the search found.
+        color: row.isMatch ? "#FFF3D6" : "white"
         border.width: row.kind !== "lesson" ? 0 : row.isSelected ? 3 : 1.5
         border.color: row.isSelected ? Theme.primary
                                      : Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08)

@@ -12,13 +12,14 @@ AppScreen {
     required property DPurchasedCourseVideosController controller
     readonly property CourseTreeModel tree: controller?.tree ?? null
 
-    function activate(rowIndex) {
+    // `key` names the item in the tree, whatever row shows it.
+    function activate(key) {
         if (downloader.isDownloading)
             return
-        if (controller.isPdfLessonAt(rowIndex))
-            downloader.start(controller.linkAt(rowIndex), controller.titleAt(rowIndex))
+        if (controller.isPdfLesson(key))
+            downloader.start(controller.linkOf(key), controller.titleOf(key))
         else
-            controller.activateRow(rowIndex)
+            controller.activateItem(key)
     }
 
     function formatBytes(bytes) {
@@ -38,6 +39,14 @@ AppScreen {
         width: parent.width
         title: screen.controller?.courseTitle ?? ""
         centerTitle: true
+        actions: [
+            ReadProgress {
+                objectName: "courseHeaderProgress"
+                width: 160
+                read: screen.controller?.readCount ?? -1
+                total: screen.controller?.readableCount ?? -1
+            }
+        ]
     }
 
     PdfDownloader {
@@ -87,11 +96,48 @@ AppScreen {
                 visible: screen.controller?.isLoading ?? false
             }
 
+            readonly property bool searching: (screen.tree?.filter ?? "") !== ""
+
+            // Filters the tree by lesson title as the student types; Escape clears it.
+            CustomFormField {
+                id: lessonSearch
+                objectName: "lessonSearch"
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.topMargin: 12
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                visible: !(screen.controller?.isLoading ?? true) && ((screen.tree?.count ?? 0) > 0 || sidePane.searching)
+                hint: "searchLessons"
+                prefixIcon: "search"
+                input.objectName: "lessonSearchInput"
+                onTextChanged: if (screen.tree) screen.tree.filter = text
+                // The text input passes these keys on to the field.
+                Keys.onEscapePressed: event => {
+                    event.accepted = lessonSearch.text !== ""
+                    lessonSearch.text = ""
+                }
+                Keys.onDownPressed: list.forceActiveFocus()
+            }
+
+            Text {
+                objectName: "noLessonMatches"
+                anchors.centerIn: parent
+                width: parent.width - 32
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                visible: sidePane.searching && (screen.tree?.count ?? 0) === 0
+                text: Tr.t("noLessonMatches")
+                font.pixelSize: 16
+                color: "#DD000000"
+            }
+
             Text {
                 objectName: "noContent"
                 anchors.centerIn: parent
                 visible: !(screen.controller?.isLoading ?? true) && (screen.tree?.count ?? 0) === 0
-                         && !(screen.controller?.loadFailed ?? false)
+                         && !(screen.controller?.loadFailed ?? false) && !sidePane.searching
                 text: Tr.t(screen.controller?.contentNotice || "noContentAvailable")
                 font.pixelSize: 16
                 color: "#DD000000"
@@ -111,6 +157,7 @@ AppScreen {
                 id: list
                 objectName: "courseTree"
                 anchors.fill: parent
+                anchors.topMargin: lessonSearch.visible ? lessonSearch.y + lessonSearch.height : 0
                 // Inside the list, so that the first card's shadow shows.
                 topMargin: 8
                 visible: !(screen.controller?.isLoading ?? true) && (screen.tree?.count ?? 0) > 0
@@ -130,16 +177,21 @@ AppScreen {
                     listHasFocus: list.activeFocus
                     onActivated: {
                         list.currentIndex = index
-                        screen.activate(index)
+                        screen.activate(key)
                     }
-                    onReadToggled: screen.controller.toggleReadAt(index)
+                    onReadToggled: screen.controller.toggleReadOfItem(key)
                 }
 
                 Keys.onUpPressed: moveTo(screen.tree.nextFocusableRow(currentIndex, -1))
                 Keys.onDownPressed: moveTo(screen.tree.nextFocusableRow(currentIndex, 1))
-                Keys.onReturnPressed: screen.activate(currentIndex)
-                Keys.onEnterPressed: screen.activate(currentIndex)
-                Keys.onSpacePressed: screen.activate(currentIndex)
+                Keys.onReturnPressed: activateCurrent()
+                Keys.onEnterPressed: activateCurrent()
+                Keys.onSpacePressed: activateCurrent()
+
+                function activateCurrent() {
+                    if (currentIndex >= 0 && currentIndex < count)
+                        screen.activate(screen.tree.keyAt(currentIndex))
+                }
 
                 function moveTo(rowIndex) {
                     currentIndex = rowIndex
@@ -154,6 +206,14 @@ AppScreen {
                     const selected = screen.tree.selectedRow()
                     if (selected >= 0)
                         list.currentIndex = selected
+                }
+            }
+            // Other rows after a search: the keyboard goes to the selected
+            // lesson if it is among them, else to the first row.
+            Connections {
+                target: screen.tree
+                function onFilterChanged() {
+                    list.currentIndex = Math.max(0, screen.tree.selectedRow())
                 }
             }
         }

@@ -1,5 +1,8 @@
 #include "course_tree_model.h"
 
+#include "core/utils/search_text.h"
+
+#include <algorithm>
 #include <iterator>
 
 namespace merdiva {
@@ -21,9 +24,9 @@ QString kindName(CourseTreeModel::Kind kind)
     return QStringLiteral("lesson");
 }
 
-int levelOf(int depth)
+bool opens(CourseTreeModel::Kind kind)
 {
-    return depth + 1; // chapters (-1) at 0, their entries at 1, ...
+    return kind == CourseTreeModel::Kind::Chapter || kind == CourseTreeModel::Kind::Group;
 }
 
 } // namespace
@@ -50,7 +53,8 @@ QVariant CourseTreeModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Row &row = m_rows[std::size_t(index.row())];
+    const Key key = m_rows[std::size_t(index.row())];
+    const Node &row = node(key);
     const ContentModel &chapter = m_chapters[std::size_t(row.chapter)];
     const ContentItem *item = row.item;
     switch (role) {
@@ -67,7 +71,7 @@ QVariant CourseTreeModel::data(const QModelIndex &index, int role) const
     case DepthRole:
         return row.depth;
     case ExpandedRole:
-        return item != nullptr ? item->isOpen : chapter.isExpanded;
+        return isExpanded(key);
     case ItemIdRole:
         return item != nullptr && item->id ? QVariant::fromValue(qint64(*item->id)) : QVariant();
     case IsPdfRole:
@@ -80,6 +84,10 @@ QVariant CourseTreeModel::data(const QModelIndex &index, int role) const
         return row.kind == Kind::Lesson && m_selectedId && item->id == m_selectedId;
     case LastInChapterRole:
         return isLastInChapter(index.row());
+    case KeyRole:
+        return key;
+    case MatchRole:
+        return filtering() && m_matches[std::size_t(key)] != 0;
     default:
         return {};
     }
@@ -98,90 +106,205 @@ QHash<int, QByteArray> CourseTreeModel::roleNames() const
         { IsReadRole, "isRead" },
         { IsSelectedRole, "isSelected" },
         { LastInChapterRole, "lastInChapter" },
+        { KeyRole, "key" },
+        { MatchRole, "isMatch" },
     };
 }
 
-void CourseTreeModel::appendItemRows(std::vector<Row> &rows, int chapter, std::vector<ContentItem> &items, int depth)
+const CourseTreeModel::Node &CourseTreeModel::node(Key key) const
+{
+    if (key < 0 || key >= Key(m_nodes.size()))
+        qFatal("CourseTreeModel: no item %d", key);
+    return m_nodes[std::size_t(key)];
+}
+
+void CourseTreeModel::appendItemNodes(int chapter, std::vector<ContentItem> &items, int depth, Key parent)
 {
     for (ContentItem &item : items) {
+        const Key key = Key(m_nodes.size());
         const Kind kind = kindOfItem(item);
-        rows.push_back({ .kind = kind, .chapter = chapter, .item = &item, .depth = depth });
-        if (kind == Kind::Group && item.isOpen)
-            appendItemRows(rows, chapter, item.sub_items, depth + 1);
+        m_nodes.push_back({ .kind = kind, .chapter = chapter, .item = &item, .depth = depth, .parent = parent });
+        // Only a group shows entries; those of anything else are not part of the tree.
+        if (kind == Kind::Group)
+            appendItemNodes(chapter, item.sub_items, depth + 1, key);
+        m_nodes[std::size_t(key)].end = Key(m_nodes.size());
     }
 }
 
-void CourseTreeModel::appendChapterRows(std::vector<Row> &rows, int chapter)
+void CourseTreeModel::reset()
 {
-    ContentModel &model = m_chapters[std::size_t(chapter)];
-    if (model.isExpanded && model.items)
-        appendItemRows(rows, chapter, *model.items, 0);
+    m_nodes.clear();
+    for (int chapter = 0; chapter < int(m_chapters.size()); ++chapter) {
+        const Key key = Key(m_nodes.size());
+        m_nodes.push_back({ .kind = Kind::Chapter, .chapter = chapter });
+        if (auto &items = m_chapters[std::size_t(chapter)].items)
+            appendItemNodes(chapter, *items, 0, key);
+        m_nodes[std::size_t(key)].end = Key(m_nodes.size());
+    }
+    m_open.assign(m_nodes.size(), 0);
+    m_foldedTitles.clear();
+    applyFilter();
+    rebuildRows();
 }
 
-void CourseTreeModel::rebuild()
+void CourseTreeModel::appendRows(std::vector<Key> &rows, Key from, Key to) const
+{
+    for (Key key = from; key < to;) {
+        const Node &shown = m_nodes[std::size_t(key)];
+        if (filtering() && m_holdsMatch[std::size_t(key)] == 0) {
+            key = shown.end;
+            continue;
+        }
+        rows.push_back(key);
+        key = isExpanded(key) ? key + 1 : shown.end;
+    }
+}
+
+void CourseTreeModel::rebuildRows()
 {
     const int before = count();
     beginResetModel();
     m_rows.clear();
-    for (int chapter = 0; chapter < int(m_chapters.size()); ++chapter) {
-        m_rows.push_back({ .kind = Kind::Chapter, .chapter = chapter, .item = nullptr, .depth = -1 });
-        appendChapterRows(m_rows, chapter);
-    }
+    appendRows(m_rows, 0, Key(m_nodes.size()));
     endResetModel();
     if (count() != before)
         Q_EMIT countChanged();
 }
 
-int CourseTreeModel::descendantCount(int row) const
+void CourseTreeModel::applyFilter()
 {
-    const int level = levelOf(m_rows[std::size_t(row)].depth);
-    int end = row + 1;
-    while (end < count() && levelOf(m_rows[std::size_t(end)].depth) > level)
-        ++end;
-    return end - row - 1;
+    m_matches.clear();
+    m_holdsMatch.clear();
+    m_searchOpen.clear();
+    m_matchCount = 0;
+    if (!filtering())
+        return;
+    if (m_foldedTitles.size() != m_nodes.size()) {
+        m_foldedTitles.assign(m_nodes.size(), QString());
+        for (std::size_t key = 0; key < m_nodes.size(); ++key) {
+            const Node &each = m_nodes[key];
+            if (each.kind == Kind::Lesson && each.item->title)
+                m_foldedTitles[key] = foldForSearch(QString::fromStdString(*each.item->title));
+        }
+    }
+    m_matches.assign(m_nodes.size(), 0);
+    m_holdsMatch.assign(m_nodes.size(), 0);
+    // Children come after their parents, so one pass backwards carries every
+    // match up to the chapter.
+    for (auto key = Key(m_nodes.size()) - 1; key >= 0; --key) {
+        const Node &each = m_nodes[std::size_t(key)];
+        if (each.kind == Kind::Lesson && matchesSearch(m_foldedTitles[std::size_t(key)], m_foldedFilter)) {
+            m_matches[std::size_t(key)] = 1;
+            m_holdsMatch[std::size_t(key)] = 1;
+            ++m_matchCount;
+        }
+        if (m_holdsMatch[std::size_t(key)] != 0 && each.parent >= 0)
+            m_holdsMatch[std::size_t(each.parent)] = 1;
+    }
+    m_searchOpen = m_holdsMatch;
+}
+
+void CourseTreeModel::setFilter(const QString &filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    const QString folded = foldForSearch(filter);
+    if (folded != m_foldedFilter) {
+        // What the student chose during the search stays in sight after it.
+        if (folded.isEmpty())
+            openAbove(selectedKey());
+        m_foldedFilter = folded;
+        applyFilter();
+        rebuildRows();
+    }
+    Q_EMIT filterChanged();
+}
+
+bool CourseTreeModel::openAbove(std::optional<Key> key)
+{
+    bool opened = false;
+    for (Key above = key ? node(*key).parent : -1; above >= 0; above = m_nodes[std::size_t(above)].parent) {
+        opened = opened || m_open[std::size_t(above)] == 0;
+        m_open[std::size_t(above)] = 1;
+        if (filtering()) {
+            opened = opened || m_searchOpen[std::size_t(above)] == 0;
+            m_searchOpen[std::size_t(above)] = 1;
+        }
+    }
+    return opened;
+}
+
+void CourseTreeModel::reveal(Key key)
+{
+    if (openAbove(key))
+        rebuildRows();
+}
+
+bool CourseTreeModel::isExpanded(Key key) const
+{
+    const std::vector<char> &open = filtering() ? m_searchOpen : m_open;
+    return opens(node(key).kind) && open[std::size_t(key)] != 0;
+}
+
+std::optional<CourseTreeModel::Key> CourseTreeModel::selectedKey() const
+{
+    for (std::size_t key = 0; m_selectedId && key < m_nodes.size(); ++key) {
+        if (m_nodes[key].kind == Kind::Lesson && m_nodes[key].item->id == m_selectedId)
+            return Key(key);
+    }
+    return std::nullopt;
 }
 
 bool CourseTreeModel::isLastInChapter(int row) const
 {
-    return row + 1 == count() || m_rows[std::size_t(row) + 1].kind == Kind::Chapter;
+    return row + 1 == count() || node(m_rows[std::size_t(row) + 1]).kind == Kind::Chapter;
 }
 
-void CourseTreeModel::toggleExpanded(int row)
+void CourseTreeModel::toggleExpanded(Key key)
 {
-    if (row < 0 || row >= count())
-        qFatal("CourseTreeModel: no row %d", row);
-    const Row &target = m_rows[std::size_t(row)];
-    if (target.kind != Kind::Chapter && target.kind != Kind::Group)
+    const Node &target = node(key);
+    if (!opens(target.kind))
         return;
-    bool &flag = target.item != nullptr ? target.item->isOpen : m_chapters[std::size_t(target.chapter)].isExpanded;
+    char &flag = (filtering() ? m_searchOpen : m_open)[std::size_t(key)];
+    const std::optional<int> shownAt = rowOf(key);
+    if (!shownAt) {
+        flag = flag == 0 ? 1 : 0;
+        return;
+    }
+    const int row = *shownAt;
+    // Rows follow the keys' order, so the rows below a key are the next ones
+    // whose keys fall inside its range.
+    const auto descendantRows = [&] {
+        int end = row + 1;
+        while (end < count() && m_rows[std::size_t(end)] < target.end)
+            ++end;
+        return end - row - 1;
+    };
     // The row that closed the chapter's card before the change, and after it.
-    const int oldLast = row + descendantCount(row);
-    if (flag) {
-        const int removed = descendantCount(row);
-        flag = false;
+    const int oldLast = row + descendantRows();
+    if (flag != 0) {
+        const int removed = descendantRows();
+        flag = 0;
         if (removed > 0) {
             beginRemoveRows({}, row + 1, row + removed);
             m_rows.erase(m_rows.begin() + row + 1, m_rows.begin() + row + 1 + removed);
             endRemoveRows();
         }
     } else {
-        flag = true;
-        std::vector<Row> added;
-        if (target.item != nullptr)
-            appendItemRows(added, target.chapter, target.item->sub_items, target.depth + 1);
-        else
-            appendChapterRows(added, target.chapter);
+        flag = 1;
+        std::vector<Key> added;
+        appendRows(added, key + 1, target.end);
         if (!added.empty()) {
             beginInsertRows({}, row + 1, row + int(added.size()));
-            m_rows.insert(
-                m_rows.begin() + row + 1, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+            m_rows.insert(m_rows.begin() + row + 1, added.begin(), added.end());
             endInsertRows();
         }
     }
     const QModelIndex changed = index(row);
     Q_EMIT dataChanged(changed, changed, { ExpandedRole, LastInChapterRole });
     // Which row closes the card can move when a chapter's last group opens or closes.
-    const int newLast = row + descendantCount(row);
+    const int newLast = row + descendantRows();
     for (const int edge : { oldLast, newLast }) {
         if (edge != row && edge < count())
             Q_EMIT dataChanged(index(edge), index(edge), { LastInChapterRole });
@@ -190,27 +313,39 @@ void CourseTreeModel::toggleExpanded(int row)
         Q_EMIT countChanged();
 }
 
-ContentItem *CourseTreeModel::itemAt(int row) const
+ContentItem *CourseTreeModel::item(Key key) const
 {
-    if (row < 0 || row >= count())
-        qFatal("CourseTreeModel: no row %d", row);
-    return m_rows[std::size_t(row)].item;
+    return node(key).item;
 }
 
-CourseTreeModel::Kind CourseTreeModel::kindAt(int row) const
+CourseTreeModel::Kind CourseTreeModel::kind(Key key) const
 {
-    if (row < 0 || row >= count())
-        qFatal("CourseTreeModel: no row %d", row);
-    return m_rows[std::size_t(row)].kind;
+    return node(key).kind;
 }
 
-std::optional<int> CourseTreeModel::rowOf(const ContentItem *item) const
+std::optional<CourseTreeModel::Key> CourseTreeModel::keyOf(const ContentItem *item) const
 {
-    for (int row = 0; row < count(); ++row) {
-        if (m_rows[std::size_t(row)].item == item)
-            return row;
+    for (std::size_t key = 0; key < m_nodes.size(); ++key) {
+        if (m_nodes[key].item == item)
+            return Key(key);
     }
     return std::nullopt;
+}
+
+std::optional<int> CourseTreeModel::rowOf(Key key) const
+{
+    // Rows are in key order.
+    const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), key);
+    if (found == m_rows.end() || *found != key)
+        return std::nullopt;
+    return int(std::distance(m_rows.begin(), found));
+}
+
+int CourseTreeModel::keyAt(int row) const
+{
+    if (row < 0 || row >= count())
+        qFatal("CourseTreeModel: no row %d", row);
+    return m_rows[std::size_t(row)];
 }
 
 void CourseTreeModel::setSelectedId(std::optional<std::int64_t> id)
@@ -224,23 +359,26 @@ void CourseTreeModel::setSelectedId(std::optional<std::int64_t> id)
             continue;
         // Ids need not be unique: every row showing the id follows.
         for (int row = 0; row < count(); ++row) {
-            const ContentItem *item = m_rows[std::size_t(row)].item;
-            if (item != nullptr && item->id == changed)
+            const ContentItem *shown = node(m_rows[std::size_t(row)]).item;
+            if (shown != nullptr && shown->id == changed)
                 Q_EMIT dataChanged(index(row), index(row), { IsSelectedRole });
         }
     }
 }
 
-void CourseTreeModel::itemChanged(int row)
+void CourseTreeModel::itemChanged(Key key)
 {
-    Q_EMIT dataChanged(index(row), index(row), { IsReadRole });
+    if (const std::optional<int> row = rowOf(key))
+        Q_EMIT dataChanged(index(*row), index(*row), { IsReadRole });
 }
 
 int CourseTreeModel::selectedRow() const
 {
+    if (!m_selectedId)
+        return -1;
     for (int row = 0; row < count(); ++row) {
-        const Row &shown = m_rows[std::size_t(row)];
-        if (shown.kind == Kind::Lesson && m_selectedId && shown.item->id == m_selectedId)
+        const Node &shown = node(m_rows[std::size_t(row)]);
+        if (shown.kind == Kind::Lesson && shown.item->id == m_selectedId)
             return row;
     }
     return -1;
@@ -249,7 +387,7 @@ int CourseTreeModel::selectedRow() const
 int CourseTreeModel::nextFocusableRow(int row, int step) const
 {
     for (int next = row + step; next >= 0 && next < count(); next += step) {
-        if (m_rows[std::size_t(next)].kind != Kind::EmptyGroup)
+        if (node(m_rows[std::size_t(next)]).kind != Kind::EmptyGroup)
             return next;
     }
     return row;

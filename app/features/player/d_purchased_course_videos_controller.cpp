@@ -1,11 +1,14 @@
 #include "d_purchased_course_videos_controller.h"
 
+#include "core/services/hive_services.h"
 #include "core/services/translations.h"
 
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
 #include "core/utils/toast_utils.h"
 #include "d_course_remote_datasource.h"
+#include "di/service_registry.h"
+#include "features/session/current_user_controller.h"
 #include "records/purchase_course_model.h"
 
 #include <QPointer>
@@ -128,26 +131,68 @@ void DPurchasedCourseVideosController::replaceContent(std::vector<ContentModel> 
 {
     cancelNextLesson();
     ++m_contentGeneration;
-    const std::optional<VideoLocation> video = findFirstVideo(chapters);
-    std::optional<ContentItem> selected;
-    if (video) {
-        // The chapter is expanded and every group above the video opened; the
-        // video itself is left as it is.
-        ContentModel &chapter = chapters[video->chapter];
-        chapter.isExpanded = true;
-        ContentItem *current = &(*chapter.items)[video->path.front()];
-        for (std::size_t step = 1; step < video->path.size(); ++step) {
-            if (current->sub_items.empty())
-                break;
-            current->isOpen = true;
-            current = &current->sub_items[video->path[step]];
-        }
-        selected = *current;
-    }
     m_courseContent = std::move(chapters);
-    m_tree.rebuild();
-    if (selected)
-        fireAndForget(selectLesson(std::move(*selected)));
+    m_tree.reset();
+    recordProgress();
+    if (const std::optional<VideoLocation> video = lastOrFirstVideo())
+        playAt(*video);
+}
+
+std::optional<VideoLocation> DPurchasedCourseVideosController::lastOrFirstVideo() const
+{
+    const QString student = registry().find<CurrentUserController>().studentKey();
+    if (!student.isEmpty() && m_courseIdValue) {
+        if (const auto last = registry().find<HiveServices>().getLastLessonOf(student, *m_courseIdValue)) {
+            // Its own place (no step from it), while the course still has it.
+            if (auto found = neighbourVideo(m_courseContent, *last, 0))
+                return found;
+        }
+    }
+    return findFirstVideo(m_courseContent);
+}
+
+namespace {
+
+void countReadable(const std::vector<ContentItem> &items, HiveServices::CourseProgress &progress)
+{
+    for (const ContentItem &item : items) {
+        if (hasReadBadge(item)) {
+            ++progress.total;
+            progress.read += item.auth_has_read ? 1 : 0;
+        }
+        countReadable(item.sub_items, progress);
+    }
+}
+
+} // namespace
+
+void DPurchasedCourseVideosController::recordProgress()
+{
+    HiveServices::CourseProgress progress;
+    for (const ContentModel &chapter : m_courseContent) {
+        if (chapter.items)
+            countReadable(*chapter.items, progress);
+    }
+    if (progress != m_progress) {
+        m_progress = progress;
+        Q_EMIT progressChanged();
+    }
+    const QString student = registry().find<CurrentUserController>().studentKey();
+    if (!student.isEmpty() && m_courseIdValue && !m_courseContent.empty())
+        registry().find<HiveServices>().setCourseProgress(student, *m_courseIdValue, progress);
+}
+
+void DPurchasedCourseVideosController::recordLastLesson(const ContentItem &item)
+{
+    const QString student = registry().find<CurrentUserController>().studentKey();
+    if (student.isEmpty() || !m_courseIdValue || !item.id || item.file_type != "video" || item.video_link.empty())
+        return;
+    registry().find<HiveServices>().setLastLesson(student,
+        { .courseId = *m_courseIdValue,
+            .courseTitle = m_courseTitle,
+            .lessonId = *item.id,
+            .lessonTitle = QString::fromStdString(item.title.value_or(std::string())),
+            .videoUrl = QString::fromStdString(item.video_link) });
 }
 
 namespace {
@@ -177,38 +222,40 @@ QCoro::Task<> DPurchasedCourseVideosController::selectLesson(ContentItem item)
         co_return;
     setSelectedLessonId(item.id);
     setCurrentVideoUrl(QString::fromStdString(item.video_link), paneNoticeFor(item));
+    recordLastLesson(item);
     setSelecting(false);
 }
 
-void DPurchasedCourseVideosController::activateRow(int row)
+void DPurchasedCourseVideosController::activateItem(int key)
 {
-    switch (m_tree.kindAt(row)) {
+    switch (m_tree.kind(key)) {
     case CourseTreeModel::Kind::Chapter:
     case CourseTreeModel::Kind::Group:
-        m_tree.toggleExpanded(row);
+        m_tree.toggleExpanded(key);
         return;
     case CourseTreeModel::Kind::Lesson:
-        if (m_tree.itemAt(row)->file_type != "pdf")
-            fireAndForget(selectLesson(*m_tree.itemAt(row)));
+        if (m_tree.item(key)->file_type != "pdf")
+            fireAndForget(selectLesson(*m_tree.item(key)));
         return;
     case CourseTreeModel::Kind::EmptyGroup:
         return;
     }
 }
 
-QCoro::Task<> DPurchasedCourseVideosController::toggleRead(int row)
+QCoro::Task<> DPurchasedCourseVideosController::toggleRead(int key)
 {
-    if (m_tree.kindAt(row) != CourseTreeModel::Kind::Lesson)
-        qFatal("DPurchasedCourseVideosController: row %d has no read badge", row);
-    return toggleReadOf(m_tree.itemAt(row));
+    if (m_tree.kind(key) != CourseTreeModel::Kind::Lesson)
+        qFatal("DPurchasedCourseVideosController: item %d has no read badge", key);
+    return flipRead(key);
 }
 
-QCoro::Task<> DPurchasedCourseVideosController::toggleReadOf(ContentItem *item)
+QCoro::Task<> DPurchasedCourseVideosController::flipRead(int key)
 {
+    ContentItem *item = m_tree.item(key);
     const bool previous = item->auth_has_read;
     item->auth_has_read = !previous;
-    if (const std::optional<int> row = m_tree.rowOf(item))
-        m_tree.itemChanged(*row);
+    m_tree.itemChanged(key);
+    recordProgress();
     if (!m_courseIdValue || !item->id)
         co_return;
 
@@ -222,11 +269,11 @@ QCoro::Task<> DPurchasedCourseVideosController::toggleReadOf(ContentItem *item)
     const FailureOr<void> result = co_await m_datasource.toggleRead(courseId(), body);
     if (!self || result.hasValue())
         co_return;
-    // The records are the same ones only while the list has not been replaced.
+    // The records (and keys) are the same ones only while the list has not been replaced.
     if (generation == m_contentGeneration) {
         item->auth_has_read = previous;
-        if (const std::optional<int> now = m_tree.rowOf(item))
-            m_tree.itemChanged(*now);
+        m_tree.itemChanged(key);
+        recordProgress();
     }
     ToastUtils::showError(result.failure().message);
 }
@@ -250,10 +297,11 @@ void DPurchasedCourseVideosController::lessonFinished()
     const std::optional<VideoLocation> current = neighbour(0);
     if (!current)
         return;
-    ContentItem &item = itemAt(m_courseContent, *current);
+    const ContentItem &item = itemAt(m_courseContent, *current);
     // As the badge would: only a lesson that shows one, and only towards read.
-    if (hasReadBadge(item) && !item.auth_has_read)
-        fireAndForget(toggleReadOf(&item));
+    const std::optional<int> key = m_tree.keyOf(&item);
+    if (key && hasReadBadge(item) && !item.auth_has_read)
+        fireAndForget(flipRead(*key));
     if (!neighbour(1))
         return;
     setNextLessonCountdown(kNextLessonSeconds);
@@ -295,39 +343,32 @@ void DPurchasedCourseVideosController::playPreviousLesson()
 
 void DPurchasedCourseVideosController::playAt(const VideoLocation &location)
 {
-    ContentModel &chapter = m_courseContent[location.chapter];
-    bool opened = !chapter.isExpanded;
-    chapter.isExpanded = true;
-    ContentItem *current = &(*chapter.items)[location.path.front()];
-    for (std::size_t step = 1; step < location.path.size(); ++step) {
-        opened = opened || !current->isOpen;
-        current->isOpen = true;
-        current = &current->sub_items[location.path[step]];
-    }
-    if (opened)
-        m_tree.rebuild();
-    fireAndForget(selectLesson(*current));
+    const ContentItem &video = itemAt(m_courseContent, location);
+    // A video below something other than a group is not in the tree; it plays all the same.
+    if (const std::optional<int> key = m_tree.keyOf(&video))
+        m_tree.reveal(*key);
+    fireAndForget(selectLesson(video));
 }
 
-void DPurchasedCourseVideosController::toggleReadAt(int row)
+void DPurchasedCourseVideosController::toggleReadOfItem(int key)
 {
-    fireAndForget(toggleRead(row));
+    fireAndForget(toggleRead(key));
 }
 
-bool DPurchasedCourseVideosController::isPdfLessonAt(int row) const
+bool DPurchasedCourseVideosController::isPdfLesson(int key) const
 {
-    return m_tree.kindAt(row) == CourseTreeModel::Kind::Lesson && m_tree.itemAt(row)->file_type == "pdf";
+    return m_tree.kind(key) == CourseTreeModel::Kind::Lesson && m_tree.item(key)->file_type == "pdf";
 }
 
-QString DPurchasedCourseVideosController::linkAt(int row) const
+QString DPurchasedCourseVideosController::linkOf(int key) const
 {
-    const ContentItem *item = m_tree.itemAt(row);
+    const ContentItem *item = m_tree.item(key);
     return item != nullptr ? QString::fromStdString(item->video_link) : QString();
 }
 
-QVariant DPurchasedCourseVideosController::titleAt(int row) const
+QVariant DPurchasedCourseVideosController::titleOf(int key) const
 {
-    const ContentItem *item = m_tree.itemAt(row);
+    const ContentItem *item = m_tree.item(key);
     return item != nullptr && item->title ? QVariant(QString::fromStdString(*item->title)) : QVariant();
 }
 

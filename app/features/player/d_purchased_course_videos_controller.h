@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/hive_services.h"
 #include "core/utils/periodic_timer.h"
 #include "course_tree_model.h"
 #include "di/controller.h"
@@ -46,6 +47,9 @@ class DPurchasedCourseVideosController : public Controller
     Q_PROPERTY(QString contentNotice READ contentNotice NOTIFY courseChanged)
     // Why the selected lesson shows no video (a translation key), or empty.
     Q_PROPERTY(QString paneNotice READ paneNotice NOTIFY currentVideoUrlChanged)
+    // Of the lessons that can be marked read, how many are; both 0 before the content is in.
+    Q_PROPERTY(int readCount READ readCount NOTIFY progressChanged)
+    Q_PROPERTY(int readableCount READ readableCount NOTIFY progressChanged)
 
 public:
     static constexpr std::chrono::milliseconds kSelectionDelay { 200 };
@@ -68,6 +72,8 @@ public:
     [[nodiscard]] QString courseTitle() const;
     [[nodiscard]] QString contentNotice() const;
     [[nodiscard]] QString paneNotice() const { return m_paneNotice; }
+    [[nodiscard]] int readCount() const { return m_progress.read; }
+    [[nodiscard]] int readableCount() const { return m_progress.total; }
     [[nodiscard]] bool hasNextLesson() const { return neighbour(1).has_value(); }
     [[nodiscard]] bool hasPreviousLesson() const { return neighbour(-1).has_value(); }
     [[nodiscard]] QString nextLessonTitle() const;
@@ -83,18 +89,21 @@ public:
     Q_INVOKABLE void openCourse(const QVariant &purchase);
 
     // A failure keeps the list and is shown as an error toast; a success
-    // replaces the list in one change and selects its first video.
+    // replaces the list in one change and selects the video the student
+    // watched last in this course, else its first video.
     QCoro::Task<> fetchCourseContent(QString courseId);
     // After 200 ms the item is selected and its link becomes the video to
     // play; a selection arriving meanwhile is dropped.
     QCoro::Task<> selectLesson(ContentItem item);
-    // The badge flips at once; when the platform does not record it, the
-    // previous state comes back with an error toast.
-    QCoro::Task<> toggleRead(int row);
+    // The badge of the lesson with tree key `key` flips at once; when the
+    // platform does not record it, the previous state comes back with an
+    // error toast.
+    QCoro::Task<> toggleRead(int key);
 
-    // A click (or Return) on a row: a chapter or group opens or closes, a
-    // lesson that is no PDF is selected. PDFs are the screen's to download.
-    Q_INVOKABLE void activateRow(int row);
+    // A click (or Return) on an item of the tree: a chapter or group opens or
+    // closes, a lesson that is no PDF is selected. PDFs are the screen's to
+    // download. Items are named by their tree key (CourseTreeModel).
+    Q_INVOKABLE void activateItem(int key);
     // The selected lesson played to its end: it is marked read as a click on
     // its badge would mark it, and the next video is offered with a countdown.
     Q_INVOKABLE void lessonFinished();
@@ -106,11 +115,11 @@ public:
     Q_INVOKABLE void cancelNextLesson();
     // The screen's "Retry" after a failed fetch.
     Q_INVOKABLE void retry();
-    Q_INVOKABLE void toggleReadAt(int row);
-    Q_INVOKABLE [[nodiscard]] bool isPdfLessonAt(int row) const;
+    Q_INVOKABLE void toggleReadOfItem(int key);
+    Q_INVOKABLE [[nodiscard]] bool isPdfLesson(int key) const;
     // A PDF lesson's web path ("video_link") and title (null without one).
-    Q_INVOKABLE [[nodiscard]] QString linkAt(int row) const;
-    Q_INVOKABLE [[nodiscard]] QVariant titleAt(int row) const;
+    Q_INVOKABLE [[nodiscard]] QString linkOf(int key) const;
+    Q_INVOKABLE [[nodiscard]] QVariant titleOf(int key) const;
 
 Q_SIGNALS:
     void isLoadingChanged();
@@ -119,6 +128,7 @@ Q_SIGNALS:
     void selectedLessonIdChanged();
     void courseChanged();
     void nextLessonCountdownChanged();
+    void progressChanged();
 
 private:
     void setLoading(bool loading);
@@ -128,9 +138,14 @@ private:
     // The new chapters, with the first video's chapter and groups opened.
     void replaceContent(std::vector<ContentModel> chapters);
     [[nodiscard]] std::optional<VideoLocation> neighbour(int step) const;
+    [[nodiscard]] std::optional<VideoLocation> lastOrFirstVideo() const;
+    // The read figures counted anew, and kept for the course's card.
+    void recordProgress();
+    // A video selected is where the student continues from on the home.
+    void recordLastLesson(const ContentItem &item);
     // Opens the chapter and every group above `location`, then selects it.
     void playAt(const VideoLocation &location);
-    QCoro::Task<> toggleReadOf(ContentItem *item);
+    QCoro::Task<> flipRead(int key);
     void setNextLessonCountdown(int seconds);
 
     DCourseRemoteDatasource &m_datasource;
@@ -147,6 +162,7 @@ private:
     std::optional<std::int64_t> m_courseIdValue;
     QString m_courseTitle;
     int m_nextLessonCountdown = 0;
+    HiveServices::CourseProgress m_progress;
     PeriodicTimerFactory m_startTimer = &startPeriodicTimer;
     std::unique_ptr<PeriodicTimer> m_countdownTimer;
 };

@@ -173,10 +173,7 @@ void HlsVideoPlayerState::onPlayingChanged()
 
 QString HlsVideoPlayerState::studentKey() const
 {
-    const auto &user = registry().find<CurrentUserController>().desktopUser();
-    if (!user || !user->id)
-        return {};
-    return QString::number(*user->id);
+    return registry().find<CurrentUserController>().studentKey();
 }
 
 void HlsVideoPlayerState::rememberPosition(bool force)
@@ -192,7 +189,10 @@ void HlsVideoPlayerState::rememberPosition(bool force)
         return;
     // The end of a lesson is not a place to continue from.
     const bool atEnd = m_player->duration() > 0 && position >= m_player->duration() - 1;
-    registry().find<HiveServices>().setLessonPosition(student, m_videoUrl, atEnd ? 0 : position);
+    auto &hive = registry().find<HiveServices>();
+    hive.setLessonPosition(student, m_videoUrl, atEnd ? 0 : position);
+    // The home's "continue" shows how far in, of how long.
+    hive.setLastLessonDuration(student, m_videoUrl, m_player->duration());
     m_savedPosition = position;
 }
 

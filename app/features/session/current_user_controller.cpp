@@ -44,6 +44,11 @@ QCoro::Task<> CurrentUserController::getDesktopUser()
     setDesktopUser(result.takeValue());
 }
 
+QString CurrentUserController::studentKey() const
+{
+    return m_desktopUser && m_desktopUser->id ? QString::number(*m_desktopUser->id) : QString();
+}
+
 void CurrentUserController::logUserOut()
 {
     // The request takes its headers, with the token, before it first waits,
@@ -51,8 +56,9 @@ void CurrentUserController::logUserOut()
     fireAndForget(m_shared.logout());
     auto &hive = registry().find<HiveServices>();
     hive.removeToken();
-    // Where this student left each lesson is theirs alone.
+    // Where this student left each lesson, and what they studied, is theirs alone.
     hive.removeLessonPositions();
+    hive.removeStudyRecords();
     m_desktopUser.reset();
     Q_EMIT desktopUserChanged();
     showSignIn();

@@ -33,6 +33,9 @@ public:
     explicit CurrentUserController(SharedRemoteDatasources &shared, QObject *parent = nullptr);
 
     [[nodiscard]] const std::optional<UserModel> &desktopUser() const { return m_desktopUser; }
+    // What the settings store files the signed-in student's own records
+    // under (their id); empty when nobody is signed in.
+    [[nodiscard]] QString studentKey() const;
     void setDesktopUser(UserModel user);
 
     // Fetches the profile; a failure of any kind leads to sign-in.
