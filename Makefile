@@ -28,7 +28,7 @@ deps:
 
 configure: deps
 	@test -f $(BUILD_DIR)/build.ninja || cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-		-DMERDIVA_WINDOWS_BUILD_DIR=$(abspath $(WINDOWS_DIR))
+		-DMERDIVA_WINDOWS_BUILD_DIR=$(abspath $(WINDOWS_DIR)) -DMERDIVA_WINDOWS_RELEASE_DIR=$(abspath $(WINDOWS_RELEASE_DIR))
 
 build: configure
 	@cmake --build $(BUILD_DIR)
@@ -37,9 +37,11 @@ run: build
 	@bash scripts/run.sh $(BUILD_DIR)
 
 # The Windows build first where its toolchain is at hand, for the tests that
-# run it under Wine.
+# run it under Wine, and the installer of the release build for the one that
+# installs it (each incremental, in its own folder).
 test: build
 	@bash scripts/windows/build.sh --if-available $(WINDOWS_DIR)
+	@bash scripts/windows/package.sh --if-available $(WINDOWS_RELEASE_DIR)
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j2
 
 soak: build
@@ -97,8 +99,9 @@ bench: deps
 windows: deps
 	@bash scripts/windows/build.sh $(WINDOWS_DIR)
 
-# The installer (NSIS) of a release build without the development logs:
-# $(WINDOWS_RELEASE_DIR)/merdiva-academy-<version>-setup.exe.
+# The installer (NSIS) of a release build without the development logs and the
+# program folder as a zip: $(WINDOWS_RELEASE_DIR)/merdiva-academy-setup-<version>.exe
+# and merdiva-academy-<version>-windows.zip.
 windows-package: deps
 	@bash scripts/windows/package.sh $(WINDOWS_RELEASE_DIR)
 

@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 #include "core/network/headers_provider.h"
+#include "core/network/my_http_overrides.h"
 #include "core/network/network_controller.h"
 #include "core/network/session_events.h"
 #include "core/routes/navigator.h"
@@ -12,6 +13,7 @@
 #include "features/home/d_home_controller.h"
 #include "features/home/d_home_datasource.h"
 #include "features/home/d_nav_controller.h"
+#include "features/offline/offline_lessons.h"
 #include "features/session/current_user_controller.h"
 #include "features/session/notifications_controller.h"
 #include "features/session/shared_remote_datasources.h"
@@ -48,6 +50,7 @@ StorePaths StorePaths::forCurrentUser()
     return StorePaths {
         .boxFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
         .keyFile = std::filesystem::path(keyFolder.toStdString()) / "token.key",
+        .offlineFolder = std::filesystem::path(keyFolder.toStdU16String()) / "offline",
     };
 }
 
@@ -72,6 +75,15 @@ void DependencyInjection::init()
 
     // The request headers.
     services.put(std::make_unique<HeadersProvider>(services.find<HiveServices>(), services.find<Settings>().apiKey));
+
+    // Downloaded lessons, sealed with a per-student key that the token's
+    // protection keeps; streamed with the video engine's rules.
+    if (services.find<Settings>().offlineLessons && !paths.offlineFolder.empty()
+        && services.isRegistered<MyHttpOverrides>()) {
+        services.put(std::make_unique<OfflineLessons>(paths.offlineFolder, createTokenProtection(paths.keyFile),
+                         services.find<MyHttpOverrides>().createHttpClient()),
+            { .permanent = true });
+    }
 
     // The connectivity monitor; its onInit starts the monitoring.
     services.put(std::make_unique<NetworkController>(connectivity), { .permanent = true });

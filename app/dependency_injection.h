@@ -12,6 +12,7 @@ struct StorePaths
 {
     QString boxFolder; // the user's documents folder
     std::filesystem::path keyFile; // outside the documents folder
+    std::filesystem::path offlineFolder; // downloaded lessons: the application's data folder
 
     [[nodiscard]] static StorePaths forCurrentUser();
 };

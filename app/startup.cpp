@@ -10,7 +10,6 @@
 #include "core/services/key_value_box.h"
 #include "core/services/localization.h"
 #include "core/services/translations.h"
-#include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
 #include "core/widgets/screen_adapter.h"
 #include "core/widgets/start_assets.h"
@@ -18,13 +17,16 @@
 #include "dependency_injection.h"
 #include "desktop_router.h"
 #include "di/frame_scheduler.h"
+#include "di/notification_click_hook.h"
 #include "di/service_registry.h"
+#include "features/home/d_nav_controller.h"
 #include "features/push/notification_service.h"
 #include "features/push/push_handlers.h"
 #include "features/push/push_messaging.h"
 #include "features/start/user_state_controller.h"
 #include "platform/app_link_service.h"
 #include "platform/connectivity_service.h"
+#include "platform/mpv_library.h"
 #include "platform/mpv_player.h"
 #include "platform/token_protection.h"
 #include "platform/wake_lock.h"
@@ -33,7 +35,6 @@
 #include <QDir>
 #include <QQuickWindow>
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
@@ -57,14 +58,23 @@ QString documentsFolder()
     return paths.boxFolder;
 }
 
-QCoro::Task<> stopWithoutVideoEngine(host::HostContext *host, QFuture<QString> loading)
+// Out of the taskbar or from behind other windows, with the keyboard.
+void bringForward(QWindow *window)
 {
-    const QString problem = co_await loading;
+    if (window->windowStates().testFlag(Qt::WindowMinimized))
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->requestActivate();
+}
+
+void stopWithoutVideoEngine(host::HostContext *host, const QString &problem)
+{
     if (problem.isEmpty())
-        co_return;
+        return;
     if (host->videoEngineMissing) {
         host->videoEngineMissing(problem);
-        co_return;
+        return;
     }
     logError(QStringLiteral("Video engine: ") + problem);
     QCoreApplication::exit(1);
@@ -95,12 +105,19 @@ QCoro::Task<> main(host::HostContext &host, QUrl rootDocument)
     host.windowService->setTitle(QStringLiteral("Merdiva Academy"));
     host.windowService->setMinimumSize(QSize(850, 750));
 
-    // The video engine. Its library brings some 230 others, and the system's
-    // loader lets no other library load meanwhile (Qt's plug-ins among them),
-    // so it loads on a worker thread once the window shows its first frame.
-    // Without it no lesson plays: the program stops as soon as that is known.
-    afterFramesOf(host.window)(
-        [context = &host] { fireAndForget(stopWithoutVideoEngine(context, initializeVideoEngine())); });
+    // The video engine. Its library brings some 230 others and tens of
+    // megabytes, so it loads when the student first opens a course; once the
+    // window shows its first frame it is only looked for. Without it no lesson
+    // plays: the program stops as soon as that is known.
+    afterFramesOf(host.window)([context = &host] {
+        if (const QString problem = prepareVideoEngine(); !problem.isEmpty()) {
+            stopWithoutVideoEngine(context, problem);
+            return;
+        }
+        // A library that is there and still does not load.
+        videoEngineLibraryLoaded().then(
+            context->window, [context](const QString &problem) { stopWithoutVideoEngine(context, problem); });
+    });
     registry().put(createWakeLock(), { .permanent = true });
 
     // The push messaging project, with its options.
@@ -146,6 +163,11 @@ QCoro::Task<> main(host::HostContext &host, QUrl rootDocument)
     NotificationService::_instance().notificationInitializer();
     registry().put(std::make_unique<SessionStartHooks>(
                        SessionStartHooks { [] { NotificationService::_instance().notificationInitializer(); } }),
+        { .permanent = true });
+    registry().put(std::make_unique<NotificationClickHook>(NotificationClickHook { [window = host.window] {
+        bringForward(window);
+        (void)registry().find<DNavController>().openNotificationsPage();
+    } }),
         { .permanent = true });
 
     // The root view, in the locale's direction, with the light theme.

@@ -3,8 +3,10 @@
 // items with every chapter and group opened, scrolled from top to bottom by
 // STEP pixels a frame (100 unless given). For each frame it records the time
 // from the scroll step to the frame on screen, which holds the new rows'
-// delegates, the layout and the drawing, and prints one line:
-// "rows R frames F median M p90 P p99 Q worst W" (milliseconds).
+// delegates, the layout and the drawing; the frame's own work in it (the GUI
+// thread's polish and the synchronisation, the render thread's recording);
+// and the swap after it. It prints one line: "rows R frames F median M p90 P
+// p99 Q worst W work-p99 K swap-p99 S" (milliseconds).
 // Run it on a display (a virtual one with OpenGL under `make bench`).
 
 #include "app.h"
@@ -111,7 +113,14 @@ int main(int argc, char **argv)
 
     std::mutex mutex;
     std::vector<double> frames;
+    std::vector<double> work;
+    std::vector<double> swaps;
     Clock::time_point stepAt {};
+    // The current frame's marks: polish starts after the animations have run.
+    Clock::time_point animatedAt {};
+    Clock::time_point syncedAt {};
+    Clock::time_point renderingAt {};
+    Clock::time_point renderedAt {};
     bool stepPending = false;
     bool done = false;
     const auto scrollOn = [&] {
@@ -133,10 +142,20 @@ int main(int argc, char **argv)
     // the step came, such as a video frame, is not taken for it. The next
     // step is queued to the list's thread.
     bool stepSynced = false;
+    const auto mark = [&](Clock::time_point &at) {
+        return [&] {
+            const std::lock_guard lock(mutex);
+            at = Clock::now();
+        };
+    };
+    QObject::connect(view.window.get(), &QQuickWindow::afterAnimating, list, mark(animatedAt), Qt::DirectConnection);
+    QObject::connect(view.window.get(), &QQuickWindow::beforeRendering, list, mark(renderingAt), Qt::DirectConnection);
+    QObject::connect(view.window.get(), &QQuickWindow::afterRendering, list, mark(renderedAt), Qt::DirectConnection);
     QObject::connect(
         view.window.get(), &QQuickWindow::afterSynchronizing, list,
         [&] {
             const std::lock_guard lock(mutex);
+            syncedAt = Clock::now();
             stepSynced = stepPending;
         },
         Qt::DirectConnection);
@@ -149,7 +168,12 @@ int main(int argc, char **argv)
                     return;
                 stepSynced = false;
                 stepPending = false;
-                frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - stepAt).count());
+                const Clock::time_point now = Clock::now();
+                const auto ms
+                    = [](Clock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); };
+                frames.push_back(ms(now - stepAt));
+                work.push_back(ms(syncedAt - std::max(animatedAt, stepAt)) + ms(renderedAt - renderingAt));
+                swaps.push_back(ms(now - renderedAt));
             }
             QMetaObject::invokeMethod(list, scrollOn, Qt::QueuedConnection);
         },
@@ -162,7 +186,10 @@ int main(int argc, char **argv)
     const std::lock_guard lock(mutex);
     std::vector<double> sorted = frames;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("rows %d frames %zu median %.2f p90 %.2f p99 %.2f worst %.2f\n", tree.count(), sorted.size(),
-        percentile(sorted, 0.5), percentile(sorted, 0.9), percentile(sorted, 0.99), sorted.back());
+    std::sort(work.begin(), work.end());
+    std::sort(swaps.begin(), swaps.end());
+    std::printf("rows %d frames %zu median %.2f p90 %.2f p99 %.2f worst %.2f work-p99 %.2f swap-p99 %.2f\n",
+        tree.count(), sorted.size(), percentile(sorted, 0.5), percentile(sorted, 0.9), percentile(sorted, 0.99),
+        sorted.back(), percentile(work, 0.99), percentile(swaps, 0.99));
     return 0;
 }

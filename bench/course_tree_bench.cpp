@@ -7,6 +7,7 @@
 #include "test_data.h"
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 using namespace merdiva;
 
@@ -69,6 +70,75 @@ void BM_LargeCourseReply(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * reply.body.toUtf8().size());
 }
 BENCHMARK(BM_LargeCourseReply)->Unit(benchmark::kMillisecond);
+
+// The yardstick of that read: simdjson's parse of the same bytes, from the
+// reply's text as the client holds it, with every value visited once as
+// reading records would.
+std::size_t visitAll(simdjson::dom::element element)
+{
+    switch (element.type()) {
+    case simdjson::dom::element_type::ARRAY: {
+        std::size_t count = 1;
+        for (simdjson::dom::element child : element.get_array())
+            count += visitAll(child);
+        return count;
+    }
+    case simdjson::dom::element_type::OBJECT: {
+        std::size_t count = 1;
+        for (simdjson::dom::key_value_pair field : element.get_object())
+            count += visitAll(field.value);
+        return count;
+    }
+    default:
+        return 1;
+    }
+}
+
+void BM_LargeCourseSimdjsonParse(benchmark::State &state)
+{
+    const RestResponse reply = largeCourseReply();
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        const std::string bytes = reply.body.toStdString();
+        simdjson::dom::element document;
+        if (parser.parse(bytes).get(document) != simdjson::SUCCESS)
+            state.SkipWithError("simdjson refuses the reply");
+        benchmark::DoNotOptimize(visitAll(document));
+    }
+    state.SetBytesProcessed(state.iterations() * reply.body.toUtf8().size());
+}
+BENCHMARK(BM_LargeCourseSimdjsonParse)->Unit(benchmark::kMillisecond);
+
+// The floor of any reader built on nlohmann (its DOM or its SAX events into
+// records): its lexer alone over the same bytes, every event ignored.
+struct IgnoredEvents : nlohmann::json_sax<Json>
+{
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t &) override { return true; }
+    bool string(string_t &) override { return true; }
+    bool binary(binary_t &) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t &) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override { return false; }
+};
+
+void BM_LargeCourseLexerAlone(benchmark::State &state)
+{
+    const RestResponse reply = largeCourseReply();
+    for (auto _ : state) {
+        const std::string bytes = reply.body.toStdString();
+        IgnoredEvents events;
+        benchmark::DoNotOptimize(Json::sax_parse(bytes, &events));
+    }
+    state.SetBytesProcessed(state.iterations() * reply.body.toUtf8().size());
+}
+BENCHMARK(BM_LargeCourseLexerAlone)->Unit(benchmark::kMillisecond);
 
 void BM_LargeCourseTreeBuild(benchmark::State &state)
 {

@@ -34,29 +34,45 @@ struct Figure
     Goal goal = Goal::Report;
     double goalValue = 0;
     // A limit that is a number rather than a measurement.
-    std::optional<double> fixedLimit;
+    std::optional<double> fixedLimit {};
 };
 
 const std::vector<Figure> kFigures {
-    { "start-gl", "Start to first frame, OpenGL (ms)", "bare Qt Quick window", Goal::RatioAtMost, 1.3 },
-    { "start-sw", "Start to first frame, software scene graph (ms)", "bare Qt Quick window", Goal::RatioAtMost, 1.3 },
-    { "rss-home", "Resident memory, home with 100 purchases (MB)", "bare Qt Quick window", Goal::RatioAtMost, 1.5 },
-    { "pss-home", "Proportional memory, home with 100 purchases (MB)", "bare Qt Quick window", Goal::RatioAtMost, 1.5 },
-    { "rss-lesson", "Resident memory, a lesson playing (MB)", "bare Qt Quick window", Goal::Report, 0 },
-    { "pss-lesson", "Proportional memory, a lesson playing (MB)", "bare Qt Quick window", Goal::Report, 0 },
+    { "start-gl", "Start to first frame, OpenGL (ms)", "bare Qt Quick window", Goal::RatioAtMost, 1.1 },
+    { "start-sw", "Start to first frame, software scene graph (ms)", "bare Qt Quick window", Goal::RatioAtMost, 1.1 },
+    { "rss-home", "Resident memory, home with 100 purchases (MB)", "bare Qt Quick window", Goal::RatioAtMost, 1.25 },
+    { "pss-home", "Proportional memory, home with 100 purchases (MB)", "bare Qt Quick window", Goal::RatioAtMost,
+        1.25 },
+    { "rss-lesson", "Resident memory, a lesson playing (MB)", "bare window + mpv command line playing it", Goal::Report,
+        0 },
+    { "pss-lesson", "Proportional memory, a lesson playing (MB)", "bare window + mpv command line playing it",
+        Goal::RatioAtMost, 1.1 },
     { "video-gl", "Video start, OpenGL render API (ms)", "mpv command line, --vo=gpu", Goal::RatioAtMost, 1.2 },
     { "video-sw", "Video start, software render API (ms)", "mpv command line, --vo=x11", Goal::RatioAtMost, 1.2 },
+    { "lesson2-gl", "Second lesson's first frame, engine running, OpenGL (ms)", "the first lesson's", Goal::RatioAtMost,
+        0.5 },
+    { "seek-gl", "Seek (Right, 5 s) to the first frame after it, local stream (ms)", "mpv command line's seek",
+        Goal::RatioAtMost, 1.2 },
     { "tree-build", "Course of 10,000 items: tree model build, all open (ms)", "goal", Goal::RatioAtMost, 1, 50 },
-    { "tree-read", "Course of 10,000 items: reply read into records (ms)", "", Goal::Report, 0 },
+    { "tree-read", "Course of 10,000 items: 3.2 MB reply read into records (ms)", "simdjson parse", Goal::RatioAtMost,
+        3 },
+    { "tree-read-ms", "The same read against its time goal (ms)", "goal", Goal::RatioAtMost, 1, 30 },
+    { "tree-lex", "The same bytes through nlohmann's lexer alone, events ignored (ms)", "", Goal::Report, 0 },
     { "tree-search", "Course of 10,000 items: the tree's search, one key typed (ms)", "goal", Goal::RatioAtMost, 1,
         16 },
     { "tree-first-search", "Course of 10,000 items: the first key, titles folded (ms)", "goal", Goal::RatioAtMost, 1,
         16 },
-    { "scroll-p99", "Scrolling that course: 99th percentile frame time (ms)", "goal", Goal::RatioAtMost, 1, 16 },
+    { "scroll-work", "Scrolling that course: a frame's own work, 99th percentile (ms)", "goal", Goal::RatioAtMost, 1,
+        2 },
+    { "scroll-swap", "Scrolling that course: the swap, 99th percentile (ms)", "", Goal::Report, 0 },
+    { "scroll-p99", "Scrolling that course: step to frame on screen, 99th percentile (ms)", "the 16 ms frame",
+        Goal::Report, 0, 16 },
     { "scroll-worst", "Scrolling that course: worst frame (ms)", "", Goal::Report, 0 },
-    { "decode-list", "Reading a 1 MB course list into records (MB/s)", "raw nlohmann parse", Goal::RatioAtLeast, 0.5 },
+    { "home-1000", "Home with 1,000 purchases: reply received to grid drawn (frames)", "goal", Goal::RatioAtMost, 1,
+        6 },
+    { "decode-list", "Reading a 1 MB course list into records (MB/s)", "raw nlohmann parse", Goal::RatioAtLeast, 0.9 },
     { "decode-content", "Reading a 1 MB content reply into records (MB/s)", "raw nlohmann parse", Goal::RatioAtLeast,
-        0.5 },
+        0.9 },
 };
 
 // Micro-benchmark runs that feed a figure: the benchmark's name, the side,
@@ -72,6 +88,9 @@ struct MicroSource
 const std::vector<MicroSource> kMicroSources {
     { "BM_LargeCourseTreeBuild", "tree-build", "ours" },
     { "BM_LargeCourseReply", "tree-read", "ours" },
+    { "BM_LargeCourseSimdjsonParse", "tree-read", "limit" },
+    { "BM_LargeCourseReply", "tree-read-ms", "ours" },
+    { "BM_LargeCourseLexerAlone", "tree-lex", "ours" },
     { "BM_LargeCourseSearchKey", "tree-search", "ours" },
     { "BM_LargeCourseFirstSearch", "tree-first-search", "ours" },
     { "BM_MegabyteReply/0", "decode-list", "ours", true },

@@ -438,6 +438,12 @@ bool isOurApiKey(const httplib::Request &request, const std::string &apiKey)
 
 void serve(const Endpoint &endpoint, PlatformParts &parts, const httplib::Request &request, httplib::Response &response)
 {
+    if (parts.switches.isOffline()) {
+        // Closed after the headers, before any byte of an answer.
+        response.set_content_provider(
+            1, "application/json", [](std::size_t, std::size_t, httplib::DataSink &) { return false; });
+        return;
+    }
     if (const auto delay = parts.switches.delay(); delay.count() > 0)
         std::this_thread::sleep_for(delay);
 
@@ -502,6 +508,16 @@ void applySwitches(Call &call)
             check(value.is_number_integer() && value.get<std::int64_t>() >= 0
                     && value.get<std::int64_t>() <= kMaxDelay.count(),
                 "delay_ms must be a whole number from 0 to " + std::to_string(kMaxDelay.count()));
+        } else if (key == "media_bytes_per_second") {
+            check(value.is_number_integer()
+                    && (value.get<std::int64_t>() == 0
+                        || value.get<std::int64_t>() >= std::int64_t(kMinMediaBytesPerSecond)),
+                "media_bytes_per_second must be 0 (full speed) or at least " + std::to_string(kMinMediaBytesPerSecond));
+        } else if (key == "break_off_media") {
+            check(value.is_string() && value.get<std::string>().starts_with("/hls/"),
+                "break_off_media must be a stream path (\"/hls/py-intro/v0/seg_001.ts\", \"*\" for one segment)");
+        } else if (key == "offline") {
+            check(value.is_boolean(), key + " must be true or false");
         } else if (key == "fail") {
             const bool ok = value.is_object() && value.contains("endpoint") && value.at("endpoint").is_string()
                 && !value.at("endpoint").get<std::string>().empty() && value.contains("status")
@@ -532,6 +548,12 @@ void applySwitches(Call &call)
         switches.setDelay(std::chrono::milliseconds(json.at("delay_ms").get<std::int64_t>()));
     if (json.contains("is_reviewing"))
         switches.setReviewing(json.at("is_reviewing").get<bool>());
+    if (json.contains("media_bytes_per_second"))
+        switches.setMediaBytesPerSecond(json.at("media_bytes_per_second").get<std::size_t>());
+    if (json.contains("break_off_media"))
+        switches.breakOffNextMedia(json.at("break_off_media").get<std::string>());
+    if (json.contains("offline"))
+        switches.setOffline(json.at("offline").get<bool>());
     if (json.contains("expire_tokens") && json.at("expire_tokens").get<bool>())
         expired = call.parts.accounts.expireAllTokens();
 

@@ -158,7 +158,7 @@ void DemoPlatform::start()
     if (d.options.largeCourse)
         addLargeCourse(data, webOrigin);
     if (d.options.manyPurchases)
-        addManyPurchases(data);
+        addManyPurchases(data, d.options.manyPurchasesCount);
     d.accounts = std::make_unique<Accounts>(std::move(data.students), d.options.tokenLifetime);
     d.catalogue = std::make_unique<Catalogue>(std::move(data));
     d.push = std::make_unique<PushRelay>();
@@ -286,6 +286,21 @@ void DemoPlatform::clearEndpointFailures()
 void DemoPlatform::setMediaFault(std::optional<MediaFault> fault)
 {
     m_impl->switches.setMediaFault(std::move(fault));
+}
+
+void DemoPlatform::setMediaBytesPerSecond(std::size_t rate)
+{
+    m_impl->switches.setMediaBytesPerSecond(rate);
+}
+
+void DemoPlatform::breakOffNextMedia(const std::string &pattern)
+{
+    m_impl->switches.breakOffNextMedia(pattern);
+}
+
+void DemoPlatform::setOffline(bool offline)
+{
+    m_impl->switches.setOffline(offline);
 }
 
 void DemoPlatform::setReviewing(bool reviewing)

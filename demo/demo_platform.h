@@ -57,8 +57,9 @@ struct DemoOptions
     // measuring the content screen.
     bool largeCourse = false;
     // Adds a student with 100 purchased courses (number 501000100), for
-    // measuring the home.
+    // measuring the home; manyPurchasesCount sets another number of them.
     bool manyPurchases = false;
+    int manyPurchasesCount = 100;
 
     // Receives every console line (requests, media headers, one-time codes).
     // Empty: standard error.
@@ -125,6 +126,12 @@ public:
     // Replaces the media fault; none ends it (a stalled request then gets its file).
     void setMediaFault(std::optional<MediaFault> fault);
     void setReviewing(bool reviewing);
+    // Stream files at this many bytes a second; 0: full speed.
+    void setMediaBytesPerSecond(std::size_t rate);
+    // The next stream file whose path matches `pattern` breaks off halfway.
+    void breakOffNextMedia(const std::string &pattern);
+    // Every connection dropped before an answer, while on.
+    void setOffline(bool offline);
 
 private:
     struct Impl;

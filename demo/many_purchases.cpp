@@ -17,7 +17,7 @@ bool isPaid(const Json &course)
 
 } // namespace
 
-void addManyPurchases(FixtureData &data)
+void addManyPurchases(FixtureData &data, int count)
 {
     std::vector<Json> paid;
     for (const Json &course : data.courses) {
@@ -45,7 +45,7 @@ void addManyPurchases(FixtureData &data)
     student.user["email"] = "layla@demo.merdiva.test";
     data.students.push_back(std::move(student));
 
-    for (int i = 0; i < kManyPurchases; ++i) {
+    for (int i = 0; i < count; ++i) {
         const Json &source = paid[std::size_t(i) % paid.size()];
         const std::int64_t courseId = kManyPurchasesFirstCourseId + i;
         Json course = source;

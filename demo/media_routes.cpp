@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -30,6 +31,38 @@ void refuse(httplib::Response &response, int status, const std::string &message)
     response.set_content(nlohmann::json { { "message", message } }.dump(), "application/json; charset=utf-8");
 }
 
+// Ends the connection after the headers, before any byte of the body: what a
+// client sees of a network that went away.
+void dropConnection(httplib::Response &response)
+{
+    response.set_content_provider(
+        1, "application/octet-stream", [](std::size_t, std::size_t, httplib::DataSink &) { return false; });
+}
+
+// A stream file sent at `rate` bytes a second (0: at once), or, when
+// `breakOff`, only the first half of what was asked before the connection
+// closes. Ranges are served by the server from the provider's offsets.
+void sendStreamFile(httplib::Response &response, std::shared_ptr<const std::string> content, const std::string &type,
+    std::size_t rate, bool breakOff)
+{
+    const std::size_t part = rate == 0 ? content->size() : std::max<std::size_t>(rate / 10, 1);
+    response.set_content_provider(content->size(), type,
+        [content, part, rate, breakOff, stopAt = std::optional<std::size_t>()](
+            std::size_t offset, std::size_t length, httplib::DataSink &sink) mutable {
+            if (breakOff && !stopAt)
+                stopAt = offset + length / 2;
+            if (stopAt && offset >= *stopAt)
+                return false;
+            std::size_t send = std::min(length, part);
+            if (stopAt)
+                send = std::min(send, *stopAt - offset);
+            if (rate != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            sink.write(content->data() + offset, send);
+            return true;
+        });
+}
+
 } // namespace
 
 bool isOwnReferer(const std::string &referer, const std::string &webOrigin)
@@ -38,10 +71,14 @@ bool isOwnReferer(const std::string &referer, const std::string &webOrigin)
 }
 
 void addMediaRoutes(httplib::Server &server, const std::filesystem::path &mediaRoot, const std::string &webOrigin,
-    const Switches &switches, RequestLog &log)
+    Switches &switches, RequestLog &log)
 {
     server.Get(R"(/.*)",
         [mediaRoot, webOrigin, &switches, &log](const httplib::Request &request, httplib::Response &response) {
+            if (switches.isOffline()) {
+                dropConnection(response);
+                return;
+            }
             if (const auto fault = switches.mediaFaultFor(request.path)) {
                 if (fault->status != 0) {
                     refuse(response, fault->status, "Not found.");
@@ -122,6 +159,15 @@ void addMediaRoutes(httplib::Server &server, const std::filesystem::path &mediaR
             }
             if (type->first == ".m3u8")
                 response.set_header("Cache-Control", "no-cache");
+            if (request.path.starts_with("/hls/")) {
+                const bool breakOff = switches.takeBreakOff(request.path);
+                const std::size_t rate = switches.mediaBytesPerSecond();
+                if (breakOff || rate != 0) {
+                    sendStreamFile(
+                        response, std::make_shared<const std::string>(bytes.str()), type->second, rate, breakOff);
+                    return;
+                }
+            }
             response.set_content(bytes.str(), type->second);
         });
 }

@@ -118,6 +118,45 @@ std::optional<MediaFault> Switches::mediaFaultFor(std::string_view path) const
     return std::nullopt;
 }
 
+std::size_t Switches::mediaBytesPerSecond() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_mediaBytesPerSecond;
+}
+
+void Switches::setMediaBytesPerSecond(std::size_t rate)
+{
+    const std::lock_guard lock(m_mutex);
+    m_mediaBytesPerSecond = rate;
+}
+
+void Switches::breakOffNextMedia(std::string pattern)
+{
+    const std::lock_guard lock(m_mutex);
+    m_breakOff = std::move(pattern);
+}
+
+bool Switches::takeBreakOff(std::string_view path)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_breakOff || !endpointMatches(*m_breakOff, path))
+        return false;
+    m_breakOff.reset();
+    return true;
+}
+
+bool Switches::isOffline() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_offline;
+}
+
+void Switches::setOffline(bool offline)
+{
+    const std::lock_guard lock(m_mutex);
+    m_offline = offline;
+}
+
 nlohmann::ordered_json Switches::toJson() const
 {
     const std::lock_guard lock(m_mutex);
@@ -130,6 +169,8 @@ nlohmann::ordered_json Switches::toJson() const
         { "delay_ms", m_delay.count() },
         { "failures", failures },
         { "is_reviewing", m_isReviewing },
+        { "media_bytes_per_second", m_mediaBytesPerSecond },
+        { "offline", m_offline },
     };
 }
 

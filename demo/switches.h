@@ -42,6 +42,21 @@ public:
     // The fault that a media request for `path` meets, if any.
     [[nodiscard]] std::optional<MediaFault> mediaFaultFor(std::string_view path) const;
 
+    // Media replies are sent at this many bytes a second; 0: at full speed.
+    [[nodiscard]] std::size_t mediaBytesPerSecond() const;
+    void setMediaBytesPerSecond(std::size_t rate);
+
+    // The next media reply for a path matching `pattern` sends half its bytes
+    // and closes the connection.
+    void breakOffNextMedia(std::string pattern);
+    // True exactly once for the path after breakOffNextMedia() named it.
+    [[nodiscard]] bool takeBreakOff(std::string_view path);
+
+    // While on, every request's connection is closed before an answer: the
+    // platform as a lost network shows it.
+    [[nodiscard]] bool isOffline() const;
+    void setOffline(bool offline);
+
     [[nodiscard]] nlohmann::ordered_json toJson() const;
 
 private:
@@ -52,6 +67,9 @@ private:
     std::chrono::milliseconds m_delay { 0 };
     std::vector<EndpointFailure> m_failures;
     std::optional<MediaFault> m_mediaFault;
+    std::size_t m_mediaBytesPerSecond = 0;
+    std::optional<std::string> m_breakOff;
+    bool m_offline = false;
 };
 
 // True when `endpoint` ("courses/101/content") matches `pattern`
@@ -60,6 +78,7 @@ private:
 
 // The limits that the flags and the admin endpoint both enforce.
 inline constexpr std::chrono::milliseconds kMaxDelay { 60000 };
+inline constexpr std::size_t kMinMediaBytesPerSecond = 1024;
 [[nodiscard]] bool isFailureStatus(int status);
 
 } // namespace merdiva::demo

@@ -1,5 +1,7 @@
 #include "platform_win.h"
 
+#include "title_bar_theme_win.h"
+
 #include <windows.h>
 
 #include <commctrl.h>
@@ -40,21 +42,9 @@ std::string narrow(const wchar_t *wide, std::size_t length)
     return merdiva::host::utf8FromUtf16(text);
 }
 
-std::optional<std::uint32_t> appsUseLightTheme()
-{
-    DWORD value = 0;
-    DWORD size = sizeof(value);
-    const LSTATUS status
-        = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-            L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
-    if (status != ERROR_SUCCESS)
-        return std::nullopt;
-    return value;
-}
-
 void applyTitleBarTheme(HWND window)
 {
-    const std::optional<TitleBar> titleBar = merdiva::host::titleBarFor(appsUseLightTheme());
+    const std::optional<TitleBar> titleBar = merdiva::host::userTitleBar();
     if (!titleBar)
         return;
     const BOOL dark = *titleBar == TitleBar::Dark ? TRUE : FALSE;
@@ -98,6 +88,8 @@ void attachParentConsole()
         FILE *stream = nullptr;
         freopen_s(&stream, "CONOUT$", "w", stdout);
         freopen_s(&stream, "CONOUT$", "w", stderr);
+        // The log is UTF-8 (the manifest's code page); the console shows it so.
+        SetConsoleOutputCP(CP_UTF8);
     }
 }
 

@@ -5,12 +5,16 @@
 # against a bare Qt Quick window, with OpenGL and with the software scene
 # graph, in alternating runs; resident and proportional memory on the home of
 # a student with 100 purchases and with a lesson playing, against the bare
-# window; the first frame of a lesson against the mpv command line on the same
-# stream, with both render APIs; and scrolling the course of 10,000 items.
+# window (and, with a lesson playing, against the bare window plus the mpv
+# command line playing the same lesson); the first frame of a lesson against
+# the mpv command line on the same stream, with both render APIs, the second
+# lesson's in the same player against the first's, and a seek of 5 s against
+# the mpv command line's; scrolling the course of 10,000 items; and the home
+# of 1,000 purchases from the reply to the grid on screen.
 # The table goes to BUILD_DIR/summary.md and is printed at the end; the raw
 # samples stay in BUILD_DIR/bench/. BENCH_RUNS (7) sets the runs of each
 # start and video figure; BENCH_ARGS goes to Google Benchmark; BENCH_PARTS
-# measures only some of "micro start memory video scroll" and keeps the
+# measures only some of "micro start memory video scroll home" and keeps the
 # earlier samples of the others.
 # Exit code 1 when a goal is missed.
 set -euo pipefail
@@ -19,14 +23,20 @@ runs=${BENCH_RUNS:-7}
 source_dir=$(realpath "$(dirname "$0")/..")
 out="$build_dir/bench"
 samples="$out/samples.tsv"
-parts=" ${BENCH_PARTS:-micro start memory video scroll} "
+parts=" ${BENCH_PARTS:-micro start memory video scroll home} "
 measures() { [[ $parts == *" $1 "* ]]; }
 mkdir -p "$out"
 # The samples of the parts not measured this time are kept.
 kept=$(grep -v -E "^($(
-  for part in start memory video scroll; do
+  for part in start memory video scroll home; do
     if measures "$part"; then
-      case $part in start) echo -n 'start-|' ;; memory) echo -n 'rss-|pss-|' ;; video) echo -n 'video-|' ;; scroll) echo -n 'scroll-|' ;; esac
+      case $part in
+        start) echo -n 'start-|' ;;
+        memory) echo -n 'rss-|pss-|' ;;
+        video) echo -n 'video-|lesson2-|seek-|' ;;
+        scroll) echo -n 'scroll-|' ;;
+        home) echo -n 'home-|' ;;
+      esac
     fi
   done
 )none)" "$samples" 2>/dev/null || true)
@@ -72,10 +82,30 @@ if measures start; then
   done
 fi
 
-# memory NAME PID SIDE: the resident and proportional set of PID, in MB.
+# set_size KIND PID...: the sum of the resident (Rss) or proportional (Pss)
+# sets of the PIDs, in MB.
+set_size() {
+  local kind=$1
+  shift
+  for pid in "$@"; do awk "/^$kind:/ {print \$2 / 1024}" "/proc/$pid/smaps_rollup"; done | awk '{s += $1} END {print s}'
+}
+# memory NAME SIDE PID...: the resident and proportional sets, summed over the PIDs.
 memory() {
-  sample "rss-$1" "$3" "$(awk '/^Rss:/ {print $2 / 1024}' "/proc/$2/smaps_rollup")"
-  sample "pss-$1" "$3" "$(awk '/^Pss:/ {print $2 / 1024}' "/proc/$2/smaps_rollup")"
+  local name=$1 side=$2
+  shift 2
+  sample "rss-$name" "$side" "$(set_size Rss "$@")"
+  sample "pss-$name" "$side" "$(set_size Pss "$@")"
+}
+# mpv_command BACKEND: sets mpv_command to the mpv command line as the
+# client's engine is set up: no configuration, scripts or on-screen
+# controller, the same buffers and referrer, the output of the render API (gl
+# or sw) that the client uses. An array rather than a function, so that a
+# command started in the background is mpv itself ($! its PID).
+mpv_command() {
+  local vo=(--vo=gpu --gpu-sw=yes)
+  [[ $1 == sw ]] && vo=(--vo=x11)
+  mpv_command=(mpv --no-config --ytdl=no --load-scripts=no --osc=no "${vo[@]}" --geometry=912x513
+    --demuxer-max-bytes=32MiB --demuxer-max-back-bytes=16MiB --referrer="$MERDIVA_WEB_ORIGIN/")
 }
 # wait_for_log PATTERN SINCE_LINE: until the platform's log has PATTERN after that line.
 wait_for_log() {
@@ -96,7 +126,7 @@ if measures memory; then
     wait_for_log 'panel/webinars/purchases -> 200' "$since"
     # The course pictures and the notifications settle in the meantime.
     sleep 5
-    memory home "$client_pid" ours
+    memory home ours "$client_pid"
     close_client
 
     since=$(log_lines)
@@ -108,17 +138,24 @@ if measures memory; then
     click 373 270
     wait_for_log 'GET /hls/.*seg_[0-9]*\.ts -> 20' "$since"
     sleep 8
-    memory lesson "$client_pid" ours
+    memory lesson ours "$client_pid"
     close_client
 
     "$bare" >/dev/null 2>&1 &
     bare_pid=$!
     pids+=("$bare_pid")
     sleep 5
-    memory home "$bare_pid" limit
-    memory lesson "$bare_pid" limit
-    kill "$bare_pid"
-    wait "$bare_pid" 2>/dev/null || true
+    memory home limit "$bare_pid"
+    # The same lesson played by the mpv command line beside the bare window.
+    mpv_command gl
+    "${mpv_command[@]}" --loop-file=inf "$MERDIVA_WEB_ORIGIN/hls/py-intro/master.m3u8" >/dev/null 2>&1 &
+    mpv_pid=$!
+    pids+=("$mpv_pid")
+    sleep 8
+    kill -0 "$mpv_pid" || { echo "bench: the mpv command line stopped playing" >&2; exit 1; }
+    memory lesson limit "$bare_pid" "$mpv_pid"
+    kill "$mpv_pid" "$bare_pid"
+    wait "$mpv_pid" "$bare_pid" 2>/dev/null || true
   done
 fi
 
@@ -126,19 +163,17 @@ if measures video; then
   echo "bench: first frame of a lesson ($runs runs each)"
   lesson="$MERDIVA_WEB_ORIGIN/hls/py-intro/master.m3u8"
   for backend in gl sw; do
-    # The engine's own OpenGL output refuses Mesa's software rasteriser unless told.
-    if [[ $backend == sw ]]; then export QT_QUICK_BACKEND=software; vo=(--vo=x11); else vo=(--vo=gpu --gpu-sw=yes); fi
+    # The engine's own OpenGL output refuses Mesa's software rasteriser unless told (mpv_command).
+    if [[ $backend == sw ]]; then export QT_QUICK_BACKEND=software; fi
+    mpv_command "$backend"
     "$build_dir/player_harness" --measure "$runs" >"$out/player-$backend.txt" 2>"$out/player-$backend.log"
     awk '/^first frame/ {print $3}' "$out/player-$backend.txt" | while read -r ms; do sample "video-$backend" ours "$ms"; done
     for run in $(seq "$runs"); do
       log="$out/mpv-$backend-$run.log"
       rm -f "$log"
-      # As the client's engine is set up: no configuration, scripts or on-screen
-      # controller. It ends with an error where the display has no sound device;
-      # its log tells whether the frame was shown.
-      mpv --no-config --ytdl=no --load-scripts=no --osc=no --frames=1 "${vo[@]}" --geometry=912x513 \
-        --demuxer-max-bytes=32MiB --demuxer-max-back-bytes=16MiB --referrer="$MERDIVA_WEB_ORIGIN/" \
-        --log-file="$log" "$lesson" >/dev/null 2>&1 || true
+      # It ends with an error where the display has no sound device; its log
+      # tells whether the frame was shown.
+      "${mpv_command[@]}" --frames=1 --log-file="$log" "$lesson" >/dev/null 2>&1 || true
       # From opening the stream to the first frame on screen, by the engine's own clock.
       ms=$(awk -F'[][]' '
         /\[ffmpeg\] Opening http/ && !opened { opened = $2 }
@@ -148,6 +183,38 @@ if measures video; then
     done
     unset QT_QUICK_BACKEND
   done
+
+  echo "bench: the second lesson in the same player, and a seek of 5 s ($runs runs each, OpenGL)"
+  for _ in $(seq "$runs"); do
+    "$build_dir/player_harness" --switch-to py-variables >"$out/switch.txt" 2>>"$out/switch.log"
+    sample lesson2-gl limit "$(awk '/^first lesson/ {print $3}' "$out/switch.txt")"
+    sample lesson2-gl ours "$(awk '/^second lesson/ {print $3}' "$out/switch.txt")"
+  done
+  long_lesson="$MERDIVA_WEB_ORIGIN/hls/player-long/master.m3u8"
+  for run in $(seq "$runs"); do
+    "$build_dir/player_harness" --lesson player-long --seek >"$out/seek.txt" 2>>"$out/seek.log"
+    sample seek-gl ours "$(awk '/^seek/ {print $2}' "$out/seek.txt")"
+    # mpv's own seek: from the command, sent once it plays, to the first frame
+    # shown after it, by the engine's clock.
+    log="$out/mpv-seek-$run.log"
+    socket="$work/mpv-seek.sock"
+    rm -f "$log" "$socket"
+    mpv_command gl
+    "${mpv_command[@]}" --input-ipc-server="$socket" --log-file="$log" "$long_lesson" >/dev/null 2>&1 &
+    mpv_pid=$!
+    pids+=("$mpv_pid")
+    for _ in $(seq 300); do grep -q 'first video frame after restart shown' "$log" 2>/dev/null && break; sleep 0.1; done
+    sleep 2
+    python3 -c 'import socket, sys; s = socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); s.sendall(b"{\"command\": [\"seek\", 5]}\n")' "$socket"
+    sleep 2
+    kill "$mpv_pid" 2>/dev/null || true
+    wait "$mpv_pid" 2>/dev/null || true
+    ms=$(awk -F'[][]' '
+      /Run command: seek/ && !sent { sent = $2 }
+      sent && /first video frame after restart shown/ { print ($2 - sent) * 1000; exit }' "$log")
+    if [[ -z $ms ]]; then echo "bench: mpv showed no frame after its seek (see $log)" >&2; exit 1; fi
+    sample seek-gl limit "$ms"
+  done
 fi
 
 if measures scroll; then
@@ -155,9 +222,20 @@ if measures scroll; then
   for _ in 1 2 3; do
     line=$("$build_dir/merdiva_bench_course_scroll" 2>>"$out/scroll.log")
     echo "$line" >>"$out/scroll.txt"
-    read -r p99 worst < <(awk '{for (i = 1; i < NF; i++) {if ($i == "p99") p = $(i + 1); if ($i == "worst") w = $(i + 1)}; print p, w}' <<<"$line")
-    sample scroll-p99 ours "$p99"
-    sample scroll-worst ours "$worst"
+    field() { awk -v name="$1" '{for (i = 1; i < NF; i++) if ($i == name) print $(i + 1)}' <<<"$line"; }
+    sample scroll-p99 ours "$(field p99)"
+    sample scroll-worst ours "$(field worst)"
+    sample scroll-work ours "$(field work-p99)"
+    sample scroll-swap ours "$(field swap-p99)"
+  done
+fi
+
+if measures home; then
+  echo "bench: the home of 1,000 purchases, reply to grid on screen (3 runs)"
+  for _ in 1 2 3; do
+    line=$("$build_dir/merdiva_bench_home_grid" 2>>"$out/home.log")
+    echo "$line" >>"$out/home.txt"
+    sample home-1000 ours "$(awk '{for (i = 1; i < NF; i++) if ($i == "frames") print $(i + 1)}' <<<"$line")"
   done
 fi
 

@@ -21,8 +21,10 @@ PACKAGES=(
   libxss-dev
   # media for the demo platform, virtual display and screenshots for the tour
   ffmpeg libgl1-mesa-dri xvfb xauth x11-utils imagemagick xdotool curl fonts-dejavu-core
-  # tests and benchmarks (ip makes links inside a test's own network namespace)
-  libgtest-dev libbenchmark-dev iproute2
+  # tests and benchmarks (ip makes links inside a test's own network namespace;
+  # simdjson is the limit the reading of replies is measured against, heaptrack
+  # shows where the home's memory goes)
+  libgtest-dev libbenchmark-dev iproute2 libsimdjson-dev heaptrack
   # the video engine's own player, against which `make bench` times the first frame
   mpv
   # a private session bus for the keep-awake and notification tests; a

@@ -146,6 +146,30 @@ public:
         return hosts;
     }
 
+    // true or false in the file, "true"/"false" (or 1/0) in the variable;
+    // `fallback` when neither gives it.
+    bool flag(const QString &key, const QString &variable, bool fallback)
+    {
+        const QString fromEnvironment = m_environment.value(variable).trimmed().toLower();
+        if (!fromEnvironment.isEmpty()) {
+            if (fromEnvironment == QLatin1String("true") || fromEnvironment == QLatin1String("1"))
+                return true;
+            if (fromEnvironment == QLatin1String("false") || fromEnvironment == QLatin1String("0"))
+                return false;
+            fail(QStringLiteral("setting %1 must be true or false, got \"%2\" in %3")
+                     .arg(key, fromEnvironment, variable));
+            return fallback;
+        }
+        const QJsonValue value = m_file.value(key);
+        if (value.isUndefined() || value.isNull())
+            return fallback;
+        if (!value.isBool()) {
+            fail(QStringLiteral("setting %1 must be true or false (in config.json or %2)").arg(key, variable));
+            return fallback;
+        }
+        return value.toBool();
+    }
+
     void fail(const QString &message)
     {
         if (m_error.isEmpty())
@@ -230,6 +254,8 @@ std::variant<Settings, QString> Settings::load(const QString &configPath, const 
     settings.mediaInfoUrl = readLink(reader, kMediaLinkSettings[0]);
     settings.mediaDownloadUrl = readLink(reader, kMediaLinkSettings[1]);
     settings.mediaHosts = reader.hostList(QStringLiteral("mediaHosts"), QStringLiteral("MERDIVA_MEDIA_HOSTS"));
+    settings.offlineLessons
+        = reader.flag(QStringLiteral("offlineLessons"), QStringLiteral("MERDIVA_OFFLINE_LESSONS"), true);
 
     settings.oneSignalAppId
         = reader.optional(QStringLiteral("oneSignalAppId"), QStringLiteral("MERDIVA_ONESIGNAL_APP_ID"));

@@ -49,6 +49,9 @@ struct Settings
     std::optional<QString> mediaDownloadUrl;
     // The hosts lesson videos may stream from, lower case; empty: any host.
     QStringList mediaHosts;
+    // Whether students may download lessons (sealed, for this machine only);
+    // off, no control of it is shown and nothing is downloaded.
+    bool offlineLessons = true;
 
     // The settings, or one line naming the first setting that is missing or
     // malformed. A missing file is not an error by itself: the environment may

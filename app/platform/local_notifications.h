@@ -4,6 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -26,6 +27,8 @@ struct NotificationChannel
 struct LocalNotificationSettings
 {
     QString defaultActionName; // Linux desktops: the name of the click action
+    // A click on a notification that this program showed; none: nothing.
+    std::function<void()> onClicked;
 };
 
 // How one notification is presented: the channel's identity where channels
@@ -37,7 +40,7 @@ struct NotificationDetails
 
 // The desktop's notification facility: org.freedesktop.Notifications over
 // D-Bus on Linux, the tray's balloon on Windows. A click on a notification
-// does nothing in the program.
+// runs the settings' onClicked.
 class LocalNotifications
 {
 public:

@@ -11,7 +11,11 @@ namespace {
 class TrayNotifications final : public LocalNotifications
 {
 public:
-    bool initialize(const LocalNotificationSettings &) override { return true; }
+    bool initialize(const LocalNotificationSettings &settings) override
+    {
+        m_balloon.setOnClicked(settings.onClicked);
+        return true;
+    }
 
     QCoro::Task<bool> requestPermission() override { co_return TrayBalloon::available(); }
 

@@ -1,6 +1,7 @@
 #include "mpv_library.h"
 
 #include <QLibrary>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <string>
@@ -55,7 +56,8 @@ Loaded load()
         && resolve(f.render_context_set_update_callback, "mpv_render_context_set_update_callback")
         && resolve(f.render_context_update, "mpv_render_context_update")
         && resolve(f.render_context_render, "mpv_render_context_render")
-        && resolve(f.render_context_free, "mpv_render_context_free");
+        && resolve(f.render_context_free, "mpv_render_context_free")
+        && resolve(f.stream_cb_add_ro, "mpv_stream_cb_add_ro");
     if (!complete) {
         loaded.problem = QStringLiteral("the video engine library %1 lacks functions this program needs: %2")
                              .arg(library().fileName(), library().errorString());
@@ -77,12 +79,26 @@ Loaded &outcome()
     return loaded;
 }
 
+// Told the outcome when the loading ends, whoever began it. Never destroyed:
+// a promise ended at exit would run its waiters after their objects are gone.
+QPromise<QString> &loaded()
+{
+    static auto *promise = [] {
+        auto *started = new QPromise<QString>;
+        started->start();
+        return started;
+    }();
+    return *promise;
+}
+
 // Started once, by whichever thread asks first (a function-local static is
 // initialised once under the language's own lock).
 QFuture<QString> loading()
 {
     static const QFuture<QString> future = QtConcurrent::run([] {
         outcome() = load();
+        loaded().addResult(outcome().problem);
+        loaded().finish();
         return outcome().problem;
     });
     return future;
@@ -107,6 +123,11 @@ QString libraryLoadProblem(const QString &error)
 QFuture<QString> loadVideoEngineLibrary()
 {
     return loading();
+}
+
+QFuture<QString> videoEngineLibraryLoaded()
+{
+    return loaded().future();
 }
 
 const MpvLibrary &mpvLibrary()

@@ -5,6 +5,7 @@
 
 #include <mpv/client.h>
 #include <mpv/render.h>
+#include <mpv/stream_cb.h>
 
 #include <stdexcept>
 
@@ -20,7 +21,7 @@ public:
 // The video engine's functions, taken from its library at run time rather
 // than linked: the library brings some 230 others with it, and loading them
 // took longer than the client's whole first frame. It is loaded on a worker
-// thread while the start goes on, and waited for when a lesson first needs it.
+// thread when a course first opens, and waited for when a lesson needs it.
 struct MpvLibrary
 {
     decltype(&::mpv_client_api_version) client_api_version = nullptr;
@@ -43,6 +44,7 @@ struct MpvLibrary
     decltype(&::mpv_render_context_update) render_context_update = nullptr;
     decltype(&::mpv_render_context_render) render_context_render = nullptr;
     decltype(&::mpv_render_context_free) render_context_free = nullptr;
+    decltype(&::mpv_stream_cb_add_ro) stream_cb_add_ro = nullptr;
 };
 
 // What to tell the person starting the program when the library cannot be
@@ -53,6 +55,10 @@ struct MpvLibrary
 // Begins loading the library on a worker thread (once) and returns at once.
 // The future holds the problem, or an empty text when the library is ready.
 QFuture<QString> loadVideoEngineLibrary();
+
+// The same outcome without beginning the loading: finishes once somebody did
+// and it ended.
+[[nodiscard]] QFuture<QString> videoEngineLibraryLoaded();
 
 // The library's functions, waiting for the loading when it is still under
 // way (and beginning it when nobody did). Any thread may call it. Throws

@@ -1,5 +1,7 @@
 #include "mpv_player.h"
 
+#include "mpv_installation.h"
+
 #include "mpv_track_list.h"
 #include "platform/platform_log.h"
 
@@ -111,6 +113,9 @@ MpvCore::MpvCore()
             throw VideoEngineError(std::string("the video engine cannot start: ") + mpvLibrary().error_string(error));
         // HTTP errors (403, 404) are visible only in the log messages.
         mpvLibrary().request_log_messages(m_handle, "warn");
+        // Lessons kept on this machine are read through the client's own
+        // scheme, never as files: the engine still opens no local path.
+        LessonStreams::install(m_handle, m_lessonStreams);
     } catch (...) {
         mpvLibrary().terminate_destroy(m_handle);
         throw;
@@ -121,7 +126,8 @@ MpvCore::~MpvCore()
 {
     // Ending the instance joins its threads (up to a quarter of a second):
     // done aside so disposal never waits for it.
-    std::thread([handle = m_handle] { mpvLibrary().terminate_destroy(handle); }).detach();
+    // The lesson sources stay until the instance, which may still read one, is gone.
+    std::thread([handle = m_handle, streams = m_lessonStreams] { mpvLibrary().terminate_destroy(handle); }).detach();
 }
 
 void UpdateRelay::detach()
@@ -142,6 +148,12 @@ QFuture<QString> initializeVideoEngine()
     // mpv parses numbers with the C library and refuses to start otherwise.
     std::setlocale(LC_NUMERIC, "C");
     return loadVideoEngineLibrary();
+}
+
+QString prepareVideoEngine()
+{
+    std::setlocale(LC_NUMERIC, "C");
+    return videoEngineInstallProblem();
 }
 
 MpvPlayer::MpvPlayer(QObject *parent)
@@ -260,6 +272,14 @@ QCoro::Task<> MpvPlayer::open(QString url, QString referrer, double startSeconds
         platformLog(lcPlatformVideo(),
             QStringLiteral("Video engine: the load was refused: %1")
                 .arg(QString::fromUtf8(mpvLibrary().error_string(error))));
+}
+
+QCoro::Task<> MpvPlayer::openLocal(LessonSourceOpener opener, double startSeconds)
+{
+    if (!m_core)
+        co_return;
+    const QString url = QString::fromStdString(m_core->lessonStreams().offer(std::move(opener)));
+    co_await open(url, QString(), startSeconds);
 }
 
 void MpvPlayer::setPause(bool pause)

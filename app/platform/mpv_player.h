@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mpv_lesson_stream.h"
 #include "mpv_library.h"
 
 #include <QFuture>
@@ -37,9 +38,11 @@ public:
     MpvCore &operator=(const MpvCore &) = delete;
 
     [[nodiscard]] mpv_handle *handle() const { return m_handle; }
+    [[nodiscard]] LessonStreams &lessonStreams() const { return *m_lessonStreams; }
 
 private:
     mpv_handle *m_handle = nullptr;
+    std::shared_ptr<LessonStreams> m_lessonStreams = std::make_shared<LessonStreams>();
 };
 
 // Where a renderer on another thread asks a view item on the UI thread to
@@ -96,6 +99,9 @@ public:
     // and starts playing. Completes once mpv has accepted the load (or refused it);
     // waits for a render context first.
     QCoro::Task<> open(QString url, QString referrer, double startSeconds);
+    // Loads a lesson kept on this machine, read through `opener`'s source on
+    // the engine's thread, as open() does a stream.
+    QCoro::Task<> openLocal(LessonSourceOpener opener, double startSeconds);
     // Stops and gives the instance up for good, waiting for neither.
     void dispose();
 
@@ -199,5 +205,10 @@ enum class OptionRefusal {
 // library on a worker thread (see mpvLibrary()). The future holds what keeps
 // the engine from loading, or an empty text once it is ready.
 QFuture<QString> initializeVideoEngine();
+
+// At start: sets the same locale and looks for the engine's library without
+// loading it (see videoEngineInstallProblem()), which is left to the first
+// need. Returns what keeps the engine from loading, or an empty text.
+[[nodiscard]] QString prepareVideoEngine();
 
 } // namespace merdiva

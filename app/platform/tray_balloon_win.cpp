@@ -14,6 +14,8 @@ namespace {
 
 constexpr UINT kIconId = 1;
 constexpr UINT kIconGroup = 101;
+// The message the shell sends to the icon's window about the icon.
+constexpr UINT kIconMessage = WM_APP + 1;
 
 void copyText(wchar_t *target, std::size_t capacity, const std::wstring &text)
 {
@@ -33,8 +35,10 @@ TrayBalloon::~TrayBalloon()
         data.uID = kIconId;
         Shell_NotifyIconW(NIM_DELETE, &data);
     }
-    if (m_window != nullptr)
+    if (m_window != nullptr) {
+        SetWindowLongPtrW(static_cast<HWND>(m_window), GWLP_USERDATA, 0);
         DestroyWindow(static_cast<HWND>(m_window));
+    }
 }
 
 bool TrayBalloon::available()
@@ -42,20 +46,47 @@ bool TrayBalloon::available()
     return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
 }
 
+struct TrayIconWindow
+{
+    static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+LRESULT CALLBACK TrayIconWindow::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto *balloon = reinterpret_cast<TrayBalloon *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (balloon == nullptr)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    // Without a version set, the event is lParam itself; its low word either way.
+    if (message == kIconMessage && LOWORD(lParam) == NIN_BALLOONUSERCLICK) {
+        if (balloon->m_onClicked)
+            balloon->m_onClicked();
+        return 0;
+    }
+    return CallWindowProcW(reinterpret_cast<WNDPROC>(balloon->m_staticProcedure), hwnd, message, wParam, lParam);
+}
+
 bool TrayBalloon::addIcon()
 {
     if (m_added)
         return true;
-    if (m_window == nullptr)
+    if (m_window == nullptr) {
         m_window = CreateWindowExW(0, L"STATIC", L"Merdiva Academy notifications", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
             GetModuleHandleW(nullptr), nullptr);
+        if (m_window != nullptr) {
+            const auto hwnd = static_cast<HWND>(m_window);
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+            m_staticProcedure = reinterpret_cast<void *>(
+                SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TrayIconWindow::procedure)));
+        }
+    }
     if (m_window == nullptr)
         return false;
     NOTIFYICONDATAW data {};
     data.cbSize = sizeof data;
     data.hWnd = static_cast<HWND>(m_window);
     data.uID = kIconId;
-    data.uFlags = NIF_ICON | NIF_TIP;
+    data.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
+    data.uCallbackMessage = kIconMessage;
     data.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconGroup));
     if (data.hIcon == nullptr)
         data.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512)); // IDI_APPLICATION

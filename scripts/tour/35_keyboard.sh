@@ -30,7 +30,7 @@ open_client ar 501234567
 sleep 2.5
 keys Tab Return
 sleep 2.5
-keys Tab Tab
+keys Tab Tab Tab # past the back button and the search
 shot focus-course-card-ar 1
 keys Left
 shot focus-course-card-next-ar 1

@@ -17,7 +17,7 @@ shot course-loading-ar 1
 admin switches '{"delay_ms":0}'
 shot course-nested-ar 3
 # The selected video's badge marked read, next to an unread one.
-click 1060 498
+click 1060 562
 shot course-badges-ar 1
 open_client en 501234567
 sleep 2.5
@@ -28,7 +28,7 @@ click 373 270
 shot course-loading-en 1
 admin switches '{"delay_ms":0}'
 shot course-nested-en 3
-click 218 498
+click 218 562
 shot course-badges-en 1
 
 # The physics course's first chapter holds a live session, which is not
@@ -37,9 +37,9 @@ shot course-badges-en 1
 for locale in ar en; do
   open_purchased_course "$locale" 501234567 373
   sleep 3
-  click_in "$locale" 160 134
+  click_in "$locale" 160 198
   sleep 0.8
-  click_in "$locale" 160 285
+  click_in "$locale" 160 349
   shot "course-live-session-$locale" 1.5
   admin switches '{"fail": {"endpoint": "courses/*/content", "status": 503}}'
   click_in "$locale" 103 45 # back
@@ -69,13 +69,35 @@ for locale in ar en; do
   if [[ $locale == ar ]]; then click 373 270; else click 907 270; fi
   sleep 2
   pane_x=$([[ $locale == ar ]] && echo 1120 || echo 160)
-  click "$pane_x" 225
+  click "$pane_x" 289
   sleep 0.5
-  click "$pane_x" 475
+  click "$pane_x" 539
   shot "pdf-progress-$locale" 1.4
   shot "pdf-dialog-$locale" 3
   xdotool key --window "$window" Escape
   sleep 0.5
-  click "$pane_x" 363
+  click "$pane_x" 427
   shot "pdf-failure-$locale" 1
+done
+
+# The lesson search above the tree keeps the lessons that hold what is typed,
+# with their chapters and groups; back on the home, the lesson just watched
+# is offered to continue from; "my courses" filtered by title, each card with
+# how much of its course is read once opened.
+for locale in ar en; do
+  open_purchased_course "$locale" 501234567 373
+  sleep 4
+  click_in "$locale" 160 127
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool type --delay 120 "نيوتن"
+  shot "course-search-$locale" 1.5
+  keys Escape
+  click_in "$locale" 103 45 # back to "my courses"
+  sleep 1.5
+  click_in "$locale" 640 112
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool type --delay 120 "ال"
+  shot "courses-search-$locale" 1.5
+  click_in "$locale" 103 45 # back to the home
+  shot "home-continue-$locale" 2
 done

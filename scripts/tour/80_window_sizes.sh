@@ -31,10 +31,11 @@ for size in 850x750 1272x693 1366x768 1920x1080; do
   open_client ar 501234567
   resize "$w" "$h"
   shot "size-$size-home-ar" 3
-  # The banner's button, then the first card of the grid.
+  # The banner's button, then the first card of the grid (past the back
+  # button and the search).
   keys Tab Return
   shot "size-$size-courses-ar" 2.5
-  keys Tab Tab Return
+  keys Tab Tab Tab Return
   shot "size-$size-course-ar" 6
 done
 
@@ -43,7 +44,7 @@ resize 850 750
 sleep 2.5
 keys Tab Return
 sleep 2.5
-keys Tab Tab Return
+keys Tab Tab Tab Return
 shot size-850x750-course-en 6
 
 # Resized while the course screen covers the grid: back, the grid fits the
@@ -54,7 +55,7 @@ for size in 850x750 1920x1080; do
   sleep 2.5
   keys Tab Return
   sleep 2.5
-  keys Tab Tab Return
+  keys Tab Tab Tab Return
   sleep 3
   resize "$w" "$h"
   sleep 1

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # The Windows program under Wine in the virtual display of scripts/xsession.sh,
 # against the demo platform running natively: sourced by the *_under_wine
-# tests of the whole program. Set build_dir (the Linux build, for the demo
-# platform) and windows_dir (the Windows build) before sourcing, and out (the
-# folder for screenshots); a test that has no Windows build to run is skipped
-# here. Everything started here ends when the sourcing script exits: the
-# program and the Wine server of this prefix, then what xsession.sh started.
+# tests of the whole program as
+#   source scripts/windows/wine-session.sh NAME BUILD_DIR WINDOWS_DIR
+# BUILD_DIR is the Linux build (the demo platform, screen_check: $check);
+# WINDOWS_DIR the Windows build whose program folder (dist/) runs. Screenshots
+# go to BUILD_DIR/under-wine/NAME ($out, emptied here). A test that has no
+# Windows build to run is skipped here. Everything started here ends when the
+# sourcing script exits: the program and the Wine server of this prefix, then
+# what xsession.sh started.
+build_dir=$(realpath "$2")
+windows_dir=$(realpath -m "$3")
+check=$build_dir/screen_check
+out=$build_dir/under-wine/$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=wine.sh
 source "$here/wine.sh"
@@ -15,14 +22,39 @@ source "$here/../xsession.sh"
 trap 'close_wine_client; wine_end; cleanup' EXIT
 unset QT_QPA_PLATFORM QT_QUICK_BACKEND
 program_dir=$windows_dir/dist
+rm -rf "$out"
+mkdir -p "$out"
+
+# fail WHAT: ends the test as failed, with the end of the program's log.
+fail() {
+  echo "FAIL: $*" >&2
+  if [[ -s $work/client.log ]]; then
+    echo "--- the program's log (end):" >&2
+    grep -av '^ALSA' "$work/client.log" | tail -30 >&2 || true
+  fi
+  exit 1
+}
+
+# registry_has KEY [reg query options...]: the key (or its value) is in the
+# prefix's registry. registry_value KEY [VALUE]: its data (the default value
+# without VALUE), as reg query prints it.
+registry_has() { wine_reg query "$1" "${@:2}" >/dev/null 2>&1; }
+registry_value() {
+  local which=(/ve)
+  [[ -n ${2:-} ]] && which=(/v "$2")
+  wine_reg query "$1" "${which[@]}" 2>/dev/null | tr -d '\r' | sed -n 's/^    .*    REG_[A-Z_]*    //p' | head -1
+}
+
+# The prefix's user folder (documents, application data, Start menu).
+wine_user_dir() { echo "$WINEPREFIX/drive_c/users/$(id -un)"; }
 
 # wine_session_prepare: the prefix; the program's settings folder (the locale)
 # and its documents folder (the settings store; Wine links it to the home).
 wine_session_prepare() {
   wine_prepare
   wine_environment QML_DISABLE_DISTANCEFIELD=1
-  wine_config_dir=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Merdiva/merdiva_edu_app
-  wine_documents=$(realpath "$WINEPREFIX/drive_c/users/$(id -un)/Documents")
+  wine_config_dir=$(wine_user_dir)/AppData/Local/Merdiva/merdiva_edu_app
+  wine_documents=$(realpath "$(wine_user_dir)/Documents")
 }
 
 # open_wine_client LOCALE: starts the program with that locale and waits for

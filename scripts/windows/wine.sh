@@ -56,10 +56,15 @@ wine_prepare() {
 wine_environment() {
   local pair
   for pair in "$@"; do
-    HOME=$wine_home "$wine64" reg add 'HKCU\Environment' /v "${pair%%=*}" /d "${pair#*=}" /f >/dev/null 2>&1 \
+    wine_reg add 'HKCU\Environment' /v "${pair%%=*}" /d "${pair#*=}" /f >/dev/null 2>&1 \
       || { echo "wine: ${pair%%=*} could not be set in the prefix" >&2; return 1; }
   done
   wineserver -w || true
+}
+
+# wine_reg ARGUMENTS...: Wine's reg (add, query, delete) on the prefix's registry.
+wine_reg() {
+  HOME=$wine_home "$wine64" reg "$@"
 }
 
 # wine_run PROGRAM [ARGUMENTS...]: runs a Windows program in the prefix and

@@ -36,9 +36,9 @@ EXPECTED = {
         ("push button", ["login"]),
     ],
     "home": [
-        ("push button", ["متابعة"]),
-        ("push button", ["الدورات التجريبية"]),
-        ("push button", ["اتصل بنا"]),
+        ("push button", ["bannerContinue"]),
+        ("push button", ["freeTrialCourses"]),
+        ("push button", ["contactUs"]),
         ("page tab", ["home"]),
         ("page tab", ["notifications"]),
     ],

@@ -11,6 +11,7 @@
 #include "core/services/hive_services.h"
 #include "demo_platform.h"
 #include "desktop_router.h"
+#include "di/notification_click_hook.h"
 #include "di/service_registry.h"
 #include "di/session_start_hooks.h"
 #include "features/auth/d_auth_controller.h"
@@ -57,6 +58,8 @@ public:
     };
     std::vector<Call> calls;
     QStringList capabilities { QStringLiteral("body"), QStringLiteral("body-markup") };
+    // Where the signals go out from: the connection that serves this object.
+    std::function<QDBusConnection()> connection;
 
 public Q_SLOTS:
     QStringList GetCapabilities() { return capabilities; }
@@ -69,10 +72,24 @@ public Q_SLOTS:
     }
 
 public:
+    // What the desktop sends when the student clicks a notification or it closes.
+    void emitAction(uint id, const QString &action) { emitSignal(QStringLiteral("ActionInvoked"), { id, action }); }
+    void emitClosed(uint id) { emitSignal(QStringLiteral("NotificationClosed"), { id, 2U }); }
+
     [[nodiscard]] int count(const QString &summary) const
     {
         return int(
             std::count_if(calls.begin(), calls.end(), [&](const Call &call) { return call.summary == summary; }));
+    }
+
+private:
+    void emitSignal(const QString &name, const QVariantList &arguments)
+    {
+        QDBusMessage message = QDBusMessage::createSignal(
+            QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"), name);
+        message.setArguments(arguments);
+        if (!connection().send(message))
+            qFatal("the fake notification server could not send %s", qPrintable(name));
     }
 };
 
@@ -100,6 +117,7 @@ private Q_SLOTS:
         QVERIFY2(m_bus.start(), "dbus-daemon did not start");
         QVERIFY(m_bus.serve(QStringLiteral("org.freedesktop.Notifications"),
             QStringLiteral("/org/freedesktop/Notifications"), &m_server));
+        m_server.connection = [this] { return m_bus.servedConnection(0); };
 
         m_platform = std::make_unique<demo::DemoPlatform>(quietDemoOptions());
         m_platform->start();
@@ -211,6 +229,33 @@ private Q_SLOTS:
         // In the order sent.
         for (int index = 0; index < kMessages; ++index)
             QCOMPARE(m_server.calls[before + std::size_t(index)].body, QStringLiteral("Message %1").arg(index));
+    }
+
+    // A click on the shown notification (its "default" action) runs the click
+    // hook once; another program's notification, or another action, nothing.
+    void aClickOnTheNotificationRunsTheClickHook()
+    {
+        openStream();
+        int clicks = 0;
+        registry().put(std::make_unique<NotificationClickHook>(NotificationClickHook { [&clicks] { ++clicks; } }),
+            { .permanent = true });
+        const auto hookGone = qScopeGuard([] { registry().remove<NotificationClickHook>(); });
+        QCOMPARE(m_platform->pushRelay().sendToStudent(m_student, notification("Click me", "Now")), 1U);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.count(QStringLiteral("Click me")), 1, 10000);
+        const uint shown = uint(m_server.calls.size()); // the fake server's id of it
+
+        m_server.emitAction(shown + 100, QStringLiteral("default")); // not ours
+        m_server.emitAction(shown, QStringLiteral("snooze"));
+        m_server.emitAction(shown, QStringLiteral("default"));
+        QTRY_COMPARE(clicks, 1);
+        QTest::qWait(200);
+        QCOMPARE(clicks, 1);
+
+        // Closed, it is forgotten: a late action on its id does nothing.
+        m_server.emitClosed(shown);
+        m_server.emitAction(shown, QStringLiteral("default"));
+        QTest::qWait(300);
+        QCOMPARE(clicks, 1);
     }
 
     // A message's body is text: a server that reads markup gets it escaped,

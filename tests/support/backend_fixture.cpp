@@ -50,6 +50,7 @@ BackendFixture::BackendFixture(const QString &serviceOrigin)
     services.put(std::make_unique<StorePaths>(StorePaths {
                      .boxFolder = m_folder.path(),
                      .keyFile = std::filesystem::path(m_folder.filePath(QStringLiteral("token.key")).toStdString()),
+                     .offlineFolder = std::filesystem::path(m_folder.filePath(QStringLiteral("offline")).toStdString()),
                  }),
         { .permanent = true });
     services.put(std::make_unique<MyHttpOverrides>(), { .permanent = true });

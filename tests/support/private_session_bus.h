@@ -50,6 +50,9 @@ public:
             && connection.registerService(service);
     }
 
+    // The connection of the `index`th service served, to emit its signals from.
+    [[nodiscard]] QDBusConnection servedConnection(int index) const { return QDBusConnection(m_connections.at(index)); }
+
 private:
     QProcess m_daemon;
     QByteArray m_address;

@@ -3,9 +3,13 @@
 // content screen exists around it. Not a test.
 //
 // player_harness [--locale ar|en] [--lesson SLUG] [--show speed|quality|fullscreen|none]
-//                [--measure N]
+//                [--measure N] [--switch-to SLUG] [--seek]
 // Prints "ready" once the picture plays and the asked-for state shows; with
-// --measure, opens the lesson N times and prints each first-frame time.
+// --measure, opens the lesson N times and prints each first-frame time; with
+// --switch-to, plays the lesson, then gives the same player the other one, as
+// the course screen does, and prints both first-frame times; with --seek,
+// plays the lesson, presses Right (5 s on) and prints the time to the first
+// frame drawn at the new position.
 
 #include "config/settings.h"
 #include "core/services/localization.h"
@@ -19,6 +23,7 @@
 #include "support/qml_fixture.h"
 
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QSGRendererInterface>
@@ -77,6 +82,8 @@ int main(int argc, char **argv)
     options.addOption({ "lesson", "demo lesson slug", "slug", "py-intro" });
     options.addOption({ "show", "speed, quality, fullscreen or none", "what", "none" });
     options.addOption({ "measure", "open the lesson N times and print the first-frame times", "n", "0" });
+    options.addOption({ "switch-to", "after the lesson, time the first frame of this one in the same player", "slug" });
+    options.addOption({ "seek", "time Right (5 s on) to the first frame after it" });
     options.process(app);
 
     initializeVideoEngine();
@@ -120,9 +127,46 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    if (options.isSet("switch-to")) {
+        HlsVideoPlayerState *lesson = open();
+        if (!QTest::qWaitFor([&] { return lesson->firstFrameMilliseconds() >= 0; }, 30000))
+            return 1;
+        std::printf("first lesson %d ms\n", lesson->firstFrameMilliseconds());
+        QTest::qWait(1000);
+        // The binding hands the player its next lesson, which resets the time.
+        host->setProperty("url", web + "/hls/" + options.value("switch-to") + "/master.m3u8");
+        if (!QTest::qWaitFor([&] { return lesson->firstFrameMilliseconds() >= 0; }, 30000))
+            return 1;
+        std::printf("second lesson %d ms\n", lesson->firstFrameMilliseconds());
+        return 0;
+    }
+
     HlsVideoPlayerState *lesson = open();
     if (!QTest::qWaitFor([&] { return lesson->player()->position() > 1.5; }, 30000))
         return 1;
+    if (options.isSet("seek")) {
+        MpvPlayer *player = lesson->player();
+        findItem(qml.window->contentItem(), "playerStage")->forceActiveFocus();
+        QTest::qWait(500);
+        const double target = player->position() + 5;
+        QElapsedTimer sinceKey;
+        bool arrived = false;
+        qint64 frameAt = -1;
+        // The position is the engine's once it plays again from the new place;
+        // the next frame swapped after that shows it.
+        QObject::connect(player, &MpvPlayer::positionChanged, player,
+            [&] { arrived = arrived || player->position() >= target - 0.3; });
+        QObject::connect(qml.window.get(), &QQuickWindow::frameSwapped, player, [&] {
+            if (arrived && frameAt < 0)
+                frameAt = sinceKey.elapsed();
+        });
+        sinceKey.start();
+        QTest::keyClick(qml.window.get(), Qt::Key_Right);
+        if (!QTest::qWaitFor([&] { return frameAt >= 0; }, 30000))
+            return 1;
+        std::printf("seek %lld ms\n", frameAt);
+        return 0;
+    }
     const QString show = options.value("show");
     const auto clickCentre = [&](const char *name) {
         QQuickItem *target = findItem(qml.window->contentItem(), name);

@@ -17,6 +17,8 @@
 #include "features/courses/shared_courses_controller.h"
 #include "features/home/d_home_controller.h"
 #include "features/player/d_purchased_course_videos_controller.h"
+#include "features/player/hls_video_player_state.h"
+#include "features/player/keyboard_shortcuts.h"
 #include "features/player/pdf_download.h"
 #include "features/session/shared_remote_datasources.h"
 #include "support/backend_fixture.h"
@@ -483,7 +485,18 @@ private Q_SLOTS:
         for (int row = 0; row < 4; ++row)
             shown.append(treeRow(row)->property("title").toString()
                 + (treeRow(row)->property("isMatch").toBool() ? QStringLiteral("*") : QString()));
-        QCOMPARE(shown, (QStringList { "Motion", QStringLiteral("تفاصيل الدرس"), "Speed", "Newton*" }));
+        QCOMPARE(
+            shown, (QStringList { "Motion", translate(QStringLiteral("untitledLessonGroup")), "Speed", "Newton*" }));
+
+        // The lesson ends while the student types: the next one is offered,
+        // and the keys still go to the search.
+        controller().lessonFinished();
+        QTRY_VERIFY(find("nextLessonOffer")->isVisible());
+        QVERIFY(find("lessonSearchInput")->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Backspace);
+        QCOMPARE(find("lessonSearch")->property("text").toString(), QStringLiteral("NEWTO"));
+        QCOMPARE(controller().nextLessonCountdown(), DPurchasedCourseVideosController::kNextLessonSeconds);
+        controller().cancelNextLesson();
 
         QTest::keyClick(window, Qt::Key_Down);
         QTRY_VERIFY(find("courseTree")->hasActiveFocus());
@@ -708,6 +721,65 @@ private Q_SLOTS:
         QCOMPARE(find("pdfDialog"), nullptr);
         QCOMPARE(find("pdfFailureBar"), nullptr);
         QVERIFY(QDir(documents()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    }
+
+    // "?" from the lesson list shows every key, in the interface language,
+    // and holds the keys while open; Escape closes it and the keyboard is back
+    // on the list. In full screen, F1 from the picture shows it above the
+    // picture, and "?" closes it without leaving full screen.
+    void theShortcutsOverlayOpensAndCloses_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("ar") << "ar";
+        QTest::newRow("en") << "en";
+    }
+
+    void theShortcutsOverlayOpensAndCloses()
+    {
+        QFETCH(QString, locale);
+        showCourse(locale);
+        QTRY_VERIFY(find("hlsVideoPlayer") != nullptr);
+        QQuickWindow *window = m_view->window.get();
+        QQuickItem *list = find("courseTree");
+        list->forceActiveFocus();
+        const int currentRow = list->property("currentIndex").toInt();
+        QTest::keyClick(window, Qt::Key_Question);
+        QQuickItem *overlay = find("shortcutsOverlay");
+        QTRY_VERIFY(overlay->isVisible());
+        QCOMPARE(findIn(overlay, "shortcutsTitle")->property("text").toString(),
+            translate(QStringLiteral("shortcutsTitle")));
+        const auto rows = [](auto &self, QQuickItem *item) -> int {
+            int count = item->objectName() == QLatin1String("shortcutRow") ? 1 : 0;
+            for (QQuickItem *child : item->childItems())
+                count += self(self, child);
+            return count;
+        };
+        const auto all = KeyboardShortcuts::all();
+        QCOMPARE(rows(rows, overlay),
+            int(std::count_if(all.begin(), all.end(), [](const auto &shortcut) { return shortcut.ownRow; })));
+        QCOMPARE(findIn(overlay, "shortcutText")->property("text").toString(),
+            translate(QStringLiteral("shortcutMoveInList")));
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(list->property("currentIndex").toInt(), currentRow);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!overlay->isVisible());
+        QVERIFY(list->hasActiveFocus());
+
+        QQuickItem *stage = find("playerStage");
+        stage->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_F);
+        auto *lesson = find("hlsVideoPlayer")->property("lesson").value<HlsVideoPlayerState *>();
+        QTRY_VERIFY(lesson->fullScreen());
+        QTest::keyClick(window, Qt::Key_F1);
+        QTRY_VERIFY(overlay->isVisible());
+        QCOMPARE(overlay->parentItem(), stage->parentItem());
+        QVERIFY(overlay->z() > stage->z());
+        QTest::keyClick(window, Qt::Key_Question);
+        QVERIFY(!overlay->isVisible());
+        QVERIFY(lesson->fullScreen());
+        QVERIFY(stage->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!lesson->fullScreen());
     }
 
 private:

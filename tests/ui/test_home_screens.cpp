@@ -90,9 +90,12 @@ private Q_SLOTS:
         auto *menu = m_view->find<QObject>("accountMenu");
         QVERIFY(menu != nullptr);
         QTRY_VERIFY(menu->property("opened").toBool());
-        QCOMPARE(menu->property("count").toInt(), 1);
+        // The language, then signing out.
+        QCOMPARE(menu->property("count").toInt(), 2);
         QQuickItem *entry = nullptr;
         QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, 0)));
+        QCOMPARE(entry->objectName(), QStringLiteral("menuEntry_language"));
+        QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, 1)));
         QCOMPARE(entry->objectName(), QStringLiteral("menuEntry_logout"));
         click(entry);
 
@@ -104,6 +107,42 @@ private Q_SLOTS:
         m_backend->navigator().replaceAllWith(QStringLiteral("/dektop-nav"));
         QTRY_VERIFY(find("homePages") != nullptr && find("notificationsPage")->isVisible());
         QCOMPARE(find("homePages")->property("currentIndex").toInt(), 1);
+    }
+
+    // A click on a desktop notification: from a course opened over the home
+    // (a sheet over it too), back to the home on its notifications page;
+    // signed out, nothing moves.
+    void aNotificationClickOpensTheNotificationsPage()
+    {
+        showHome(true);
+        auto &nav = registry().find<DNavController>();
+        Navigator &navigator = m_backend->navigator();
+        navigator.push(kCourseRoute, QVariant());
+        nav.openContactSheet();
+        QCOMPARE(navigator.depth(), 3);
+        QVERIFY(nav.openNotificationsPage());
+        QCOMPARE(navigator.depth(), 1);
+        QCOMPARE(navigator.currentRouteName(), QStringLiteral("/dektop-nav"));
+        QCOMPARE(nav.selectedIndex(), 1);
+        QTRY_VERIFY(find("notificationsPage") != nullptr && find("notificationsPage")->isVisible());
+
+        nav.selectItem(0);
+        navigator.replaceAllWith(QStringLiteral("/dektop-login"));
+        QVERIFY(!nav.openNotificationsPage());
+        QCOMPARE(navigator.currentRouteName(), QStringLiteral("/dektop-login"));
+        QCOMPARE(nav.selectedIndex(), 0);
+    }
+
+    // The tab shows the unread count and follows a reading at once.
+    void notificationsTabShowsTheUnreadCount()
+    {
+        QVERIFY(showNotificationPage());
+        QQuickItem *badge = findIn(find("navItem1"), "unreadBadge");
+        QVERIFY(badge->isVisible());
+        QCOMPARE(findIn(badge, "unreadBadgeText")->property("text").toString(), QStringLiteral("١"));
+        QVERIFY(!findIn(find("navItem0"), "unreadBadge")->isVisible());
+        click(find("notification0"));
+        QTRY_VERIFY(!badge->isVisible());
     }
 
     void accountNameOrUsername_data()
@@ -282,6 +321,97 @@ private Q_SLOTS:
         QCOMPARE(purchase.tax, std::optional<std::string>("15"));
     }
 
+    // The lesson studied last is offered above the shortcut cards with how
+    // far in it is; Return opens its course with the course's own purchase
+    // (a free course as its card would). Nothing is offered before a lesson.
+    void theLastLessonIsContinuedFromTheHome_data()
+    {
+        QTest::addColumn<int>("course");
+        QTest::addColumn<int>("purchase"); // 0: none
+        QTest::newRow("a purchased course") << 105 << 51;
+        QTest::newRow("a free course") << 301 << 0;
+    }
+
+    void theLastLessonIsContinuedFromTheHome()
+    {
+        QFETCH(int, course);
+        QFETCH(int, purchase);
+        runTask(registry().find<DHomeController>().fetchPurchasedCourses());
+        registry().find<CurrentUserController>().setDesktopUser(UserModel::fromJson(Json { { "id", 41 } }));
+        showHome(true);
+        QVERIFY(!find("continueLessonCard")->isVisible());
+
+        const QString url = QStringLiteral("https://cdn.example.test/22/master.m3u8");
+        HiveServices &hive = m_backend->hive();
+        hive.setLastLesson(QStringLiteral("41"),
+            { .courseId = course,
+                .courseTitle = QStringLiteral("Physics"),
+                .lessonId = 22,
+                .lessonTitle = QStringLiteral("Straight line"),
+                .videoUrl = url });
+        hive.setLastLessonDuration(QStringLiteral("41"), url, 1380);
+        hive.setLessonPosition(QStringLiteral("41"), url, 760.4);
+        // As when the home shows again after a lesson.
+        registry().find<DHomeController>().refreshStudyRecords();
+        QTRY_VERIFY(find("continueLessonCard")->isVisible());
+        QCOMPARE(find("continueLessonTitle")->property("text").toString(), QStringLiteral("Straight line"));
+        QCOMPARE(find("continueCourseTitle")->property("text").toString(), QStringLiteral("Physics"));
+        QVERIFY(find("continueLessonPlace")->property("text").toString().contains(QStringLiteral("12:40 / 23:00")));
+
+        tabTo("continueLessonCard");
+        QTest::keyClick(m_view->window.get(), Qt::Key_Return);
+        Navigator &navigator = m_backend->navigator();
+        QCOMPARE(navigator.currentRouteName(), kCourseRoute);
+        const auto opened = navigator.currentArgument().value<PurchaseCourseModel>();
+        QCOMPARE(opened.webinar->id, std::optional<std::int64_t>(course));
+        QCOMPARE(opened.id, purchase > 0 ? std::optional<std::int64_t>(purchase) : std::nullopt);
+    }
+
+    // A purchased card shows how much of its course is read once the course
+    // was opened; one never opened shows nothing.
+    void purchasedCardsShowHowMuchIsRead()
+    {
+        runTask(registry().find<DHomeController>().fetchPurchasedCourses());
+        registry().find<CurrentUserController>().setDesktopUser(UserModel::fromJson(Json { { "id", 41 } }));
+        m_backend->hive().setCourseProgress(QStringLiteral("41"), 105, { .read = 7, .total = 20 });
+        showHome(true);
+        registry().find<DNavController>().openPurchasedCourses();
+        QTRY_VERIFY(find("courseCard1") != nullptr && find("courseCard1")->width() > 0);
+        QVERIFY(findIn(find("courseCard0"), "courseProgress")->isVisible());
+        QCOMPARE(findIn(find("courseCard0"), "readProgressText")->property("text").toString(),
+            translate(QStringLiteral("lessonsReadOf")).arg(7).arg(20));
+        QVERIFY(!findIn(find("courseCard1"), "courseProgress")->isVisible());
+    }
+
+    // The search above a grid keeps the cards whose title holds what is
+    // typed, and a card opens its own course under it; Escape brings every
+    // card back; a search that finds nothing says so.
+    void theGridFiltersByTitle()
+    {
+        runTask(registry().find<SharedCoursesController>().fetchFreeCoursesClasses());
+        showHome(true);
+        click(find("freeCoursesCard"));
+        QTRY_VERIFY(find("courseCard1") != nullptr && find("courseCard1")->width() > 0);
+        QWindow *window = m_view->window.get();
+        tabTo("courseSearchInput");
+        typeText(window, QStringLiteral("GRAM"));
+        QTRY_COMPARE(find("courseGrid")->property("count").toInt(), 1);
+        settle();
+        click(find("courseCard0"));
+        QCOMPARE(m_backend->navigator().currentRouteName(), kCourseRoute);
+        QCOMPARE(m_backend->navigator().currentArgument().value<PurchaseCourseModel>().webinar->id,
+            std::optional<std::int64_t>(302));
+        QVERIFY(m_backend->navigator().back());
+        QTRY_VERIFY(find("desktopFreeCoursesScreen") != nullptr && find("desktopFreeCoursesScreen")->isVisible());
+
+        tabTo("courseSearchInput");
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(find("courseGrid")->property("count").toInt(), 2);
+        typeText(window, QStringLiteral("xyz"));
+        QTRY_VERIFY(find("coursesNotice")->isVisible());
+        QCOMPARE(find("coursesNotice")->property("message").toString(), QStringLiteral("noCourseMatches"));
+    }
+
     // The purchased grid at the window's smallest size, at the client area of
     // a 1280 x 720 window under a title bar, and larger; opened at that size,
     // resized while shown, and resized while the course screen covered it:
@@ -429,9 +559,9 @@ private Q_SLOTS:
         QVERIFY(showNotificationPage());
         // 1700000000 s: 14 Nov 2023 22:13 UTC, 02:13 the next day in Dubai.
         QCOMPARE(findIn(find("notification1"), "notificationTime")->property("text").toString(),
-            QStringLiteral("١٥ نوفمبر ٢٠٢٣  ٠٢:١٣"));
+            QStringLiteral("١٥ نوفمبر ٢٠٢٣  ٠٢:١٣ ص"));
         QCOMPARE(findIn(find("notification0"), "notificationTime")->property("text").toString(),
-            QStringLiteral("١ يناير ١٩٧٠  ٠٤:٠٠"));
+            QStringLiteral("١ يناير ١٩٧٠  ٠٤:٠٠ ص"));
     }
 
     void readNotificationOpensItsDetails()
@@ -440,7 +570,7 @@ private Q_SLOTS:
         click(find("notification1"));
         QTRY_VERIFY(find("notificationDetailsSheet") != nullptr);
         QCOMPARE(find("detailsTitle")->property("text").toString(), QStringLiteral("Read one"));
-        QCOMPARE(find("detailsTime")->property("text").toString(), QStringLiteral("١٥ نوفمبر ٢٠٢٣  ٠٢:١٣"));
+        QCOMPARE(find("detailsTime")->property("text").toString(), QStringLiteral("١٥ نوفمبر ٢٠٢٣  ٠٢:١٣ ص"));
     }
 
     void readNotificationSendsNoSeen()
@@ -534,8 +664,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<int>("alignment");
         QTest::addColumn<QString>("time"); // of 1700000000 s
-        QTest::newRow("ar") << "ar" << int(Qt::AlignRight) << "١٥ نوفمبر ٢٠٢٣  ٠٢:١٣";
-        QTest::newRow("en") << "en" << int(Qt::AlignLeft) << "15 Nov 2023  02:13";
+        QTest::newRow("ar") << "ar" << int(Qt::AlignRight) << "١٥ نوفمبر ٢٠٢٣  ٠٢:١٣ ص";
+        QTest::newRow("en") << "en" << int(Qt::AlignLeft) << "15 Nov 2023  02:13 AM";
     }
 
     void detailsSheetFollowsTheLanguage()

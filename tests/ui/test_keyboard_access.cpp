@@ -86,7 +86,7 @@ private Q_SLOTS:
         QCOMPARE(walkTabOrder(),
             (QStringList { translate(QStringLiteral("phone")), translate(QStringLiteral("countryList")),
                 translate(QStringLiteral("password")), translate(QStringLiteral("forgotPassword")),
-                translate(QStringLiteral("login")) }));
+                translate(QStringLiteral("login")), QStringLiteral("العربية"), QStringLiteral("English") }));
     }
 
     void signInKeys_data() { activationKeys(); }
@@ -120,8 +120,8 @@ private Q_SLOTS:
     {
         showHome();
         QCOMPARE(walkTabOrder(),
-            (QStringList { translate(QStringLiteral("متابعة")), translate(QStringLiteral("الدورات التجريبية")),
-                translate(QStringLiteral("اتصل بنا")), translate(QStringLiteral("home")),
+            (QStringList { translate(QStringLiteral("bannerContinue")), translate(QStringLiteral("freeTrialCourses")),
+                translate(QStringLiteral("contactUs")), translate(QStringLiteral("home")),
                 translate(QStringLiteral("notifications")), translate(QStringLiteral("username")) }));
     }
 
@@ -137,9 +137,9 @@ private Q_SLOTS:
             const auto row = [&](const char *stop, const char *shows) {
                 QTest::addRow("%s on %s", keyName, stop) << key << QString::fromUtf8(stop) << QString::fromUtf8(shows);
             };
-            row("متابعة", "desktopCourseScreen");
-            row("الدورات التجريبية", "desktopFreeCoursesScreen");
-            row("اتصل بنا", "contactUsSheet");
+            row("bannerContinue", "desktopCourseScreen");
+            row("freeTrialCourses", "desktopFreeCoursesScreen");
+            row("contactUs", "contactUsSheet");
             row("notifications", "notificationsPage");
             row("username", "accountMenu");
         }
@@ -157,8 +157,12 @@ private Q_SLOTS:
             auto *menu = m_window->contentItem()->findChild<QObject *>(QStringLiteral("accountMenu"));
             QVERIFY(menu != nullptr);
             QTRY_VERIFY(menu->property("opened").toBool());
-            // The menu opens on its entry, marked where the keyboard is, and
-            // the same keys choose it: it signs out.
+            // The menu opens on its first entry, the language; Down goes on
+            // to signing out, marked where the keyboard is, and the same keys
+            // choose it: it signs out.
+            QQuickItem *language = find("menuEntry_language");
+            QTRY_VERIFY(language != nullptr && language->hasActiveFocus());
+            QTest::keyClick(m_window.get(), Qt::Key_Down);
             QQuickItem *entry = find("menuEntry_logout");
             QTRY_VERIFY(entry != nullptr && entry->hasActiveFocus());
             QVERIFY(entry->property("highlighted").toBool());
@@ -222,7 +226,7 @@ private:
 
     static bool expectedFirst(const QString &name)
     {
-        return name == translate(QStringLiteral("phone")) || name == translate(QStringLiteral("متابعة"));
+        return name == translate(QStringLiteral("phone")) || name == translate(QStringLiteral("bannerContinue"));
     }
 
     void type(const QString &text) const { typeText(m_window.get(), text); }

@@ -86,17 +86,20 @@ private Q_SLOTS:
 
         m_platform = std::make_unique<FakePlatform>();
         const QString origin = QString::fromStdString(m_platform->origin());
-        registry().put(std::make_unique<Settings>(Settings {
-                           .serviceOrigin = origin, .apiKey = BackendFixture::kApiKey, .webOrigin = origin }),
-            { .permanent = true });
+        auto settings = std::make_unique<Settings>();
+        settings->serviceOrigin = origin;
+        settings->apiKey = BackendFixture::kApiKey;
+        settings->webOrigin = origin;
+        registry().put(std::move(settings), { .permanent = true });
         registry().put(std::make_unique<AppLinkService>(QStringLiteral("test-start-theme")), { .permanent = true });
         m_engine = std::make_unique<QQmlEngine>();
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(1280, 750);
         m_windowService = std::make_unique<TestWindowService>(*m_window);
-        host::HostContext context {
-            .window = m_window.get(), .engine = m_engine.get(), .windowService = m_windowService.get()
-        };
+        host::HostContext context;
+        context.window = m_window.get();
+        context.engine = m_engine.get();
+        context.windowService = m_windowService.get();
         runTask(merdiva::main(context, App::rootDocument()));
 
         QCOMPARE(registry().find<ThemeController>().themeMode(), mode);

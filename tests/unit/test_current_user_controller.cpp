@@ -97,10 +97,19 @@ private Q_SLOTS:
         CurrentUserController &controller = registry().find<CurrentUserController>();
         runTask(controller.getDesktopUser());
         m_backend->navigator().replaceAllWith(QStringLiteral("/dektop-nav"));
+        const QString student = controller.studentKey();
+        QVERIFY(!student.isEmpty());
+        m_backend->hive().setLastLesson(student,
+            { .courseId = 105, .courseTitle = {}, .lessonId = 22, .lessonTitle = {}, .videoUrl = QStringLiteral("u") });
+        m_backend->hive().setCourseProgress(student, 105, { .read = 1, .total = 2 });
 
         controller.logUserOut();
 
-        // The local sign-out is complete when the call returns.
+        // The local sign-out is complete when the call returns; what the
+        // student studied goes with them.
+        QVERIFY(controller.studentKey().isEmpty());
+        QCOMPARE(m_backend->hive().getLastLesson(student), std::nullopt);
+        QCOMPARE(m_backend->hive().getCourseProgress(student, 105), std::nullopt);
         QVERIFY(!m_backend->hive().getToken().has_value());
         QVERIFY(!controller.desktopUser().has_value());
         QVERIFY(controller.property("desktopUser").isNull());

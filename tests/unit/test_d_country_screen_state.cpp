@@ -105,7 +105,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, query);
         QFETCH(QStringList, found);
-        for (const QString locale : { QStringLiteral("ar"), QStringLiteral("en") }) {
+        for (const QString &locale : { QStringLiteral("ar"), QStringLiteral("en") }) {
             DCountryScreenState state;
             state.setLocale(locale);
             state.search(query);

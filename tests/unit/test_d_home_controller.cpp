@@ -3,6 +3,7 @@
 // failure, and the seen reply's rules.
 
 #include "core/services/hive_services.h"
+#include "core/services/localization.h"
 #include "core/utils/toast_utils.h"
 #include "di/service_registry.h"
 #include "features/home/d_home_controller.h"
@@ -205,6 +206,64 @@ private Q_SLOTS:
         QCOMPARE(ToastUtils::instance().message(),
             confirmed ? QString() : QStringLiteral("Failed to mark notification as read"));
         QCOMPARE(m_platform->apiRequests("POST", "panel/notifications/2/seen").size(), size_t(offline ? 0 : 1));
+    }
+
+    // The tab's unread count: "unread" statuses only, in the language's
+    // digits, capped.
+    void unreadBadgeCountsTheUnread_data()
+    {
+        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("none unread") << QStringList { "read", "-", "seen" } << "en" << 0 << "";
+        QTest::newRow("two of four") << QStringList { "unread", "read", "-", "unread" } << "en" << 2 << "2";
+        QTest::newRow("Arabic digits") << QStringList { "unread", "unread", "unread" } << "ar" << 3 << "٣";
+        QTest::newRow("empty list") << QStringList {} << "en" << 0 << "";
+        QStringList many(120, QStringLiteral("unread"));
+        QTest::newRow("past 99") << many << "en" << 120 << "99+";
+        QTest::newRow("past 99, Arabic") << many << "ar" << 120 << "٩٩+";
+    }
+
+    void unreadBadgeCountsTheUnread()
+    {
+        QFETCH(QStringList, statuses);
+        QFETCH(QString, locale);
+        QFETCH(int, unread);
+        QFETCH(QString, badge);
+        m_backend->localization().setLocale(locale);
+        m_platform->scriptApi("GET", "panel/notifications", Reply { .body = notificationsReply(statuses) });
+        m_backend->hive().setToken(QStringLiteral("3|home"));
+        auto &home = registry().find<DHomeController>();
+        runTask(home.fetchNotifications());
+        QCOMPARE(home.notifications()->unreadCount(), unread);
+        QCOMPARE(home.notifications()->unreadBadge(), badge);
+    }
+
+    // Reading one lowers the count at once, and a refusal raises it again;
+    // the language switch shows the badge and the times anew.
+    void unreadBadgeFollowsReadingAndTheLanguage()
+    {
+        m_platform->scriptApi(
+            "GET", "panel/notifications", Reply { .body = notificationsReply({ "unread", "unread" }) });
+        m_platform->scriptApi("POST", "panel/notifications/1/seen", Reply { .body = R"({"success":false})" });
+        m_backend->hive().setToken(QStringLiteral("3|home"));
+        auto &home = registry().find<DHomeController>();
+        runTask(home.fetchNotifications());
+        NotificationListModel &model = *home.notifications();
+        QSignalSpy badge(&model, &NotificationListModel::unreadCountChanged);
+        QVector<int> seen;
+        connect(&model, &NotificationListModel::unreadCountChanged, this, [&] { seen.append(model.unreadCount()); });
+        runTask(home.readNotification(1));
+        QCOMPARE(seen, (QVector<int> { 1, 2 }));
+
+        QSignalSpy times(&model, &QAbstractItemModel::dataChanged);
+        m_backend->localization().setLocale(QStringLiteral("en"));
+        QCOMPARE(model.unreadBadge(), QStringLiteral("2"));
+        QCOMPARE(badge.size(), 3);
+        QCOMPARE(times.size(), 1);
+        QVERIFY(
+            model.data(model.index(0), NotificationListModel::TimeRole).toString().contains(QLatin1String("Nov 2023")));
     }
 
     // Ids are 64-bit on the platform: one past 32 bits is marked like any other.

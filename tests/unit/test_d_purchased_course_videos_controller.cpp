@@ -11,6 +11,7 @@
 #include "features/player/course_tree_model.h"
 #include "features/player/d_course_remote_datasource.h"
 #include "features/player/d_purchased_course_videos_controller.h"
+#include "features/session/current_user_controller.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/fake_timers.h"
@@ -288,6 +289,75 @@ private Q_SLOTS:
         controller.lessonFinished();
         controller.cancelNextLesson();
         QTRY_COMPARE(m_platform->apiRequests("POST", "courses/102/toggle").size(), std::size_t(refused ? 3 : 2));
+    }
+
+    // Re-opened, a course selects the video the student watched last in it
+    // (two groups deep: its chapter and groups opened), not the first; a
+    // lesson no longer in the course, or another student, starts from the first.
+    void reopeningSelectsTheLastLessonWatched_data()
+    {
+        QTest::addColumn<int>("student");
+        QTest::addColumn<int>("last"); // the last lesson kept for student 41
+        QTest::addColumn<int>("selected");
+        QTest::newRow("the last one, nested") << 41 << 34 << 34;
+        QTest::newRow("one no longer in the course") << 41 << 99 << 33;
+        QTest::newRow("another student") << 42 << 34 << 33;
+    }
+
+    void reopeningSelectsTheLastLessonWatched()
+    {
+        QFETCH(int, student);
+        QFETCH(int, last);
+        QFETCH(int, selected);
+        signIn(student);
+        m_backend->hive().setLastLesson(QStringLiteral("41"),
+            { .courseId = 105,
+                .courseTitle = {},
+                .lessonId = last,
+                .lessonTitle = {},
+                .videoUrl = QStringLiteral("http://v/%1.m3u8").arg(last) });
+        m_platform->scriptApi("GET", "courses/105/content", Reply { .body = kNestedCourse });
+        auto &controller = open(purchaseOf(105));
+        QTRY_COMPARE(controller.selectedLessonId(), std::optional<std::int64_t>(selected));
+        QCOMPARE(controller.tree()->selectedRow(), selected == 34 ? 7 : 6);
+        // What is selected is where this student continues from.
+        const auto kept = m_backend->hive().getLastLesson(QString::number(student));
+        QVERIFY(kept.has_value());
+        QCOMPARE(kept->lessonId, std::int64_t(selected));
+        QCOMPARE(kept->courseTitle, QStringLiteral("Physics"));
+        QCOMPARE(kept->videoUrl, QStringLiteral("http://v/%1.m3u8").arg(selected));
+    }
+
+    // Of the lessons that show a read badge, how many are read, as the reply
+    // gives them and after each toggle and its undo; kept for the card.
+    void progressCountsReadableLessonsAndFollowsToggles()
+    {
+        signIn(41);
+        Json read = lesson(12, "pdf", "/files/b.pdf");
+        read["auth_has_read"] = true;
+        Json nestedRead = lesson(21, "video", "http://v/21.m3u8");
+        nestedRead["auth_has_read"] = true;
+        m_platform->scriptApi("GET", "courses/105/content",
+            Reply { .body = oneChapter({ lesson(11, "video", "http://v/11.m3u8"), read,
+                        lesson(13, "video", "http://v/13.m3u8", Json()), group(20, Json::array({ nestedRead })) }) });
+        m_platform->scriptApi("POST", "courses/105/toggle",
+            std::vector<Reply> {
+                Reply { .body = R"({"success":true})" }, Reply { .status = 500, .body = R"({"message":"Down"})" } });
+        auto &controller = open(purchaseOf(105));
+        QTRY_COMPARE(controller.readableCount(), 3);
+        QCOMPARE(controller.readCount(), 2);
+        const auto stored = [&] { return m_backend->hive().getCourseProgress(QStringLiteral("41"), 105); };
+        QCOMPARE(stored(), std::optional(HiveServices::CourseProgress { 2, 3 }));
+
+        const int first = controller.tree()->keyOf(&controller.courseContent()[0].items->at(0)).value();
+        runTask(controller.toggleRead(first));
+        QCOMPARE(controller.readCount(), 3);
+        QCOMPARE(stored(), std::optional(HiveServices::CourseProgress { 3, 3 }));
+        QSignalSpy changes(&controller, &DPurchasedCourseVideosController::progressChanged);
+        runTask(controller.toggleRead(first)); // refused: back to read
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(controller.readCount(), 3);
+        QCOMPARE(stored(), std::optional(HiveServices::CourseProgress { 3, 3 }));
     }
 
     void aSecondSelectionWithinTheDelayIsDropped()
@@ -572,6 +642,11 @@ private Q_SLOTS:
     }
 
 private:
+    void signIn(int student)
+    {
+        registry().find<CurrentUserController>().setDesktopUser(UserModel::fromJson(Json { { "id", student } }));
+    }
+
     // The content route entered with `purchase`, as a card click does, and the
     // screen's first step.
     DPurchasedCourseVideosController &open(const QVariant &purchase)

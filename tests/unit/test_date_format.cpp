@@ -1,5 +1,5 @@
-// Notification times: local "d MMM yyyy  hh:mm" on the 12-hour clock without
-// a marker, month names and digits of the interface language.
+// Notification times: local "d MMM yyyy  hh:mm" on the 12-hour clock with the
+// morning/afternoon marker, month names and digits of the interface language.
 
 #include "core/utils/date_format.h"
 #include "features/home/notification_list_model.h"
@@ -37,12 +37,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         QTest::addColumn<qint64>("milliseconds");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("afternoon") << "en" << utc(2024, 3, 7, 9, 5) << "7 Mar 2024  01:05";
-        QTest::newRow("midnight") << "en" << utc(2024, 12, 31, 20, 30) << "1 Jan 2025  12:30";
-        QTest::newRow("noon") << "en" << utc(2024, 6, 10, 8, 0) << "10 Jun 2024  12:00";
-        QTest::newRow("morning") << "en" << utc(2024, 6, 10, 5, 59) << "10 Jun 2024  09:59";
-        QTest::newRow("epoch, local") << "en" << qint64(0) << "1 Jan 1970  04:00";
-        QTest::newRow("Arabic") << "ar" << utc(2024, 3, 7, 9, 5) << "٧ مارس ٢٠٢٤  ٠١:٠٥";
+        QTest::newRow("afternoon") << "en" << utc(2024, 3, 7, 9, 5) << "7 Mar 2024  01:05 PM";
+        QTest::newRow("midnight") << "en" << utc(2024, 12, 31, 20, 30) << "1 Jan 2025  12:30 AM";
+        QTest::newRow("noon") << "en" << utc(2024, 6, 10, 8, 0) << "10 Jun 2024  12:00 PM";
+        QTest::newRow("morning") << "en" << utc(2024, 6, 10, 5, 59) << "10 Jun 2024  09:59 AM";
+        QTest::newRow("epoch, local") << "en" << qint64(0) << "1 Jan 1970  04:00 AM";
+        QTest::newRow("Arabic") << "ar" << utc(2024, 3, 7, 9, 5) << "٧ مارس ٢٠٢٤  ٠١:٠٥ م";
+        // The marker tells eight in the morning from eight in the evening.
+        QTest::newRow("eight in the morning") << "en" << utc(2024, 6, 10, 4, 0) << "10 Jun 2024  08:00 AM";
+        QTest::newRow("eight in the evening") << "en" << utc(2024, 6, 10, 16, 0) << "10 Jun 2024  08:00 PM";
+        QTest::newRow("Arabic, morning") << "ar" << utc(2024, 6, 10, 4, 0) << "١٠ يونيو ٢٠٢٤  ٠٨:٠٠ ص";
+        QTest::newRow("Arabic, evening") << "ar" << utc(2024, 6, 10, 16, 0) << "١٠ يونيو ٢٠٢٤  ٠٨:٠٠ م";
     }
 
     void timeStampToDateHour()
@@ -60,7 +65,7 @@ private Q_SLOTS:
             NotificationModel::fromJson(Json::parse(R"({"id":2,"created_at":0})")) });
         for (int row = 0; row < 2; ++row)
             QCOMPARE(model.data(model.index(row), NotificationListModel::TimeRole).toString(),
-                QStringLiteral("١ يناير ١٩٧٠  ٠٤:٠٠"));
+                QStringLiteral("١ يناير ١٩٧٠  ٠٤:٠٠ ص"));
     }
 };
 

@@ -224,6 +224,53 @@ private Q_SLOTS:
         QCOMPARE(store->getToken(), kToken);
     }
 
+    // The lesson to continue from and each course's last lesson and read
+    // figures: kept per student across a restart, the same lesson keeping
+    // the length the player learnt, all gone at sign-out.
+    void studyRecordsAreKeptPerStudentUntilSignOut()
+    {
+        const QString url = QStringLiteral("https://web.example/hls/a/master.m3u8");
+        const HiveServices::LastLesson mine { .courseId = 105,
+            .courseTitle = QStringLiteral("الفيزياء"),
+            .lessonId = 9007199254740993, // beyond a double's exact integers
+            .lessonTitle = QStringLiteral("Newton"),
+            .videoUrl = url };
+        {
+            const auto store = openStore(m_documents->path(), keyFile());
+            store->setLastLesson(QStringLiteral("41"), mine);
+            store->setLastLessonDuration(QStringLiteral("41"), url, 1380);
+            store->setLastLessonDuration(QStringLiteral("41"), QStringLiteral("https://web.example/other"), 99);
+            store->setLastLesson(QStringLiteral("42"),
+                { .courseId = 7, .courseTitle = {}, .lessonId = 70, .lessonTitle = {}, .videoUrl = url });
+            store->setCourseProgress(QStringLiteral("41"), 105, { .read = 7, .total = 20 });
+        }
+        const auto store = openStore(m_documents->path(), keyFile());
+        HiveServices::LastLesson expected = mine;
+        expected.duration = 1380;
+        QCOMPARE(store->getLastLesson(QStringLiteral("41")), std::optional(expected));
+        QCOMPARE(store->getLastLessonOf(QStringLiteral("41"), 105), std::optional<std::int64_t>(mine.lessonId));
+        QCOMPARE(store->getLastLessonOf(QStringLiteral("41"), 7), std::nullopt);
+        QCOMPARE(store->getLastLessonOf(QStringLiteral("42"), 7), std::optional<std::int64_t>(70));
+        QCOMPARE(
+            store->getCourseProgress(QStringLiteral("41"), 105), std::optional(HiveServices::CourseProgress { 7, 20 }));
+        QCOMPARE(store->getCourseProgress(QStringLiteral("42"), 105), std::nullopt);
+
+        // Chosen again, the lesson keeps its length; another one starts without.
+        store->setLastLesson(QStringLiteral("41"), mine);
+        QCOMPARE(store->getLastLesson(QStringLiteral("41"))->duration, 1380.0);
+        store->setLastLesson(QStringLiteral("41"),
+            { .courseId = 105, .courseTitle = {}, .lessonId = 3, .lessonTitle = {}, .videoUrl = QStringLiteral("u") });
+        QCOMPARE(store->getLastLesson(QStringLiteral("41"))->duration, 0.0);
+        QCOMPARE(
+            store->getCourseProgress(QStringLiteral("41"), 105), std::optional(HiveServices::CourseProgress { 7, 20 }));
+
+        store->removeStudyRecords();
+        QCOMPARE(store->getLastLesson(QStringLiteral("41")), std::nullopt);
+        QCOMPARE(store->getLastLesson(QStringLiteral("42")), std::nullopt);
+        QCOMPARE(store->getCourseProgress(QStringLiteral("41"), 105), std::nullopt);
+        QCOMPARE(openStore(m_documents->path(), keyFile())->getLastLessonOf(QStringLiteral("42"), 7), std::nullopt);
+    }
+
     void storeReadWithAnotherKeyHasNoToken()
     {
         openStore(m_documents->path(), keyFile())->setToken(kToken);

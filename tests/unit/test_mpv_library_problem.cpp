@@ -2,6 +2,7 @@
 // cannot be loaded: the system's reason in one sentence, and what to do on this
 // system. Built for Linux and for Windows (run under Wine).
 
+#include "platform/mpv_installation.h"
 #include "platform/mpv_library.h"
 
 #include <QtTest>
@@ -50,6 +51,68 @@ private Q_SLOTS:
             qPrintable(problem));
 #endif
     }
+
+    // Found without loading: the first file of the name in the loader's
+    // order decides, and it must be a library of this system.
+    void theLibraryIsLookedForInOrder_data()
+    {
+#ifdef Q_OS_WIN
+        const QByteArray library("MZ\x90\0", 4);
+        const QByteArray otherClass; // Windows has no such case
+#else
+        const QByteArray library("\x7f"
+                                 "ELF\x02\x01\x01",
+            7);
+        const QByteArray otherClass("\x7f"
+                                    "ELF\x01\x01\x01",
+            7);
+#endif
+        QTest::addColumn<QByteArrayList>("files"); // one per folder; "-" for none
+        QTest::addColumn<QString>("problem"); // empty: found
+        QTest::newRow("in the first folder") << QByteArrayList { library, "-" } << QString();
+        QTest::newRow("in the second folder") << QByteArrayList { "-", library } << QString();
+        QTest::newRow("in none") << QByteArrayList { "-", "-" } << QStringLiteral("no libengine");
+        QTest::newRow("an empty file first") << QByteArrayList { "", library } << QStringLiteral("not a library");
+        QTest::newRow("a text file") << QByteArrayList { "not a library at all" } << QStringLiteral("not a library");
+        if (!otherClass.isEmpty())
+            QTest::newRow("the other word size is passed over") << QByteArrayList { otherClass, library } << QString();
+    }
+
+    void theLibraryIsLookedForInOrder()
+    {
+        QFETCH(QByteArrayList, files);
+        QFETCH(QString, problem);
+        QTemporaryDir root;
+        QStringList folders;
+        for (int i = 0; i < files.size(); ++i) {
+            const QString folder = root.filePath(QString::number(i));
+            QVERIFY(QDir().mkpath(folder));
+            folders << folder;
+            if (files[i] == "-")
+                continue;
+            QFile file(QDir(folder).filePath(QStringLiteral("libengine")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(files[i]);
+        }
+        const QString found = merdiva::libraryFileProblem(folders, QStringLiteral("libengine"));
+        if (problem.isEmpty()) {
+            QVERIFY2(found.isEmpty(), qPrintable(found));
+            return;
+        }
+        QVERIFY2(found.startsWith(QStringLiteral("the video engine library (libmpv) cannot be loaded: ")),
+            qPrintable(found));
+        QVERIFY2(found.contains(problem), qPrintable(found));
+    }
+
+#ifndef Q_OS_WIN
+    // This machine's engine is where its loader looks (on Windows the
+    // program's folder, which is not the test's).
+    void theInstalledEngineIsFound()
+    {
+        const QString problem = merdiva::videoEngineInstallProblem();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestMpvLibraryProblem)

@@ -233,7 +233,9 @@ private Q_SLOTS:
     void projectIsInitialisedOnce()
     {
         PushMessaging *first = runTask(PushMessaging::initializeApp({}));
-        PushMessaging *second = runTask(PushMessaging::initializeApp({ .projectId = QStringLiteral("other") }));
+        PushProjectOptions other;
+        other.projectId = QStringLiteral("other");
+        PushMessaging *second = runTask(PushMessaging::initializeApp(other));
         QCOMPARE(first, second);
         QCOMPARE(first, &PushMessaging::instance());
     }

@@ -116,12 +116,40 @@ private Q_SLOTS:
         QVERIFY(std::get<Settings>(none).mediaHosts.isEmpty());
     }
 
+    void offlineLessonsAreOnUnlessTurnedOff_data()
+    {
+        QTest::addColumn<QByteArray>("value"); // in config.json; empty: absent
+        QTest::addColumn<QString>("variable"); // MERDIVA_OFFLINE_LESSONS; empty: unset
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("not said") << QByteArray() << QString() << true;
+        QTest::newRow("off in the file") << QByteArray("false") << QString() << false;
+        QTest::newRow("on in the file") << QByteArray("true") << QString() << true;
+        QTest::newRow("the variable wins") << QByteArray("true") << QStringLiteral("false") << false;
+        QTest::newRow("0 in the variable") << QByteArray() << QStringLiteral("0") << false;
+    }
+
+    void offlineLessonsAreOnUnlessTurnedOff()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, variable);
+        QFETCH(bool, expected);
+        QProcessEnvironment environment;
+        if (!variable.isEmpty())
+            environment.insert(QStringLiteral("MERDIVA_OFFLINE_LESSONS"), variable);
+        const auto result = Settings::load(
+            writeConfig(value.isEmpty() ? kValidConfig : withMember("offlineLessons", value.constData())), environment);
+        QVERIFY2(std::holds_alternative<Settings>(result), qPrintable(errorOf(result)));
+        QCOMPARE(std::get<Settings>(result).offlineLessons, expected);
+    }
+
     void invalidSettingIsNamed_data()
     {
         QTest::addColumn<QByteArray>("config");
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("not JSON") << QByteArray("{\"serviceOrigin\": ") << QStringLiteral("is not valid JSON");
+        QTest::newRow("offline lessons not a flag") << withMember("offlineLessons", "\"yes\"")
+                                                    << QStringLiteral("setting offlineLessons must be true or false");
         QTest::newRow("not an object") << QByteArray("[1, 2]") << QStringLiteral("must hold a JSON object");
         QTest::newRow("service origin missing")
             << withMember("serviceOrigin", "null") << QStringLiteral("setting serviceOrigin is missing");

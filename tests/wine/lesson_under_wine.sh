@@ -7,21 +7,8 @@
 #   lesson_under_wine.sh BUILD_DIR WINDOWS_BUILD_DIR
 # Screenshots in BUILD_DIR/under-wine/lesson/.
 set -euo pipefail
-build_dir=$(realpath "$1")
-windows_dir=$(realpath -m "$2")
-check=$build_dir/screen_check
-out=$build_dir/under-wine/lesson
 # shellcheck source=../../scripts/windows/wine-session.sh
-source "$(dirname "$0")/../../scripts/windows/wine-session.sh"
-rm -rf "$out"
-mkdir -p "$out"
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- the program's log (end):" >&2
-  grep -av '^ALSA' "$work/client.log" | tail -30 >&2 || true
-  exit 1
-}
+source "$(dirname "$0")/../../scripts/windows/wine-session.sh" lesson "$1" "$2"
 client_logged() { grep -aq "$1" "$work/client.log"; }
 
 wine_session_prepare
@@ -30,11 +17,12 @@ open_wine_client en || fail "no window"
 sign_in 501234567 demo1234
 wait_for "the home asked for the purchases" 30 api_sent '^GET panel/webinars/purchases$' || fail "no home"
 sleep 2
-# The banner's button, "my courses"; then past the back button to the first
-# course's card.
+# The banner's button, "my courses"; then past the back button and the search
+# to the first course's card.
 xdotool key --window "$window" Tab
 xdotool key --window "$window" Return
 sleep 2
+xdotool key --window "$window" Tab
 xdotool key --window "$window" Tab
 xdotool key --window "$window" Tab
 xdotool key --window "$window" Return

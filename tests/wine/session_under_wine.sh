@@ -1,27 +1,15 @@
 #!/usr/bin/env bash
 # The Windows program under Wine against the demo platform: the start screen
-# shows, a sign-in typed on the keyboard reaches the home, the session token is
+# shows, a sign-in typed on the keyboard reaches the home (the development
+# logs in UTF-8 on standard error, Arabic included), the session token is
 # kept in the settings store protected (DPAPI), closing the window ends the
 # program with exit code 0, and the next start resumes the session, sending
 # each start-up request once.
 #   session_under_wine.sh BUILD_DIR WINDOWS_BUILD_DIR
 # Screenshots in BUILD_DIR/under-wine/session/.
 set -euo pipefail
-build_dir=$(realpath "$1")
-windows_dir=$(realpath -m "$2")
-check=$build_dir/screen_check
-out=$build_dir/under-wine/session
 # shellcheck source=../../scripts/windows/wine-session.sh
-source "$(dirname "$0")/../../scripts/windows/wine-session.sh"
-rm -rf "$out"
-mkdir -p "$out"
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- the program's log (end):" >&2
-  tail -30 "$work/client.log" >&2 || true
-  exit 1
-}
+source "$(dirname "$0")/../../scripts/windows/wine-session.sh" session "$1" "$2"
 
 wine_session_prepare
 start_platform
@@ -42,6 +30,10 @@ sleep 2
 shot home 0
 "$check" shows "$out/home.png" || fail "the home is black or blank ($out/home.png)"
 "$check" differ "$out/start.png" "$out/home.png" || fail "the home looks like the start screen"
+
+# The development logs print the profile's reply: the student's Arabic name
+# reaches standard error as UTF-8, not as the question marks of a code page.
+grep -aqF 'عمر المنصوري' "$work/client.log" || fail "standard error does not hold the student's name in UTF-8: $(grep -a -o -m1 '"full_name":"[^"]*"' "$work/client.log" | head -1)"
 
 # The token: DPAPI's form ("d1:" and base64), without the 64 hex digits of
 # the platform's token anywhere in it, plain or base64-decoded.

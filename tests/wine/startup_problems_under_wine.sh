@@ -7,21 +7,8 @@
 #   startup_problems_under_wine.sh BUILD_DIR WINDOWS_BUILD_DIR
 # Screenshots in BUILD_DIR/under-wine/startup-problems/.
 set -euo pipefail
-build_dir=$(realpath "$1")
-windows_dir=$(realpath -m "$2")
-check=$build_dir/screen_check
-out=$build_dir/under-wine/startup-problems
 # shellcheck source=../../scripts/windows/wine-session.sh
-source "$(dirname "$0")/../../scripts/windows/wine-session.sh"
-rm -rf "$out"
-mkdir -p "$out"
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- the program's log (end):" >&2
-  grep -av '^ALSA' "$work/client.log" | tail -20 >&2 || true
-  exit 1
-}
+source "$(dirname "$0")/../../scripts/windows/wine-session.sh" startup-problems "$1" "$2"
 
 wine_session_prepare
 start_platform

@@ -28,6 +28,12 @@ Json ApiResponseHandler::decode(const RestResponse &reply)
 
 Json ApiResponseHandler::_getNestedJsonValue(const Json &body, const QString &jsonPath)
 {
+    const Json *value = nestedValue(body, jsonPath);
+    return value ? *value : Json(nullptr);
+}
+
+const Json *ApiResponseHandler::nestedValue(const Json &body, const QString &jsonPath)
+{
     const Json *current = &body;
     for (const QString &segment : jsonPath.split(QLatin1Char('.'))) {
         if (!current->is_object())
@@ -37,7 +43,7 @@ Json ApiResponseHandler::_getNestedJsonValue(const Json &body, const QString &js
             return nullptr;
         current = &*found;
     }
-    return *current;
+    return current;
 }
 
 void ApiResponseHandler::recordExpected(const QString &jsonPath)

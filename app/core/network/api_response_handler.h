@@ -34,6 +34,10 @@ public:
     // The value at a dotted path such as "data.user"; null when a segment
     // meets anything but an object or a missing member.
     [[nodiscard]] static Json _getNestedJsonValue(const Json &body, const QString &jsonPath);
+    // The same value where it lies in `body` (nullptr when missing): a reply's
+    // records are read in place, since copying a large subtree costs as much
+    // as reading it.
+    [[nodiscard]] static const Json *nestedValue(const Json &body, const QString &jsonPath);
 
     // The decoded body; throws JsonReadError when it is not JSON.
     [[nodiscard]] static Json decode(const RestResponse &reply);
@@ -53,13 +57,14 @@ template<class T>
 FailureOr<T> ApiResponseHandler::handleSingleResponse(
     const RestResponse &reply, FromJson<T> fromJson, const QString &jsonPath)
 {
-    Json value = decode(reply);
-    logInfo(QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace)));
+    const Json decoded = decode(reply);
+    logInfo(QString::fromStdString(decoded.dump(-1, ' ', false, Json::error_handler_t::replace)));
     if (reply.statusCode < 200 || reply.statusCode > 299)
-        return failureOf(reply.statusCode, value, true);
+        return failureOf(reply.statusCode, decoded, true);
 
-    if (!jsonPath.isEmpty() && value.is_object())
-        value = _getNestedJsonValue(value, jsonPath);
+    static const Json null;
+    const Json *found = !jsonPath.isEmpty() && decoded.is_object() ? nestedValue(decoded, jsonPath) : &decoded;
+    const Json &value = found ? *found : null;
     if constexpr (std::is_void_v<T>) {
         return FailureOr<void>();
     } else {
@@ -75,17 +80,16 @@ template<class T>
 FailureOr<std::vector<T>> ApiResponseHandler::handleListResponse(
     const RestResponse &reply, FromJson<T> fromJson, const QString &jsonPath)
 {
-    Json value = decode(reply);
+    const Json decoded = decode(reply);
     if (reply.statusCode < 200 || reply.statusCode > 299)
-        return failureOf(reply.statusCode, value, false);
+        return failureOf(reply.statusCode, decoded, false);
 
-    if (value.is_object())
-        value = _getNestedJsonValue(value, jsonPath);
-    if (!value.is_array())
+    const Json *value = decoded.is_object() ? nestedValue(decoded, jsonPath) : &decoded;
+    if (!value || !value->is_array())
         return ParsingFailure(QString::fromLatin1(kListShapeMessage));
     std::vector<T> records;
-    records.reserve(value.size());
-    for (const Json &element : value) {
+    records.reserve(value->size());
+    for (const Json &element : *value) {
         if (!element.is_object())
             throw JsonReadError({}, "a list element is " + std::string(kindName(element)) + ", not an object");
         records.push_back(fromJson(element));

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QVariantMap>
 
 namespace merdiva {
 
@@ -48,6 +49,32 @@ TranslationService *TranslationService::create(QQmlEngine *, QJSEngine *)
 QString TranslationService::locale() const
 {
     return m_localization.locale().isEmpty() ? Localization::kStartLocale : m_localization.locale();
+}
+
+QVariantList TranslationService::languages()
+{
+    // Endonyms: a student who cannot read the current language still finds
+    // their own.
+    static const QHash<QString, QString> names {
+        { QStringLiteral("ar"), QStringLiteral("العربية") },
+        { QStringLiteral("en"), QStringLiteral("English") },
+    };
+    QVariantList languages;
+    for (const QString &code : Localization::kSupportedLocales)
+        languages.append(
+            QVariantMap { { QStringLiteral("code"), code }, { QStringLiteral("name"), names.value(code) } });
+    return languages;
+}
+
+void TranslationService::setLocale(const QString &locale)
+{
+    m_localization.setLocale(locale);
+}
+
+void TranslationService::switchToNextLanguage()
+{
+    const auto &locales = Localization::kSupportedLocales;
+    setLocale(locales.at((locales.indexOf(locale()) + 1) % locales.size()));
 }
 
 QString TranslationService::text(const QString &key) const

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -23,12 +24,21 @@ class TranslationService : public QObject
     QML_SINGLETON
     // QML reads it so that translated texts are re-evaluated when it changes.
     Q_PROPERTY(QString locale READ locale NOTIFY localeChanged)
+    // The languages the student can choose, each named in itself: code and
+    // name, in the order of the supported locales.
+    Q_PROPERTY(QVariantList languages READ languages CONSTANT)
 
 public:
     explicit TranslationService(Localization &localization, QObject *parent = nullptr);
     static TranslationService *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] QString locale() const;
+    [[nodiscard]] static QVariantList languages();
+    // The language switch: applied at once and kept for the next start.
+    Q_INVOKABLE void setLocale(const QString &locale);
+    // The language after the one in use, round the supported locales: what
+    // the account menu's language entry switches to.
+    Q_INVOKABLE void switchToNextLanguage();
     Q_INVOKABLE [[nodiscard]] QString text(const QString &key) const;
     [[nodiscard]] bool hasKey(const QString &locale, const QString &key) const;
     // Every key of one locale's file.

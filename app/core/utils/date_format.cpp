@@ -13,13 +13,11 @@ namespace merdiva {
 QString timeStampToDateHour(qint64 milliseconds, const QString &language)
 {
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(milliseconds).toLocalTime();
-    // "hh" without a marker is the 24-hour clock, so the 12-hour hour is put
-    // in its place; a plain time, so no time-zone rule can move it.
-    const int hour = local.time().hour() % 12 == 0 ? 12 : local.time().hour() % 12;
     const QLocale locale(language);
-    // "yyyy": Qt reads a lone "y" as a letter, not as the year.
+    // "yyyy": Qt reads a lone "y" as a letter, not as the year. With "AP",
+    // "hh" is the 12-hour hour. A plain time, so no time-zone rule can move it.
     return locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral("  ")
-        + locale.toString(QTime(hour, local.time().minute()), QStringLiteral("hh:mm"));
+        + locale.toString(QTime(local.time().hour(), local.time().minute()), QStringLiteral("hh:mm AP"));
 }
 
 QString timeStampToDateHour(qint64 milliseconds)

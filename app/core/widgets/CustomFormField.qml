@@ -27,6 +27,7 @@ ColumnLayout {
     property real radius: 10
     property real horizontalInset: 10
     property real verticalInset: Design.isTablet ? Design.h(20) : 0
+    property real textPixelSize: Design.isTablet ? Design.sp(10) : 14
     property bool filled: false
     property color fillColor: "transparent"
     property bool edited: false
@@ -59,7 +60,7 @@ ColumnLayout {
         placeholderTextColor: "#FF9E9E9E"
         color: "#DD000000"
         font.family: "Cairo"
-        font.pixelSize: Design.isTablet ? Design.sp(10) : 14
+        font.pixelSize: field.textPixelSize
         // Padding is not mirrored by itself: the prefix is at the start side,
         // the suffix at the end side.
         readonly property real startSpace: prefix.visible ? prefix.size + 8 : 0

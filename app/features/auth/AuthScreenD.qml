@@ -51,6 +51,13 @@ AppScreen {
         }
     }
 
+    // At the top right in both directions, clear of the circle at the top
+    // left; after the form in the Tab order.
+    LanguageSwitch {
+        x: parent.width - width - Design.w(8)
+        y: Design.h(16)
+    }
+
     Component {
         id: card
 

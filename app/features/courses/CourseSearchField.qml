@@ -10,6 +10,9 @@ CustomFormField {
     property PurchaseListModel cards
 
     visible: (cards?.total ?? 0) > 0
+    // A search line, not a form's field.
+    verticalInset: 0
+    textPixelSize: 15
     hint: "searchCourses"
     prefixIcon: "search"
     input.objectName: "courseSearchInput"

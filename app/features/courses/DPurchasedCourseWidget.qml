@@ -61,17 +61,26 @@ ActivatableItem {
                 source: card.image
                 asynchronous: true
                 fillMode: Image.PreserveAspectCrop
+                // Decoded near the size drawn (cropped to it), not at the file's;
+                // in steps of 64 pixels, so that a card growing with the window
+                // fetches its picture again only now and then.
+                sourceSize.width: Math.ceil(width * Screen.devicePixelRatio / 64) * 64
+                sourceSize.height: Math.ceil(height * Screen.devicePixelRatio / 64) * 64
                 // A picture that fails leaves its area empty.
                 visible: status === Image.Ready
             }
 
-            GaussianBlur {
+            // Made only while the card is hovered: a blur holds textures of
+            // its own, and most cards are never hovered.
+            Loader {
                 anchors.fill: picture
-                source: picture
-                visible: card.isHovered && picture.visible
-                deviation: 5
-                radius: 15
-                samples: 31
+                active: card.isHovered && picture.visible
+                sourceComponent: GaussianBlur {
+                    source: picture
+                    deviation: 5
+                    radius: 15
+                    samples: 31
+                }
             }
 
             Rectangle {

@@ -16,7 +16,7 @@ AppScreen {
         id: bar
         anchors.top: parent.top
         width: parent.width
-        title: "دوراتي"
+        title: "myCourses"
         centerTitle: true
     }
 

@@ -17,7 +17,7 @@ AppScreen {
         id: bar
         anchors.top: parent.top
         width: parent.width
-        title: "الدورات التجريبية"
+        title: "freeTrialCourses"
         centerTitle: true
     }
 

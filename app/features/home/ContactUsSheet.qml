@@ -29,7 +29,7 @@ BaseBottomSheet {
         Item { width: 1; height: 18 }
         CustomTextWidget {
             width: parent.width
-            label: "تواصل معنا"
+            label: "contactSheetTitle"
             translate: true
             fontSize: 6
             fontWeight: 700
@@ -39,7 +39,7 @@ BaseBottomSheet {
         Item { width: 1; height: Design.h(8) }
         CustomTextWidget {
             width: parent.width
-            label: "نحن هنا لمساعدتك في أي وقت!"
+            label: "contactSheetSubtitle"
             translate: true
             fontSize: 6
             fontWeight: 500
@@ -58,7 +58,7 @@ BaseBottomSheet {
             ItemDelegate {
                 id: tile
                 objectName: "whatsappRow"
-                Accessible.name: Tr.t("واتساب") + " " + (sheet.phone !== "" ? sheet.phone : Tr.t("contactNotConfigured"))
+                Accessible.name: Tr.t("whatsapp") + " " + (sheet.phone !== "" ? sheet.phone : Tr.t("contactNotConfigured"))
                 Keys.onPressed: (event) => ControlKeys.handle(event, () => tile.clicked())
                 anchors.fill: parent
                 anchors.leftMargin: Design.w(16)
@@ -90,7 +90,7 @@ BaseBottomSheet {
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         CustomTextWidget {
-                            label: "واتساب"
+                            label: "whatsapp"
                             translate: true
                             fontSize: 6
                             fontWeight: 600
@@ -116,14 +116,14 @@ BaseBottomSheet {
         Item { width: 1; height: Design.h(24) }
         CustomButton {
             objectName: "contactCloseButton"
-            Accessible.name: Tr.t("إغلاق")
+            Accessible.name: Tr.t("close")
             anchors.horizontalCenter: parent.horizontalCenter
             width: Design.w(180)
             buttonHeight: 48
             radius: 10
             backgroundColor: Theme.primary
             content: CustomTextWidget {
-                label: "إغلاق"
+                label: "close"
                 translate: true
                 fontSize: 6
                 color: "white"

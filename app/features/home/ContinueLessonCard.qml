@@ -55,6 +55,7 @@ ActivatableItem {
                 spacing: 2
                 Text {
                     Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignLeft
                     text: Tr.t("continueWhereYouLeftOff")
                     color: "#8A000000"
                     font.family: "Cairo"
@@ -65,6 +66,8 @@ ActivatableItem {
                     Layout.fillWidth: true
                     // Titles are the server's: text, never markup.
                     textFormat: Text.PlainText
+                    // At the start side whatever the title's own direction.
+                    horizontalAlignment: Text.AlignLeft
                     text: card.lesson.lessonTitle ?? ""
                     color: Theme.primary
                     font.family: "Cairo"
@@ -76,6 +79,7 @@ ActivatableItem {
                     objectName: "continueCourseTitle"
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
                     text: card.lesson.courseTitle ?? ""
                     color: "#DD000000"
                     font.family: "Cairo"

@@ -63,6 +63,28 @@ Rectangle {
                         textThemeStyle: "labelSmall"
                         color: navItem.tint
                     }
+                    // The notifications page's unread count.
+                    Rectangle {
+                        objectName: "unreadBadge"
+                        readonly property string count: navItem.index === 1 && DHomeController.notifications
+                                                        ? DHomeController.notifications.unreadBadge : ""
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: count !== ""
+                        height: Math.round(Design.sp(5.5))
+                        width: Math.max(height, unreadText.implicitWidth + height / 2)
+                        radius: height / 2
+                        color: "#E53935"
+
+                        Text {
+                            id: unreadText
+                            objectName: "unreadBadgeText"
+                            anchors.centerIn: parent
+                            text: parent.count
+                            color: "white"
+                            font.pixelSize: Math.round(parent.height * 0.62)
+                            font.weight: Font.DemiBold
+                        }
+                    }
                 }
 
                 Rectangle {
@@ -150,6 +172,43 @@ Rectangle {
                     radius: 4
                     color: "white"
                 }
+            }
+
+            // The language: a click on a language chooses it and leaves the
+            // menu open on the new layout; the entry itself (Return) switches
+            // to the other language.
+            MenuItem {
+                id: languageEntry
+                objectName: "menuEntry_language"
+                Accessible.name: Tr.t("language")
+                Keys.onPressed: (event) => ControlKeys.handle(event, () => languageEntry.triggered())
+                implicitHeight: 48
+                implicitWidth: leftPadding + rightPadding + contentItem.implicitWidth
+                leftPadding: 16
+                rightPadding: 16
+                onImplicitWidthChanged: menu.entryWidth = Math.max(menu.entryWidth, implicitWidth)
+                contentItem: Row {
+                    spacing: Design.w(8)
+                    CustomTextWidget {
+                        anchors.verticalCenter: parent.verticalCenter
+                        label: "language"
+                        translate: true
+                        textThemeStyle: "labelSmall"
+                    }
+                    LanguageSwitch {
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+                background: Rectangle {
+                    color: languageEntry.highlighted ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12)
+                                                     : "transparent"
+                }
+                FocusMark {
+                    shown: languageEntry.activeFocus && (languageEntry.visualFocus || menu.fromKeyboard)
+                    anchors.margins: 3
+                    radius: 2
+                }
+                onTriggered: Translations.switchToNextLanguage()
             }
 
             Repeater {

@@ -41,14 +41,14 @@ Flickable {
                 spacing: Design.h(12)
 
                 CustomTextWidget {
-                    label: "دوراتي"
+                    label: "myCourses"
                     translate: true
                     fontSize: 8
                     color: "white"
                 }
                 CustomButton {
                     objectName: "continueButton"
-                    Accessible.name: Tr.t("متابعة")
+                    Accessible.name: Tr.t("bannerContinue")
                     width: Design.w(50)
                     buttonHeight: 48
                     radius: 10
@@ -56,7 +56,7 @@ Flickable {
                     leftPadding: 4
                     rightPadding: 4
                     content: CustomTextWidget {
-                        label: "متابعة"
+                        label: "bannerContinue"
                         translate: true
                         fontSize: 6
                         horizontalAlignment: Text.AlignHCenter
@@ -107,7 +107,7 @@ Flickable {
                     anchors.left: parent.left // the start side
                     objectName: "freeCoursesCard"
                     image: "qrc:/assets/images/blogs.png"
-                    label: "الدورات التجريبية"
+                    label: "freeTrialCourses"
                     onTap: DNavController.openFreeCourses()
                 }
             }
@@ -119,7 +119,7 @@ Flickable {
                     anchors.left: parent.left // the start side
                     objectName: "contactCard"
                     image: "qrc:/assets/images/contact_us.png"
-                    label: "اتصل بنا"
+                    label: "contactUs"
                     onTap: DNavController.openContactSheet()
                 }
             }

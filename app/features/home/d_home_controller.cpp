@@ -2,6 +2,7 @@
 
 #include "core/routes/navigator.h"
 #include "core/services/hive_services.h"
+#include "core/services/translations.h"
 #include "core/utils/date_format.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
@@ -68,6 +69,9 @@ void DHomeController::continueLastLesson()
 
 void DHomeController::onInit()
 {
+    if (registry().isRegistered<TranslationService>())
+        connect(&registry().find<TranslationService>(), &TranslationService::localeChanged, &m_notifications,
+            &NotificationListModel::refreshLanguage);
     fireAndForget(initialLoad());
 }
 

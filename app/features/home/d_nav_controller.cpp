@@ -4,6 +4,8 @@
 #include "di/service_registry.h"
 #include "features/session/current_user_controller.h"
 
+#include <algorithm>
+
 namespace merdiva {
 
 DNavController::DNavController(int selectedIndex, QObject *parent)
@@ -38,6 +40,18 @@ void DNavController::chooseMenuEntry(const QString &value)
 {
     if (value == kLogout)
         registry().find<CurrentUserController>().logUserOut();
+}
+
+bool DNavController::openNotificationsPage()
+{
+    Navigator &navigator = registry().find<Navigator>();
+    const auto &stack = navigator.stack();
+    if (std::none_of(stack.begin(), stack.end(), [](const Route &route) { return route.name == kHomeRoute; }))
+        return false;
+    while (navigator.currentRouteName() != kHomeRoute)
+        navigator.back();
+    selectItem(kNotificationsPage);
+    return true;
 }
 
 void DNavController::openPurchasedCourses()

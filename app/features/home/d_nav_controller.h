@@ -28,6 +28,8 @@ class DNavController : public Controller
 
 public:
     static inline const QString kLogout = QStringLiteral("logout");
+    static inline const QString kHomeRoute = QStringLiteral("/dektop-nav");
+    static constexpr int kNotificationsPage = 1;
 
     explicit DNavController(int selectedIndex, QObject *parent = nullptr);
 
@@ -44,6 +46,10 @@ public:
     Q_INVOKABLE void openPurchasedCourses();
     Q_INVOKABLE void openFreeCourses();
     Q_INVOKABLE void openContactSheet();
+    // A click on a desktop notification: back to the home (whatever was
+    // opened over it is closed) on its notifications page. False, with
+    // nothing moved, when no home is open (nobody signed in).
+    bool openNotificationsPage();
 
 Q_SIGNALS:
     void selectedIndexChanged();

@@ -34,7 +34,7 @@ Item {
     readonly property real entryGap: 8
     readonly property real cardGap: 16
     readonly property real bottomSpace: lastInChapter ? (isChapter ? 0 : cardPadding) + cardGap : 0
-    readonly property string readLabel: isRead ? "مقروء" : "غير مقروء"
+    readonly property string readLabel: Tr.t(isRead ? "lessonRead" : "lessonUnread")
 
     width: ListView.view ? ListView.view.width : 0
     height: kind === "emptyGroup" ? entryGap

@@ -109,6 +109,8 @@ AppScreen {
                 anchors.leftMargin: 16
                 anchors.rightMargin: 16
                 visible: !(screen.controller?.isLoading ?? true) && ((screen.tree?.count ?? 0) > 0 || sidePane.searching)
+                verticalInset: 0
+                textPixelSize: 15
                 hint: "searchLessons"
                 prefixIcon: "search"
                 input.objectName: "lessonSearchInput"
@@ -182,11 +184,16 @@ AppScreen {
                     onReadToggled: screen.controller.toggleReadOfItem(key)
                 }
 
-                Keys.onUpPressed: moveTo(screen.tree.nextFocusableRow(currentIndex, -1))
-                Keys.onDownPressed: moveTo(screen.tree.nextFocusableRow(currentIndex, 1))
-                Keys.onReturnPressed: activateCurrent()
-                Keys.onEnterPressed: activateCurrent()
-                Keys.onSpacePressed: activateCurrent()
+                // The keys as the shortcuts overlay lists them.
+                Keys.onPressed: event => {
+                    switch (KeyboardShortcuts.lessonListAction(event.key)) {
+                    case "PreviousRow": moveTo(screen.tree.nextFocusableRow(currentIndex, -1)); break
+                    case "NextRow": moveTo(screen.tree.nextFocusableRow(currentIndex, 1)); break
+                    case "OpenRow": activateCurrent(); break
+                    default: return
+                    }
+                    event.accepted = true
+                }
 
                 function activateCurrent() {
                     if (currentIndex >= 0 && currentIndex < count)
@@ -251,9 +258,19 @@ AppScreen {
                         onLessonFinished: screen.controller.lessonFinished()
                         onNextLessonRequested: screen.controller.playNextLesson()
                         onPreviousLessonRequested: screen.controller.playPreviousLesson()
+                        onShortcutsRequested: shortcuts.toggle()
                     }
                 }
                 property string shownUrl
+            }
+
+            // The lesson's download, over the top of the picture.
+            LessonDownloadBar {
+                objectName: "lessonDownloadBar"
+                videoUrl: videoPane.url
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.margins: 12
             }
 
             // The next lesson offered at the end of one: any key or click
@@ -272,8 +289,9 @@ AppScreen {
                 height: offerColumn.implicitHeight + 24
                 radius: 10
                 color: Qt.rgba(0, 0, 0, 0.8)
-                focus: visible
-                onVisibleChanged: if (visible) forceActiveFocus()
+                // The keys cancel it, unless the student is typing (a search):
+                // then a click does.
+                onVisibleChanged: if (visible && !(Window.activeFocusItem instanceof TextInput)) forceActiveFocus()
                 Keys.onPressed: event => {
                     screen.controller.cancelNextLesson()
                     event.accepted = true
@@ -361,6 +379,20 @@ AppScreen {
             interval: 4000
             onTriggered: failureBar.visible = false
         }
+    }
+
+    // "?" or F1 from anywhere on the screen (the player, in full screen
+    // too, asks through its own keys).
+    Keys.onPressed: event => {
+        if (KeyboardShortcuts.showsShortcuts(event.key)) {
+            shortcuts.toggle()
+            event.accepted = true
+        }
+    }
+    ShortcutsOverlay {
+        id: shortcuts
+        parent: screen.Window.window ? screen.Window.window.contentItem : screen
+        anchors.fill: parent
     }
 
     Component.onCompleted: controller.openCourse(routeArgument)

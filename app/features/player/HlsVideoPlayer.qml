@@ -18,6 +18,7 @@ Item {
     signal lessonFinished()
     signal nextLessonRequested()
     signal previousLessonRequested()
+    signal shortcutsRequested()
 
     // As wide as the pane, 16:9; a pane that sizes the player itself wins,
     // and the picture fits inside whatever box it gets.
@@ -35,6 +36,7 @@ Item {
         onLessonFinished: root.lessonFinished()
         onNextLessonRequested: root.nextLessonRequested()
         onPreviousLessonRequested: root.previousLessonRequested()
+        onShortcutsRequested: root.shortcutsRequested()
     }
 
     // The window's state before full screen, restored after it.

@@ -2,8 +2,8 @@ import QtQuick
 import Merdiva
 import Merdiva.Design
 
-// The modal dialog after a PDF download: where the file is, "فتح" to open it
-// with the system's viewer, "الغاء" (or Escape) to close.
+// The modal dialog after a PDF download: where the file is, "pdfOpen" to open
+// it with the system's viewer, "pdfCancel" (or Escape) to close.
 FocusScope {
     id: dialog
 
@@ -45,7 +45,7 @@ FocusScope {
         color: Theme.background
 
         Accessible.role: Accessible.Dialog
-        Accessible.name: "تم تحميل الملف"
+        Accessible.name: Tr.t("pdfDownloadedTitle")
 
         Column {
             id: body
@@ -55,7 +55,7 @@ FocusScope {
 
             CustomTextWidget {
                 width: parent.width
-                label: "تم تحميل الملف"
+                label: "pdfDownloadedTitle"
                 translate: true
                 font.pixelSize: 22
                 font.weight: Font.Bold
@@ -82,7 +82,7 @@ FocusScope {
                     buttonHeight: 44
                     content: Component {
                         CustomTextWidget {
-                            label: "الغاء"
+                            label: "pdfCancel"
                             translate: true
                             font.pixelSize: 15
                             color: Theme.primary
@@ -90,7 +90,7 @@ FocusScope {
                             verticalAlignment: Text.AlignVCenter
                         }
                     }
-                    Accessible.name: "الغاء"
+                    Accessible.name: Tr.t("pdfCancel")
                     backgroundColor: "white"
                     borderColor: Theme.primary
                     KeyNavigation.tab: openButton
@@ -103,7 +103,7 @@ FocusScope {
                     buttonHeight: 44
                     content: Component {
                         CustomTextWidget {
-                            label: "فتح"
+                            label: "pdfOpen"
                             translate: true
                             font.pixelSize: 15
                             color: Theme.onPrimary
@@ -111,7 +111,7 @@ FocusScope {
                             verticalAlignment: Text.AlignVCenter
                         }
                     }
-                    Accessible.name: "فتح"
+                    Accessible.name: Tr.t("pdfOpen")
                     KeyNavigation.tab: cancelButton
                     Keys.onReturnPressed: clicked()
                     onClicked: dialog.close(true)

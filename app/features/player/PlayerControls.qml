@@ -75,7 +75,7 @@ Rectangle {
             visible: bar.lesson.hasPreviousLesson
             iconName: "skip_previous"
             name: Tr.t("playerPreviousLesson")
-            tip: name + " (P)"
+            tip: name + " (" + KeyboardShortcuts.keysOf("PreviousLesson") + ")"
             onClicked: bar.lesson.requestPreviousLesson()
         }
 
@@ -83,7 +83,7 @@ Rectangle {
             objectName: "playPauseButton"
             iconName: bar.player && !bar.player.pause ? "pause" : "play_arrow"
             name: bar.player && !bar.player.pause ? Tr.t("playerPause") : Tr.t("playerPlay")
-            tip: name + " (Space, K)"
+            tip: name + " (" + KeyboardShortcuts.keysOf("PlayPause") + ")"
             onClicked: if (bar.player) bar.player.togglePause()
         }
 
@@ -92,7 +92,7 @@ Rectangle {
             visible: bar.lesson.hasNextLesson
             iconName: "skip_next"
             name: Tr.t("playerNextLesson")
-            tip: name + " (N)"
+            tip: name + " (" + KeyboardShortcuts.keysOf("NextLesson") + ")"
             onClicked: bar.lesson.requestNextLesson()
         }
 
@@ -118,7 +118,8 @@ Rectangle {
             onMoved: if (bar.player) bar.player.seekTo(value)
             ToolTip.visible: hovered
             ToolTip.delay: 500
-            ToolTip.text: Tr.t("playerSeek") + " (← →, J L)"
+            ToolTip.text: Tr.t("playerSeek") + " (" + KeyboardShortcuts.keysOf("SeekBack") + ", "
+                          + KeyboardShortcuts.keysOf("JumpBack") + ")"
             FocusMark {
                 shown: seek.visualFocus
                 targetRadius: 4
@@ -129,7 +130,7 @@ Rectangle {
             objectName: "muteButton"
             iconName: bar.player && (bar.player.mute || bar.player.volume === 0) ? "volume_off" : "volume_up"
             name: bar.player && bar.player.mute ? Tr.t("playerUnmute") : Tr.t("playerMute")
-            tip: name + " (M)"
+            tip: name + " (" + KeyboardShortcuts.keysOf("Mute") + ")"
             onClicked: if (bar.player) bar.player.setMute(!bar.player.mute)
         }
 
@@ -146,7 +147,7 @@ Rectangle {
             onMoved: if (bar.player) bar.player.setVolume(value)
             ToolTip.visible: hovered
             ToolTip.delay: 500
-            ToolTip.text: Tr.t("playerVolume") + " (↑ ↓)"
+            ToolTip.text: Tr.t("playerVolume") + " (" + KeyboardShortcuts.keysOf("VolumeUp") + ")"
             FocusMark {
                 shown: volume.visualFocus
                 targetRadius: 4
@@ -157,7 +158,8 @@ Rectangle {
             objectName: "fullScreenButton"
             iconName: bar.lesson.fullScreen ? "fullscreen_exit" : "fullscreen"
             name: bar.lesson.fullScreen ? Tr.t("playerExitFullScreen") : Tr.t("playerFullScreen")
-            tip: name + (bar.lesson.fullScreen ? " (F, Esc)" : " (F)")
+            tip: name + " (" + KeyboardShortcuts.keysOf("FullScreen")
+                 + (bar.lesson.fullScreen ? ", " + KeyboardShortcuts.keysOf("ExitFullScreen") : "") + ")"
             onClicked: bar.lesson.fullScreen = !bar.lesson.fullScreen
         }
     }

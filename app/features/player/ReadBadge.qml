@@ -2,8 +2,9 @@ import QtQuick
 import Merdiva
 import Merdiva.Design
 
-// The read mark of a lesson: "مقروء" in the primary colour or "غير مقروء" in
-// grey; a click or Return/Space flips it. Its changes animate over 200 ms.
+// The read mark of a lesson: "lessonRead" in the primary colour or
+// "lessonUnread" in grey; a click or Return/Space flips it. Its changes
+// animate over 200 ms.
 Rectangle {
     id: badge
 
@@ -12,7 +13,7 @@ Rectangle {
     signal toggled()
 
     readonly property color tint: isRead ? Theme.primary : "#9E9E9E"
-    readonly property string label: isRead ? "مقروء" : "غير مقروء"
+    readonly property string label: isRead ? "lessonRead" : "lessonUnread"
 
     implicitWidth: content.implicitWidth + 16
     implicitHeight: content.implicitHeight + 8
@@ -29,7 +30,7 @@ Rectangle {
     Accessible.role: Accessible.CheckBox
     Accessible.checkable: true
     Accessible.checked: isRead
-    Accessible.name: lessonTitle + " — " + label
+    Accessible.name: lessonTitle + " — " + Tr.t(label)
     Accessible.onPressAction: badge.toggled()
     Keys.onReturnPressed: badge.toggled()
     Keys.onEnterPressed: badge.toggled()

@@ -1,5 +1,6 @@
 #include "course_tree_model.h"
 
+#include "core/services/translations.h"
 #include "core/utils/search_text.h"
 
 #include <algorithm>
@@ -66,7 +67,8 @@ QVariant CourseTreeModel::data(const QModelIndex &index, int role) const
             return QString::fromStdString(*title);
         if (item == nullptr)
             return QStringLiteral("Untitled Chapter");
-        return row.kind == Kind::Lesson ? QStringLiteral("Untitled Lesson") : QStringLiteral("تفاصيل الدرس");
+        return row.kind == Kind::Lesson ? QStringLiteral("Untitled Lesson")
+                                        : translate(QStringLiteral("untitledLessonGroup"));
     }
     case DepthRole:
         return row.depth;

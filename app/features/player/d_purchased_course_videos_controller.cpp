@@ -9,6 +9,7 @@
 #include "d_course_remote_datasource.h"
 #include "di/service_registry.h"
 #include "features/session/current_user_controller.h"
+#include "platform/mpv_player.h"
 #include "records/purchase_course_model.h"
 
 #include <QPointer>
@@ -47,6 +48,8 @@ QString DPurchasedCourseVideosController::courseId() const
 
 void DPurchasedCourseVideosController::openCourse(const QVariant &purchase)
 {
+    // The engine's library loads on a worker thread while the content is fetched.
+    static_cast<void>(initializeVideoEngine());
     // Anything but a purchase counts as no purchase: no id, the general title.
     if (purchase.metaType() == QMetaType::fromType<PurchaseCourseModel>()) {
         const PurchaseCourseModel bought = purchase.value<PurchaseCourseModel>();

@@ -5,6 +5,8 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
 #include "di/service_registry.h"
+#include "features/offline/offline_lessons.h"
+#include "features/player/keyboard_shortcuts.h"
 #include "features/player/lesson_link.h"
 #include "features/session/current_user_controller.h"
 #include "platform/capture_exclusion.h"
@@ -110,6 +112,14 @@ QCoro::Task<> HlsVideoPlayerState::_initPlayer()
     // A new load starts at the engine's normal speed; keep the button's
     // speed on the engine.
     m_player->setSpeed(m_playbackSpeed);
+    // A downloaded lesson plays from its sealed copy, online too.
+    if (registry().isRegistered<OfflineLessons>()) {
+        if (LessonSourceOpener local = registry().find<OfflineLessons>().localSource(studentKey(), m_videoUrl)) {
+            devLog(QStringLiteral("Video engine: playing the downloaded copy of %1").arg(m_videoUrl));
+            co_await m_player->openLocal(std::move(local), start);
+            co_return;
+        }
+    }
     co_await m_player->open(m_videoUrl, m_referrer, start);
 }
 
@@ -278,44 +288,52 @@ void HlsVideoPlayerState::setQuality(int index)
 
 bool HlsVideoPlayerState::handleKey(int key)
 {
+    const std::optional<KeyboardShortcuts::Action> action
+        = KeyboardShortcuts::actionFor(KeyboardShortcuts::Place::Player, key);
+    if (!action)
+        return false;
+    using Action = KeyboardShortcuts::Action;
+    if (*action == Action::ShowShortcuts) {
+        Q_EMIT shortcutsRequested();
+        return true;
+    }
     if (!m_player)
         return false;
-    switch (key) {
-    case Qt::Key_Space:
-    case Qt::Key_K:
+    switch (*action) {
+    case Action::PlayPause:
         m_player->togglePause();
         return true;
-    case Qt::Key_Left:
+    case Action::SeekBack:
         m_player->seekBy(-kSeekStep);
         return true;
-    case Qt::Key_Right:
+    case Action::SeekForward:
         m_player->seekBy(kSeekStep);
         return true;
-    case Qt::Key_J:
+    case Action::JumpBack:
         m_player->seekBy(-kLongSeekStep);
         return true;
-    case Qt::Key_L:
+    case Action::JumpForward:
         m_player->seekBy(kLongSeekStep);
         return true;
-    case Qt::Key_Up:
+    case Action::VolumeUp:
         m_player->setVolume(m_player->volume() + kVolumeStep);
         return true;
-    case Qt::Key_Down:
+    case Action::VolumeDown:
         m_player->setVolume(m_player->volume() - kVolumeStep);
         return true;
-    case Qt::Key_M:
+    case Action::Mute:
         m_player->setMute(!m_player->mute());
         return true;
-    case Qt::Key_F:
+    case Action::FullScreen:
         setFullScreen(!m_fullScreen);
         return true;
-    case Qt::Key_N:
+    case Action::NextLesson:
         requestNextLesson();
         return m_hasNextLesson;
-    case Qt::Key_P:
+    case Action::PreviousLesson:
         requestPreviousLesson();
         return m_hasPreviousLesson;
-    case Qt::Key_Escape:
+    case Action::ExitFullScreen:
         if (!m_fullScreen)
             return false;
         setFullScreen(false);

@@ -83,7 +83,8 @@ public:
     Q_INVOKABLE void _setPlaybackSpeed(double speed);
     // 0 is "Auto".
     Q_INVOKABLE void setQuality(int index);
-    // A key of the player's shortcuts (Qt::Key); false when it is none.
+    // A key of the player's shortcuts (Qt::Key, as KeyboardShortcuts lists
+    // them); false when it is none.
     Q_INVOKABLE bool handleKey(int key);
     // The controls' next and previous buttons: asked of the course screen.
     Q_INVOKABLE void requestNextLesson();
@@ -106,6 +107,8 @@ Q_SIGNALS:
     void lessonFinished();
     void nextLessonRequested();
     void previousLessonRequested();
+    // "?" or F1: the course screen shows every key.
+    void shortcutsRequested();
 
 private:
     void onPlayingChanged();

@@ -5,9 +5,11 @@ find_package(Qt6 REQUIRED COMPONENTS DBus Concurrent)
 
 target_sources(app_core PRIVATE
     features/player/hls_video_player_state.cpp features/player/hls_video_player_state.h
+    features/player/keyboard_shortcuts.cpp features/player/keyboard_shortcuts.h
     features/player/lesson_link.cpp features/player/lesson_link.h
     features/player/watermark_overlay_state.cpp features/player/watermark_overlay_state.h
     platform/capture_exclusion.h
+    platform/mpv_installation.cpp platform/mpv_installation.h
     platform/mpv_library.cpp platform/mpv_library.h
     platform/mpv_opengl_video_item.cpp platform/mpv_opengl_video_item.h
     platform/mpv_player.cpp platform/mpv_player.h
@@ -33,6 +35,7 @@ qt_target_qml_sources(app_core
         features/player/HlsVideoPlayer.qml
         features/player/PlayerControls.qml
         features/player/PlayerMenuButton.qml
+        features/player/ShortcutsOverlay.qml
         features/player/WatermarkOverlayWidget.qml
 )
 

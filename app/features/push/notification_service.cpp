@@ -3,6 +3,7 @@
 #include "core/services/hive_services.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
+#include "di/notification_click_hook.h"
 #include "di/service_registry.h"
 #include "features/push/desktop_notifications.h"
 #include "features/push/push_messaging.h"
@@ -76,7 +77,12 @@ QCoro::Task<> NotificationService::setupLocalNotifications()
     m_channel = declaredChannel();
     try {
         m_localNotifications = &desktopNotifications();
-        (void)m_localNotifications->initialize({ QStringLiteral("Open notification") });
+        // The click handler is ours: the window comes forward on the
+        // notifications page.
+        (void)m_localNotifications->initialize({ QStringLiteral("Open notification"), [] {
+                                                    if (registry().isRegistered<NotificationClickHook>())
+                                                        registry().find<NotificationClickHook>().openNotifications();
+                                                } });
         if (m_localNotifications->hasChannels())
             m_localNotifications->createChannel(*m_channel);
         (void)co_await m_localNotifications->requestPermission();

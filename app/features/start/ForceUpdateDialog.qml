@@ -35,14 +35,16 @@ AppScreen {
 
             CustomTextWidget {
                 width: parent.width
-                label: "تحديث مطلوب"
+                label: "updateRequired"
+                translate: true
                 font.pixelSize: 22
                 font.weight: Font.Bold
                 color: "#DD000000"
             }
             CustomTextWidget {
                 width: parent.width
-                label: "يتوفر إصدار جديد من التطبيق. يرجى التحديث للمتابعة."
+                label: "updateRequiredMessage"
+                translate: true
                 maxLines: 4
                 font.pixelSize: 15
                 font.weight: Font.Normal
@@ -50,12 +52,13 @@ AppScreen {
             }
             CustomButton {
                 objectName: "storeButton"
-                Accessible.name: "تحديث"
+                Accessible.name: Tr.t("update")
                 anchors.right: parent.right
                 buttonHeight: 44
                 content: Component {
                     CustomTextWidget {
-                        label: "تحديث"
+                        label: "update"
+                        translate: true
                         font.pixelSize: 15
                         color: Theme.onPrimary
                         horizontalAlignment: Text.AlignHCenter

@@ -1,0 +1,409 @@
+#include "lesson_download.h"
+
+#include "core/network/my_http_overrides.h"
+#include "core/network/reply_wait.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/utils/logger.h"
+#include "features/offline/hls_playlist.h"
+#include "features/player/lesson_link.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <sodium.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+namespace merdiva {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A playlist is text of a few kilobytes; anything far larger is no playlist.
+constexpr qint64 kMaxPlaylistBytes = 4 * 1024 * 1024;
+// No bytes for this long: the connection is taken as lost.
+constexpr int kStallMilliseconds = 30000;
+// The whole of one request; segments are seconds of video.
+constexpr auto kRequestDeadline = 30min;
+
+std::filesystem::path withSuffix(std::filesystem::path path, const char *suffix)
+{
+    path += suffix;
+    return path;
+}
+
+void removeQuietly(const std::filesystem::path &path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+// The first byte of a partial reply ("bytes 100-199/500"), or -1.
+qint64 rangeStart(const QByteArray &contentRange)
+{
+    static const QRegularExpression pattern(QStringLiteral("^bytes (\\d+)-"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(contentRange));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+// The whole file's length that a partial reply announces ("…/500"), or -1.
+qint64 rangeTotal(const QByteArray &contentRange)
+{
+    static const QRegularExpression pattern(QStringLiteral("/(\\d+)$"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(contentRange));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+QString transferError(QNetworkReply &reply)
+{
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 400)
+        return QStringLiteral("the server answered %1").arg(status);
+    return reply.errorString();
+}
+
+} // namespace
+
+LessonDownload::LessonDownload(LessonDownloadTarget target, QNetworkAccessManager &network, QObject *parent)
+    : QObject(parent)
+    , m_target(std::move(target))
+    , m_network(network)
+{
+}
+
+LessonDownload::~LessonDownload()
+{
+    ++m_generation;
+    abortTransfer();
+}
+
+std::filesystem::path LessonDownload::partFile() const
+{
+    return withSuffix(m_target.file, ".part");
+}
+
+std::filesystem::path LessonDownload::stateFile() const
+{
+    return withSuffix(m_target.file, ".state");
+}
+
+qint64 LessonDownload::estimatedTotal() const
+{
+    if (m_status == Status::Finished)
+        return m_bytesReceived;
+    // The segments before the current one, and the current one when its
+    // length is announced, stand for all of them.
+    if (m_starts.empty())
+        return -1;
+    qint64 known = m_starts.back();
+    auto segments = qint64(m_starts.size()) - 1;
+    if (m_currentLength > 0) {
+        known += m_currentLength;
+        ++segments;
+    }
+    if (segments <= 0 || known <= 0)
+        return -1;
+    return std::max(m_bytesReceived, known * qint64(m_segments.size()) / segments);
+}
+
+void LessonDownload::setStatus(Status status)
+{
+    if (m_status == status)
+        return;
+    m_status = status;
+    Q_EMIT statusChanged();
+}
+
+void LessonDownload::fail(const QString &error)
+{
+    logError(QStringLiteral("Lesson download: ") + error);
+    m_error = error;
+    abortTransfer();
+    setStatus(Status::Failed);
+}
+
+void LessonDownload::abortTransfer()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+    m_reply.clear();
+    // What waits in the open chunk is dropped: a new run goes on from the
+    // last sealed chunk.
+    m_writer.reset();
+}
+
+void LessonDownload::start()
+{
+    if (m_status == Status::Running || m_status == Status::Finished)
+        return;
+    m_error.clear();
+    setStatus(Status::Running);
+    fireAndForget(run(++m_generation));
+}
+
+void LessonDownload::pause()
+{
+    if (m_status != Status::Running)
+        return;
+    ++m_generation;
+    abortTransfer();
+    setStatus(Status::Paused);
+}
+
+void LessonDownload::cancel()
+{
+    ++m_generation;
+    abortTransfer();
+    removeQuietly(partFile());
+    removeQuietly(stateFile());
+    m_segments.clear();
+    m_starts.clear();
+    m_segmentsDone = 0;
+    m_bytesReceived = 0;
+    Q_EMIT progressChanged();
+    setStatus(Status::Idle);
+}
+
+QNetworkReply *LessonDownload::send(const QUrl &url, qint64 from)
+{
+    QNetworkRequest request = MyHttpOverrides::request(url);
+    // What the engine sends when it streams: the Referer, and none of the
+    // service's headers. Redirects stay on the origin that was checked.
+    request.setRawHeader("Referer", m_target.referrer.toUtf8());
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setTransferTimeout(kStallMilliseconds);
+    if (from > 0)
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(from) + '-');
+    return m_network.get(request);
+}
+
+QCoro::Task<std::optional<QByteArray>> LessonDownload::fetchText(QUrl url)
+{
+    QPointer self(this);
+    const quint64 generation = m_generation;
+    if (const auto refusal = lessonLinkRefusal(url.toString(QUrl::FullyEncoded), m_target.mediaHosts)) {
+        fail(QStringLiteral("the address is refused, %1").arg(*refusal));
+        co_return std::nullopt;
+    }
+    QNetworkReply *reply = send(url, 0);
+    m_reply = reply;
+    reply->setReadBufferSize(kMaxPlaylistBytes + 1);
+    const ReplyEnd end = co_await waitForReply(reply, kRequestDeadline);
+    if (!self || generation != m_generation)
+        co_return std::nullopt;
+    m_reply.clear();
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(
+        end == ReplyEnd::Gone ? nullptr : reply, [](QNetworkReply *r) { r->deleteLater(); });
+    if (end != ReplyEnd::Finished || reply->error() != QNetworkReply::NoError) {
+        fail(QStringLiteral("the playlist cannot be fetched: ")
+            + (end == ReplyEnd::Finished ? transferError(*reply) : QStringLiteral("no answer")));
+        co_return std::nullopt;
+    }
+    QByteArray body = reply->read(kMaxPlaylistBytes + 1);
+    if (body.size() > kMaxPlaylistBytes) {
+        fail(QStringLiteral("the playlist is too large"));
+        co_return std::nullopt;
+    }
+    co_return body;
+}
+
+QCoro::Task<bool> LessonDownload::planDownload()
+{
+    QPointer self(this);
+    const quint64 generation = m_generation;
+    const QUrl master(m_target.masterUrl);
+    const std::optional<QByteArray> masterText = co_await fetchText(master);
+    if (!self || generation != m_generation || !masterText)
+        co_return false;
+    const std::vector<HlsVariant> variants = parseMasterPlaylist(*masterText, master);
+    QByteArray variantText = *masterText;
+    m_variantUrl = master;
+    m_variantHeight = 0;
+    if (const std::optional<HlsVariant> variant = chooseVariant(variants, m_target.preferredHeight)) {
+        m_variantUrl = variant->url;
+        m_variantHeight = variant->height;
+        const std::optional<QByteArray> text = co_await fetchText(m_variantUrl);
+        if (!self || generation != m_generation || !text)
+            co_return false;
+        variantText = *text;
+    }
+    auto parsed = parseMediaPlaylist(variantText, m_variantUrl);
+    if (const QString *problem = std::get_if<QString>(&parsed)) {
+        fail(*problem);
+        co_return false;
+    }
+    m_segments = std::get<std::vector<QUrl>>(std::move(parsed));
+    m_starts.clear();
+    try {
+        m_writer.emplace(partFile(), m_target.key);
+    } catch (const SealedFileError &error) {
+        fail(QString::fromUtf8(error.what()));
+        co_return false;
+    }
+    co_return true;
+}
+
+void LessonDownload::saveState()
+{
+    nlohmann::ordered_json state;
+    state["variant"] = m_variantUrl.toString(QUrl::FullyEncoded).toStdString();
+    state["height"] = m_variantHeight;
+    auto &segments = state["segments"] = nlohmann::ordered_json::array();
+    for (const QUrl &segment : m_segments)
+        segments.push_back(segment.toString(QUrl::FullyEncoded).toStdString());
+    state["starts"] = m_starts;
+    const std::string text = state.dump();
+    writeSealedFile(stateFile(), m_target.key, text);
+}
+
+bool LessonDownload::loadState()
+{
+    if (!std::filesystem::exists(stateFile()) || !std::filesystem::exists(partFile()))
+        return false;
+    try {
+        const auto state = nlohmann::ordered_json::parse(readSealedFile(stateFile(), m_target.key));
+        m_variantUrl = QUrl(QString::fromStdString(state.at("variant").get<std::string>()));
+        m_variantHeight = state.at("height").get<int>();
+        m_segments.clear();
+        for (const auto &segment : state.at("segments"))
+            m_segments.emplace_back(QString::fromStdString(segment.get<std::string>()));
+        m_starts = state.at("starts").get<std::vector<qint64>>();
+        m_writer.emplace(SealedLessonWriter::resume(partFile(), m_target.key));
+    } catch (const std::exception &error) {
+        // A state that cannot be read starts the download afresh.
+        devLog(QStringLiteral("Lesson download: starting again, %1").arg(QString::fromUtf8(error.what())));
+        m_writer.reset();
+        return false;
+    }
+    return !m_segments.empty();
+}
+
+QCoro::Task<> LessonDownload::run(quint64 generation)
+{
+    QPointer self(this);
+    std::size_t next = 0;
+    qint64 from = 0;
+    if (loadState()) {
+        // Back to the segment that holds the first byte not yet sealed.
+        const auto sealed = qint64(m_writer->sealedSize());
+        while (!m_starts.empty() && m_starts.back() > sealed)
+            m_starts.pop_back();
+        if (!m_starts.empty()) {
+            next = m_starts.size() - 1;
+            from = sealed - m_starts.back();
+            m_starts.pop_back();
+        }
+        m_bytesReceived = sealed;
+    } else {
+        m_bytesReceived = 0;
+        const bool planned = co_await planDownload();
+        if (!self || generation != m_generation || !planned)
+            co_return;
+    }
+    for (; next < m_segments.size(); ++next) {
+        m_segmentsDone = int(next);
+        Q_EMIT progressChanged();
+        m_starts.push_back(qint64(m_writer->size()) - from);
+        try {
+            saveState();
+        } catch (const SealedFileError &error) {
+            fail(QString::fromUtf8(error.what()));
+            co_return;
+        }
+        const bool fetched = co_await fetchSegment(int(next), from);
+        if (!self || generation != m_generation || !fetched)
+            co_return;
+        from = 0;
+    }
+    try {
+        m_writer->finish();
+        m_writer.reset();
+        std::filesystem::rename(partFile(), m_target.file);
+    } catch (const std::exception &error) {
+        fail(QString::fromUtf8(error.what()));
+        co_return;
+    }
+    removeQuietly(stateFile());
+    m_segmentsDone = int(m_segments.size());
+    Q_EMIT progressChanged();
+    setStatus(Status::Finished);
+}
+
+QCoro::Task<bool> LessonDownload::fetchSegment(int index, qint64 from)
+{
+    QPointer self(this);
+    const quint64 generation = m_generation;
+    const QUrl url = m_segments[std::size_t(index)];
+    if (const auto refusal = lessonLinkRefusal(url.toString(QUrl::FullyEncoded), m_target.mediaHosts)) {
+        fail(QStringLiteral("a segment's address is refused, %1").arg(*refusal));
+        co_return false;
+    }
+    QNetworkReply *reply = send(url, from);
+    m_reply = reply;
+    m_currentLength = -1;
+    // Bytes to drop from the reply's start: a server that ignores the Range
+    // sends the segment from its beginning.
+    qint64 skip = -1;
+    QString writeError;
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, from, &skip, &writeError] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status != 200 && status != 206)
+            return;
+        if (skip < 0) {
+            const qint64 start = status == 206 ? rangeStart(reply->rawHeader("Content-Range")) : 0;
+            if (start < 0 || start > from) {
+                writeError = QStringLiteral("the server resumed at the wrong place");
+                reply->abort();
+                return;
+            }
+            skip = from - start;
+            m_currentLength = status == 206 ? rangeTotal(reply->rawHeader("Content-Range"))
+                                            : reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        }
+        QByteArray bytes = reply->readAll();
+        const qint64 dropped = std::min<qint64>(skip, bytes.size());
+        skip -= dropped;
+        try {
+            m_writer->append(std::span<const char>(bytes.constData() + dropped, std::size_t(bytes.size() - dropped)));
+        } catch (const SealedFileError &error) {
+            writeError = QString::fromUtf8(error.what());
+            reply->abort();
+        }
+        sodium_memzero(bytes.data(), std::size_t(bytes.size()));
+        m_bytesReceived = qint64(m_writer->size());
+        Q_EMIT progressChanged();
+    });
+    const ReplyEnd end = co_await waitForReply(reply, kRequestDeadline);
+    if (!self || generation != m_generation)
+        co_return false;
+    m_reply.clear();
+    if (end == ReplyEnd::Gone) {
+        fail(QStringLiteral("the connection was closed"));
+        co_return false;
+    }
+    reply->disconnect(this);
+    reply->deleteLater();
+    if (!writeError.isEmpty()) {
+        fail(writeError);
+        co_return false;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (end == ReplyEnd::TimedOut || reply->error() != QNetworkReply::NoError || (status != 200 && status != 206)) {
+        fail(QStringLiteral("segment %1 cannot be fetched: %2")
+                 .arg(index + 1)
+                 .arg(end == ReplyEnd::TimedOut ? QStringLiteral("no answer") : transferError(*reply)));
+        co_return false;
+    }
+    co_return true;
+}
+
+} // namespace merdiva

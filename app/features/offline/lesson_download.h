@@ -1,0 +1,111 @@
+#pragma once
+
+#include "features/offline/sealed_lesson_file.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace merdiva {
+
+// What one lesson's download is asked to fetch and where it keeps it.
+struct LessonDownloadTarget
+{
+    QString masterUrl; // the lesson's link, as the player would stream it
+    QString referrer; // the web origin: the one header the stream gets
+    QStringList mediaHosts; // the deployment's media hosts (empty: any)
+    int preferredHeight = 720;
+    std::filesystem::path file; // the finished, sealed lesson
+    LessonKey key {};
+};
+
+// Downloads a video lesson as the player streams it, with the same rules (the
+// lesson-link check for every address, the Referer alone, TLS verified), and
+// seals the variant's segments, concatenated, into one file. While it runs
+// the file is "<file>.part" with a sealed state beside it ("<file>.state":
+// the segment list and where each began), so a transfer stopped by pause, a
+// lost connection or the program's end goes on from its last whole chunk
+// with a Range request.
+class LessonDownload : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Status { Idle, Running, Paused, Finished, Failed };
+    Q_ENUM(Status)
+
+    LessonDownload(LessonDownloadTarget target, QNetworkAccessManager &network, QObject *parent = nullptr);
+    ~LessonDownload() override;
+
+    // Starts, or goes on from where an earlier run of this target stopped.
+    void start();
+    // Stops the transfer, keeping what is sealed so far for start().
+    void pause();
+    // Stops and removes everything of the unfinished download.
+    void cancel();
+
+    [[nodiscard]] Status status() const { return m_status; }
+    [[nodiscard]] QString error() const { return m_error; }
+    // Plaintext bytes of the lesson held so far (sealed or in the open chunk).
+    [[nodiscard]] qint64 bytesReceived() const { return m_bytesReceived; }
+    [[nodiscard]] int segmentsDone() const { return m_segmentsDone; }
+    [[nodiscard]] int segmentCount() const { return int(m_segments.size()); }
+    [[nodiscard]] int variantHeight() const { return m_variantHeight; }
+    // The lesson's size as far as it can be told: exact once finished, else
+    // the segments begun so far extrapolated to all; -1 before any.
+    [[nodiscard]] qint64 estimatedTotal() const;
+
+    [[nodiscard]] std::filesystem::path partFile() const;
+    [[nodiscard]] std::filesystem::path stateFile() const;
+
+Q_SIGNALS:
+    void statusChanged();
+    void progressChanged();
+
+private:
+    QCoro::Task<> run(quint64 generation);
+    // The body of a small file (a playlist), or nothing with m_error set.
+    QCoro::Task<std::optional<QByteArray>> fetchText(QUrl url);
+    // Seals segment `index` from byte `from` of it; false with m_error set.
+    QCoro::Task<bool> fetchSegment(int index, qint64 from);
+    QCoro::Task<bool> planDownload();
+    void saveState();
+    bool loadState();
+    void abortTransfer();
+    void setStatus(Status status);
+    void fail(const QString &error);
+    [[nodiscard]] QNetworkReply *send(const QUrl &url, qint64 from);
+
+    LessonDownloadTarget m_target;
+    QNetworkAccessManager &m_network;
+    QPointer<QNetworkReply> m_reply;
+    std::optional<SealedLessonWriter> m_writer;
+    QUrl m_variantUrl;
+    int m_variantHeight = 0;
+    std::vector<QUrl> m_segments;
+    // Where each segment begins in the lesson, for those begun so far.
+    std::vector<qint64> m_starts;
+    // The length of the segment under way, when its reply announced it.
+    qint64 m_currentLength = -1;
+    int m_segmentsDone = 0;
+    qint64 m_bytesReceived = 0;
+    Status m_status = Status::Idle;
+    QString m_error;
+    // Each start() runs under a new number; a run from before a pause ends
+    // when it sees another.
+    quint64 m_generation = 0;
+};
+
+} // namespace merdiva
