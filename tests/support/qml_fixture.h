@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app.h"
 #include "core/routes/navigator.h"
 #include "core/services/localization.h"
 #include "core/services/translations.h"
 #include "core/widgets/screen_adapter.h"
 #include "core/widgets/theme.h"
 #include "di/service_registry.h"
+#include "startup/app.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -8,7 +8,7 @@
 #include "di/service_registry.h"
 #include "features/push/push_relay_client.h"
 #include "features/session/shared_remote_datasources.h"
-#include "startup.h"
+#include "startup/startup.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/gzip.h"
