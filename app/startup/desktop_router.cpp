@@ -4,8 +4,8 @@
 #include "features/auth/auth_binding_d.h"
 #include "features/auth/d_auth_controller.h"
 #include "features/auth/d_reset_password_controller.h"
-#include "features/player/d_course_bindings.h"
-#include "features/player/d_purchased_course_videos_controller.h"
+#include "features/course_content/d_course_bindings.h"
+#include "features/course_content/d_purchased_course_videos_controller.h"
 
 namespace merdiva {
 
@@ -55,7 +55,7 @@ const QHash<QString, ScreenDefinition> &DesktopRouter::screenSources()
         { QStringLiteral("DesktopFreeCoursesScreen"),
             QStringLiteral("qrc:/Merdiva/features/courses/DesktopFreeCoursesScreen.qml") },
         { QStringLiteral("DCourseVideosListScreen"),
-            { QStringLiteral("qrc:/Merdiva/features/player/DCourseVideosListScreen.qml"), courseVideos } },
+            { QStringLiteral("qrc:/Merdiva/features/course_content/DCourseVideosListScreen.qml"), courseVideos } },
     };
     return sources;
 }

@@ -4,12 +4,6 @@ pkg_check_modules(MPV REQUIRED IMPORTED_TARGET mpv)
 find_package(Qt6 REQUIRED COMPONENTS DBus Concurrent)
 
 target_sources(app_core PRIVATE
-    features/player/course_tree_model.cpp features/player/course_tree_model.h
-    features/player/d_course_bindings.cpp features/player/d_course_bindings.h
-    features/player/d_course_remote_datasource.cpp features/player/d_course_remote_datasource.h
-    features/player/d_purchased_course_videos_controller.cpp features/player/d_purchased_course_videos_controller.h
-    features/player/lesson_order.cpp features/player/lesson_order.h
-    features/player/pdf_download.cpp features/player/pdf_download.h
     features/player/hls_video_player_state.cpp features/player/hls_video_player_state.h
     features/player/keyboard_shortcuts.cpp features/player/keyboard_shortcuts.h
     features/player/lesson_link.cpp features/player/lesson_link.h
@@ -38,10 +32,6 @@ target_include_directories(app_core PRIVATE features/player platform)
 
 qt_target_qml_sources(app_core
     QML_FILES
-        features/player/CourseTreeRow.qml
-        features/player/DCourseVideosListScreen.qml
-        features/player/PdfDownloadedDialog.qml
-        features/player/ReadBadge.qml
         features/player/HlsVideoPlayer.qml
         features/player/PlayerControls.qml
         features/player/PlayerMenuButton.qml
