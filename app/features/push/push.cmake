@@ -17,8 +17,11 @@ target_sources(app_core PRIVATE
 if(WIN32)
     target_sources(app_core PRIVATE
         platform/local_notifications_tray.cpp platform/tray_balloon_win.cpp platform/tray_balloon_win.h)
+    # Shell_NotifyIcon: the tray balloon.
     target_link_libraries(app_core PUBLIC shell32)
 else()
-    # Qt6::DBus is linked by the player's part (the keep-awake lock).
     target_sources(app_core PRIVATE platform/local_notifications_dbus.cpp)
+    # org.freedesktop.Notifications.
+    find_package(Qt6 REQUIRED COMPONENTS DBus)
+    target_link_libraries(app_core PRIVATE Qt6::DBus)
 endif()
