@@ -9,9 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../app"
 
-# The start-up wiring: its folder, and the files of it that sat at the top of app/.
+# The start-up wiring.
 wiring_folder=startup
-wiring_files=(main.cpp app.h app_state.h startup.h desktop_router.h dependency_injection.h)
 
 # The C++ standard library's headers, the only angle includes of the records
 # besides nlohmann.
@@ -33,7 +32,7 @@ layer_of() {
     features/*) echo features ;;
     "$wiring_folder"/*) echo wiring ;;
     */*) echo "${path%%/*}" ;;
-    *) if [[ " ${wiring_files[*]} " == *" $path "* ]]; then echo wiring; else echo top; fi ;;
+    *) echo top ;;
   esac
 }
 
