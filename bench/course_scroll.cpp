@@ -9,18 +9,18 @@
 // p99 Q worst W work-p99 K swap-p99 S" (milliseconds).
 // Run it on a display (a virtual one with OpenGL under `make bench`).
 
-#include "app.h"
 #include "config/settings.h"
 #include "core/routes/navigator.h"
 #include "core/services/hive_services.h"
 #include "demo_session.h"
-#include "desktop_router.h"
 #include "di/service_registry.h"
+#include "features/course_content/course_tree_model.h"
+#include "features/course_content/d_purchased_course_videos_controller.h"
 #include "features/courses/purchase_list_model.h"
-#include "features/player/course_tree_model.h"
-#include "features/player/d_purchased_course_videos_controller.h"
 #include "large_course.h"
 #include "platform/mpv_player.h"
+#include "startup/app.h"
+#include "startup/desktop_router.h"
 #include "support/backend_fixture.h"
 #include "support/own_home.h"
 #include "support/qml_fixture.h"

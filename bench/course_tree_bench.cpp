@@ -3,7 +3,7 @@
 // with every chapter and group open, the most a student can unfold.
 
 #include "core/network/api_response_handler.h"
-#include "features/player/course_tree_model.h"
+#include "features/course_content/course_tree_model.h"
 #include "test_data.h"
 
 #include <benchmark/benchmark.h>

@@ -5,15 +5,15 @@
 // "purchases N ms T frames F", F being T in 60 Hz frames. Run it on a display
 // (a virtual one with OpenGL under `make bench`).
 
-#include "app.h"
 #include "config/settings.h"
 #include "core/network/my_http_overrides.h"
 #include "core/routes/navigator.h"
 #include "core/services/hive_services.h"
 #include "demo_session.h"
-#include "desktop_router.h"
 #include "di/service_registry.h"
 #include "many_purchases.h"
+#include "startup/app.h"
+#include "startup/desktop_router.h"
 #include "support/backend_fixture.h"
 #include "support/own_home.h"
 #include "support/qml_fixture.h"

@@ -3,11 +3,11 @@
 // start. Every link read goes to the root, which opens only merdiva: links
 // that name a route.
 
-#include "app_state.h"
 #include "core/routes/navigator.h"
 #include "fuzz_entry.h"
 #include "platform/app_link_service.h"
 #include "platform/link_message.h"
+#include "startup/app_state.h"
 
 #include <QBuffer>
 

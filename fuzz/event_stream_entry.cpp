@@ -1,8 +1,8 @@
 // The push relay's event stream: the same bytes fed at once and in pieces of
 // every size must give the same events, ids and reconnection delay.
 
+#include "features/push/event_stream_parser.h"
 #include "fuzz_entry.h"
-#include "platform/event_stream_parser.h"
 
 #include <algorithm>
 #include <string_view>

@@ -3,7 +3,7 @@
 // Usage: merdiva_store_token < token   (the token is read from standard input,
 // never from the command line, where other users could see it)
 #include "core/services/hive_services.h"
-#include "dependency_injection.h"
+#include "startup/dependency_injection.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app_link_service.h"
 
-#include "core/utils/logger.h"
 #include "link_message.h"
+#include "platform/platform_log.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -147,8 +147,9 @@ QString AppLinkService::serverNameFor(const QString &instanceKey)
     if (!folder.isEmpty())
         return folder + QLatin1Char('/') + name;
 #ifdef Q_OS_UNIX
-    logError(QStringLiteral("No private folder for the single-instance socket can be made; it takes a name in the "
-                            "shared temporary folder, where another user could take it first"));
+    platformLogError(lcPlatformLink(),
+        QStringLiteral("No private folder for the single-instance socket can be made; it takes a name in the "
+                       "shared temporary folder, where another user could take it first"));
 #endif
     return name;
 }
@@ -170,7 +171,8 @@ bool AppLinkService::forwardToRunningInstance(const QStringList &links) const
         return false;
     if (!peerIsThisUser(socket)) {
         // Someone else's socket under our name: our links are not theirs.
-        logError(QStringLiteral("The single-instance socket belongs to another user; this start runs on its own"));
+        platformLogError(lcPlatformLink(),
+            QStringLiteral("The single-instance socket belongs to another user; this start runs on its own"));
         return false;
     }
     socket.write(linkMessage(links));
@@ -218,7 +220,8 @@ AppLinkService::Start AppLinkService::startOrHandOver(const QStringList &links)
     QLockFile claim(claimLockPath(m_serverName));
     const bool claimed = claim.tryLock(kClaimTimeoutMs);
     if (!claimed)
-        logError(QStringLiteral("The single-instance lock cannot be taken; this start checks without it"));
+        platformLogError(
+            lcPlatformLink(), QStringLiteral("The single-instance lock cannot be taken; this start checks without it"));
     if (forwardToRunningInstance(links))
         return Start::HandedOver;
     if (listen())

@@ -3,7 +3,7 @@
 
 #include "connectivity_service.h"
 
-#include "core/utils/logger.h"
+#include "platform/platform_log.h"
 
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -158,14 +158,14 @@ public:
         try {
             m_last = queryLinks();
         } catch (const ConnectivityError &error) {
-            devLog(QString::fromUtf8(error.what()));
+            platformLog(lcPlatformConnectivity(), QString::fromUtf8(error.what()));
         }
         m_events = ::socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
         sockaddr_nl address {};
         address.nl_family = AF_NETLINK;
         address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR;
         if (m_events < 0 || ::bind(m_events, reinterpret_cast<sockaddr *>(&address), sizeof address) < 0) {
-            devLog(
+            platformLog(lcPlatformConnectivity(),
                 QStringLiteral("Network link changes cannot be watched: ") + QString::fromUtf8(std::strerror(errno)));
             if (m_events >= 0)
                 ::close(m_events);
@@ -203,7 +203,7 @@ private:
             m_last = now;
             Q_EMIT connectivityChanged(now);
         } catch (const ConnectivityError &error) {
-            devLog(QString::fromUtf8(error.what()));
+            platformLog(lcPlatformConnectivity(), QString::fromUtf8(error.what()));
         }
     }
 

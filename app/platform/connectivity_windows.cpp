@@ -4,7 +4,7 @@
 #include "connectivity_service.h"
 #include "connectivity_win.h"
 
-#include "core/utils/logger.h"
+#include "platform/platform_log.h"
 
 namespace merdiva {
 
@@ -47,7 +47,7 @@ public:
         try {
             m_last = currentResults();
         } catch (const ConnectivityError &error) {
-            devLog(QString::fromUtf8(error.what()));
+            platformLog(lcPlatformConnectivity(), QString::fromUtf8(error.what()));
         }
         try {
             // Queued to this object: a report that arrives while it is being
@@ -57,7 +57,8 @@ public:
                     this, [this] { refresh(); }, Qt::QueuedConnection);
             });
         } catch (const windows::LinkError &error) {
-            devLog(QStringLiteral("Network link changes cannot be watched: ") + QString::fromUtf8(error.what()));
+            platformLog(lcPlatformConnectivity(),
+                QStringLiteral("Network link changes cannot be watched: ") + QString::fromUtf8(error.what()));
         }
     }
 
@@ -76,7 +77,7 @@ private:
             m_last = now;
             Q_EMIT connectivityChanged(now);
         } catch (const ConnectivityError &error) {
-            devLog(QString::fromUtf8(error.what()));
+            platformLog(lcPlatformConnectivity(), QString::fromUtf8(error.what()));
         }
     }
 

@@ -46,8 +46,7 @@ class LocalNotifications
 public:
     virtual ~LocalNotifications() = default;
 
-    // The facility of this desktop, registered for the process on first use.
-    [[nodiscard]] static LocalNotifications &instance();
+    // The facility of this desktop.
     [[nodiscard]] static std::unique_ptr<LocalNotifications> createForThisDesktop();
 
     virtual bool initialize(const LocalNotificationSettings &settings) = 0;

@@ -3,7 +3,7 @@
 
 #include "platform/local_notifications.h"
 
-#include "core/utils/logger.h"
+#include "platform/platform_log.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -74,7 +74,8 @@ public:
         if (bus.isConnected() && !m_listening) {
             m_listening = m_signals->listen(bus);
             if (!m_listening)
-                devLog(QStringLiteral("Clicks on desktop notifications cannot be received"));
+                platformLog(
+                    lcPlatformNotifications(), QStringLiteral("Clicks on desktop notifications cannot be received"));
         }
         return bus.isConnected();
     }
@@ -134,7 +135,8 @@ private:
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [receiver](QDBusPendingCallWatcher *call) {
             const QDBusPendingReply<uint> reply = *call;
             if (reply.isError())
-                devLog(QStringLiteral("Desktop notification refused: ") + reply.error().message());
+                platformLog(lcPlatformNotifications(),
+                    QStringLiteral("Desktop notification refused: ") + reply.error().message());
             else if (const auto listener = receiver.lock())
                 listener->shown(reply.value());
             call->deleteLater();

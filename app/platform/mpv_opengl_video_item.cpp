@@ -1,7 +1,7 @@
 #include "mpv_opengl_video_item.h"
 
-#include "core/utils/logger.h"
 #include "mpv_player.h"
+#include "platform/platform_log.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -77,8 +77,9 @@ private:
         };
         if (const int error = mpvLibrary().render_context_create(&m_context, m_core->handle(), params); error < 0) {
             m_context = nullptr;
-            devLog(QStringLiteral("Video engine: no OpenGL render context: %1")
-                       .arg(QString::fromUtf8(mpvLibrary().error_string(error))));
+            platformLog(lcPlatformVideo(),
+                QStringLiteral("Video engine: no OpenGL render context: %1")
+                    .arg(QString::fromUtf8(mpvLibrary().error_string(error))));
             return;
         }
         // Makes no mpv call: it only asks the item for another frame.

@@ -2,8 +2,8 @@
 
 #include "mpv_installation.h"
 
-#include "core/utils/logger.h"
 #include "mpv_track_list.h"
+#include "platform/platform_log.h"
 
 #include <QQuickItem>
 
@@ -41,7 +41,7 @@ void setOption(mpv_handle *handle, const char *name, const char *value)
     case OptionRefusal::None:
         return;
     case OptionRefusal::FeatureAbsent:
-        devLog(
+        platformLog(lcPlatformVideo(),
             QStringLiteral("Video engine: this build has no option %1, nothing to turn off").arg(QLatin1String(name)));
         return;
     case OptionRefusal::Fatal:
@@ -208,8 +208,9 @@ quint64 MpvPlayer::commandAsync(const QStringList &arguments)
     pointers.push_back(nullptr);
     const quint64 id = m_nextRequest++;
     if (const int error = mpvLibrary().command_async(m_core->handle(), id, pointers.data()); error < 0) {
-        devLog(QStringLiteral("Video engine: %1 refused: %2")
-                   .arg(arguments.value(0), QString::fromUtf8(mpvLibrary().error_string(error))));
+        platformLog(lcPlatformVideo(),
+            QStringLiteral("Video engine: %1 refused: %2")
+                .arg(arguments.value(0), QString::fromUtf8(mpvLibrary().error_string(error))));
         return 0;
     }
     return id;
@@ -268,8 +269,9 @@ QCoro::Task<> MpvPlayer::open(QString url, QString referrer, double startSeconds
     const quint64 id = sendLoad(url, referrer, startSeconds);
     const int error = co_await waitForReply(id);
     if (self && error < 0)
-        devLog(QStringLiteral("Video engine: the load was refused: %1")
-                   .arg(QString::fromUtf8(mpvLibrary().error_string(error))));
+        platformLog(lcPlatformVideo(),
+            QStringLiteral("Video engine: the load was refused: %1")
+                .arg(QString::fromUtf8(mpvLibrary().error_string(error))));
 }
 
 QCoro::Task<> MpvPlayer::openLocal(LessonSourceOpener opener, double startSeconds)
@@ -421,17 +423,19 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         const auto &end = *static_cast<mpv_event_end_file *>(event.data);
         setLoaded(false);
         if (end.reason == MPV_END_FILE_REASON_ERROR) {
-            devLog(QStringLiteral("Video engine: the stream cannot be played: %1")
-                       .arg(QString::fromUtf8(mpvLibrary().error_string(end.error))));
+            platformLog(lcPlatformVideo(),
+                QStringLiteral("Video engine: the stream cannot be played: %1")
+                    .arg(QString::fromUtf8(mpvLibrary().error_string(end.error))));
             Q_EMIT playbackFailed();
         }
         break;
     }
     case MPV_EVENT_LOG_MESSAGE: {
         const auto &message = *static_cast<mpv_event_log_message *>(event.data);
-        devLog(QStringLiteral("Video engine [%1] %2: %3")
-                   .arg(QString::fromUtf8(message.level), QString::fromUtf8(message.prefix),
-                       QString::fromUtf8(message.text).trimmed()));
+        platformLog(lcPlatformVideo(),
+            QStringLiteral("Video engine [%1] %2: %3")
+                .arg(QString::fromUtf8(message.level), QString::fromUtf8(message.prefix),
+                    QString::fromUtf8(message.text).trimmed()));
         break;
     }
     default:

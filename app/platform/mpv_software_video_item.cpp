@@ -1,7 +1,7 @@
 #include "mpv_software_video_item.h"
 
-#include "core/utils/logger.h"
 #include "mpv_player.h"
+#include "platform/platform_log.h"
 
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -64,8 +64,9 @@ private:
         mpv_render_param params[] = { { MPV_RENDER_PARAM_API_TYPE, apiType }, { MPV_RENDER_PARAM_INVALID, nullptr } };
         mpv_render_context *context = nullptr;
         if (const int error = mpvLibrary().render_context_create(&context, m_core->handle(), params); error < 0) {
-            devLog(QStringLiteral("Video engine: no software render context: %1")
-                       .arg(QString::fromUtf8(mpvLibrary().error_string(error))));
+            platformLog(lcPlatformVideo(),
+                QStringLiteral("Video engine: no software render context: %1")
+                    .arg(QString::fromUtf8(mpvLibrary().error_string(error))));
             return;
         }
         mpvLibrary().render_context_set_update_callback(

@@ -4,7 +4,7 @@
 
 #include "platform/wake_lock.h"
 
-#include "core/utils/logger.h"
+#include "platform/platform_log.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -61,7 +61,8 @@ public:
                 return;
             }
         }
-        devLog(QStringLiteral("Keep-awake: neither the screensaver service nor the X11 extension is there"));
+        platformLog(lcPlatformWakeLock(),
+            QStringLiteral("Keep-awake: neither the screensaver service nor the X11 extension is there"));
     }
 
     void release() override
@@ -96,7 +97,8 @@ private:
             finished->deleteLater();
             QDBusPendingReply<uint> reply = *finished;
             if (reply.isError()) {
-                devLog(QStringLiteral("Keep-awake: Inhibit failed: %1").arg(reply.error().message()));
+                platformLog(lcPlatformWakeLock(),
+                    QStringLiteral("Keep-awake: Inhibit failed: %1").arg(reply.error().message()));
                 return;
             }
             if (m_held && generation == m_generation)

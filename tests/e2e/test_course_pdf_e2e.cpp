@@ -7,7 +7,7 @@
 #include "core/services/translations.h"
 #include "demo_platform.h"
 #include "di/service_registry.h"
-#include "features/player/pdf_download.h"
+#include "features/course_content/pdf_download.h"
 #include "support/backend_fixture.h"
 #include "support/child_process.h"
 #include "support/fake_platform.h"

@@ -8,9 +8,9 @@
 #include "core/services/localization.h"
 #include "core/services/translations.h"
 #include "core/utils/toast_utils.h"
-#include "dependency_injection.h"
 #include "di/service_registry.h"
 #include "fake_wake_lock.h"
+#include "startup/dependency_injection.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app.h"
 #include "core/routes/navigator.h"
 #include "core/services/localization.h"
 #include "core/services/translations.h"
 #include "core/widgets/screen_adapter.h"
 #include "core/widgets/theme.h"
 #include "di/service_registry.h"
+#include "startup/app.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -24,7 +24,7 @@ class QmlFixture
 {
 public:
     explicit QmlFixture(QList<RouteDefinition> routes = {}, const QString &locale = QStringLiteral("ar"),
-        QHash<QString, QString> screenSources = {})
+        QHash<QString, ScreenDefinition> screenSources = {})
     {
         auto &localization = registry().put(
             std::make_unique<Localization>(m_folder.filePath(QStringLiteral("locale.ini"))), { .permanent = true });

@@ -3,13 +3,13 @@
 #include "backend_fixture.h"
 #include "core/routes/navigator.h"
 #include "core/services/hive_services.h"
-#include "desktop_router.h"
 #include "di/service_registry.h"
 #include "fake_platform.h"
 #include "features/auth/d_auth_controller.h"
 #include "features/auth/d_auth_remote_datasource.h"
 #include "features/auth/d_reset_password_controller.h"
 #include "features/session/current_user_controller.h"
+#include "startup/desktop_router.h"
 
 #include <memory>
 

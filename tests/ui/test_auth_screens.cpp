@@ -1,17 +1,17 @@
 // The sign-in, recovery, picker and reset screens as a person uses them: the
 // real root and route table, keyboard and mouse, against the fake platform.
 
-#include "app.h"
 #include "core/routes/navigator.h"
 #include "core/services/localization.h"
 #include "core/services/translations.h"
 #include "core/utils/toast_utils.h"
 #include "core/widgets/screen_adapter.h"
 #include "core/widgets/theme.h"
-#include "desktop_router.h"
 #include "di/service_registry.h"
 #include "features/auth/d_auth_controller.h"
 #include "features/auth/d_reset_password_controller.h"
+#include "startup/app.h"
+#include "startup/desktop_router.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/qtest_std_string.h"

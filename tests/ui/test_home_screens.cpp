@@ -8,12 +8,12 @@
 #include "core/services/translations.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/toast_utils.h"
-#include "desktop_router.h"
 #include "di/service_registry.h"
 #include "features/courses/shared_courses_controller.h"
 #include "features/home/d_home_controller.h"
 #include "features/home/d_nav_controller.h"
 #include "features/session/current_user_controller.h"
+#include "startup/desktop_router.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/qml_fixture.h"
@@ -777,7 +777,7 @@ private:
         };
         if (withCourseRoute)
             routes.append({ kCourseRoute, QStringLiteral("Probe"), {} });
-        QHash<QString, QString> sources = DesktopRouter::screenSources();
+        QHash<QString, ScreenDefinition> sources = DesktopRouter::screenSources();
         sources.insert(QStringLiteral("Probe"), probe);
         registry().put(std::make_unique<Navigator>(registry(), routes, sources), { .permanent = true });
         m_view = std::make_unique<QmlFixture>(QmlFixture::OnRegistry {});

@@ -2,16 +2,16 @@
 // walks the controls in order, each one named as a screen reader reads it,
 // and Return, Enter and Space run the one Tab has reached alike.
 
-#include "app.h"
 #include "core/routes/navigator.h"
 #include "core/services/hive_services.h"
 #include "core/services/translations.h"
 #include "core/utils/toast_utils.h"
 #include "core/widgets/screen_adapter.h"
 #include "core/widgets/theme.h"
-#include "desktop_router.h"
 #include "di/service_registry.h"
 #include "features/home/d_nav_controller.h"
+#include "startup/app.h"
+#include "startup/desktop_router.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/screen_actions.h"

@@ -2,7 +2,6 @@
 // preference: the controller reports the preference, the screens keep the
 // light theme.
 
-#include "app.h"
 #include "config/settings.h"
 #include "core/services/hive_services.h"
 #include "core/services/key_value_box.h"
@@ -12,7 +11,8 @@
 #include "features/session/theme_controller.h"
 #include "module_interface.h"
 #include "platform/app_link_service.h"
-#include "startup.h"
+#include "startup/app.h"
+#include "startup/startup.h"
 #include "support/backend_fixture.h"
 #include "support/fake_platform.h"
 #include "support/own_home.h"

@@ -1,7 +1,7 @@
 // The force-update page and dialog as the root shows them.
 
 #include "core/services/launch_url_service.h"
-#include "desktop_router.h"
+#include "startup/desktop_router.h"
 #include "support/qml_fixture.h"
 
 #include <QtTest>

@@ -2,7 +2,7 @@
 // the search, items keep their keys whatever rows show them, and every
 // change is one a view can follow (Qt's model tester watches each).
 
-#include "features/player/course_tree_model.h"
+#include "features/course_content/course_tree_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>

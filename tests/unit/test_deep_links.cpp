@@ -1,9 +1,9 @@
 // Links handed to the program: at start, and forwarded by a second start.
 
-#include "app_state.h"
 #include "core/routes/navigator.h"
 #include "platform/app_link_service.h"
 #include "platform/link_message.h"
+#include "startup/app_state.h"
 #include "support/child_process.h"
 #include "support/log_capture.h"
 

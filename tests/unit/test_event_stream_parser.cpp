@@ -1,7 +1,7 @@
 // Reading the push relay's server-sent event stream as it arrives, in pieces
 // of any size.
 
-#include "platform/event_stream_parser.h"
+#include "features/push/event_stream_parser.h"
 #include "support/qtest_std_string.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The order in which a course's videos follow each other: the tree's order,
 // across chapter and group borders, skipping what cannot play.
 
-#include "features/player/lesson_order.h"
+#include "features/course_content/lesson_order.h"
 
 #include <QtTest>
 

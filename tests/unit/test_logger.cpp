@@ -4,6 +4,7 @@
 
 #include "core/network/rest_api_service.h"
 #include "core/utils/logger.h"
+#include "platform/platform_log.h"
 #include "support/log_capture.h"
 
 #include <QtTest>
@@ -78,6 +79,9 @@ private Q_SLOTS:
         QTest::newRow("development") << QByteArray("development");
         QTest::newRow("JSON") << QByteArray("json");
         QTest::newRow("exchange") << QByteArray("exchange");
+        // The OS adapters' lines take the same path as the module's own.
+        QTest::newRow("platform") << QByteArray("platform");
+        QTest::newRow("platform error") << QByteArray("platform error");
     }
 
     void unprintedLineDecodesNoBody()
@@ -94,6 +98,10 @@ private Q_SLOTS:
                 devLog(body);
             else if (line == "json")
                 logJSON(decoded);
+            else if (line == "platform")
+                platformLog(lcPlatformVideo(), body);
+            else if (line == "platform error")
+                platformLogError(lcPlatformLink(), body);
             else
                 RestApiService::_logRequest(nlohmann::ordered_json::object(), {}, QStringLiteral("Get"),
                     RestResponse { 200, body }, QUrl(QStringLiteral("http://127.0.0.1:1/api/development/x")),
@@ -115,6 +123,17 @@ private Q_SLOTS:
         QLoggingCategory::setFilterRules(QStringLiteral("merdiva.*=false"));
         const std::size_t unprinted = bytesAllocatedBy(write);
         QVERIFY2(unprinted < bodyBytes / 10, qPrintable(QString::number(unprinted)));
+    }
+
+    // Under the adapter's own category, an error marked as the module's are.
+    void platformLinesCarryTheirCategory()
+    {
+        test::LogCapture capture;
+        platformLog(lcPlatformWakeLock(), QStringLiteral("Keep-awake: no service"));
+        platformLogError(lcPlatformLink(), QStringLiteral("The lock cannot be taken"));
+        QCOMPARE(capture.messages(),
+            QStringList({ QStringLiteral("merdiva.platform.wakelock: Keep-awake: no service"),
+                QStringLiteral("merdiva.platform.link: Error: \u274C The lock cannot be taken") }));
     }
 };
 

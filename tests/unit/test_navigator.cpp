@@ -1,4 +1,5 @@
-// Replacing every route with an unnamed screen (the force-update page).
+// The navigator: replacing every route with an unnamed screen (the force-update
+// page), the back step, and what each screen is handed.
 
 #include "core/routes/navigator.h"
 #include "core/utils/toast_utils.h"
@@ -14,6 +15,17 @@ namespace {
 struct RouteOwned
 {
 };
+
+class SignInController : public QObject
+{
+};
+
+// A route's property as QML reads it.
+QVariant routeProperty(const Route &route, const char *name)
+{
+    const QMetaObject &meta = Route::staticMetaObject;
+    return meta.property(meta.indexOfProperty(name)).readOnGadget(&route);
+}
 
 } // namespace
 
@@ -81,6 +93,47 @@ private Q_SLOTS:
         QCOMPARE(navigator.currentRoute()->source, QStringLiteral("qrc:/Merdiva/UserState.qml"));
         navigator.pushScreen(QStringLiteral("Sheet"), RouteKind::BottomSheet);
         QCOMPARE(navigator.currentRoute()->source, QStringLiteral("qrc:/Merdiva/Sheet.qml"));
+    }
+
+    // The sign-in route's binding registers the controller; its page and a
+    // sheet pushed over it are both handed it, made only once a screen is.
+    void screensAreHandedTheControllersOfTheirRoute()
+    {
+        ServiceRegistry services;
+        int made = 0;
+        const ScreenControllers signIn = [&services] {
+            return QVariantMap { { QStringLiteral("auth"),
+                QVariant::fromValue<QObject *>(&services.find<SignInController>()) } };
+        };
+        Navigator navigator(services,
+            { RouteDefinition { .name = QStringLiteral("/dektop-login"),
+                .screen = QStringLiteral("AuthScreenD"),
+                .binding =
+                    [&services, &made] {
+                        services.lazyPut<SignInController>([&made] {
+                            ++made;
+                            return std::make_unique<SignInController>();
+                        });
+                    } } },
+            { { QStringLiteral("AuthScreenD"), { QStringLiteral("qrc:/Merdiva/AuthScreenD.qml"), signIn } },
+                { QStringLiteral("Sheet"), { QStringLiteral("qrc:/Merdiva/Sheet.qml"), signIn } },
+                { QStringLiteral("Plain"), QStringLiteral("qrc:/Merdiva/Plain.qml") } });
+
+        navigator.replaceAllWith(QStringLiteral("/dektop-login"));
+        QCOMPARE(made, 0);
+        const QVariantMap page = routeProperty(*navigator.currentRoute(), "controllers").toMap();
+        QCOMPARE(made, 1);
+        QCOMPARE(page.keys(), QStringList { QStringLiteral("auth") });
+        auto *controller = page.value(QStringLiteral("auth")).value<QObject *>();
+        QCOMPARE(controller, &services.find<SignInController>());
+
+        navigator.pushScreen(QStringLiteral("Sheet"), RouteKind::BottomSheet);
+        const QVariantMap sheet = routeProperty(*navigator.currentRoute(), "controllers").toMap();
+        QCOMPARE(sheet.value(QStringLiteral("auth")).value<QObject *>(), controller);
+        QCOMPARE(made, 1);
+
+        navigator.pushScreen(QStringLiteral("Plain"));
+        QVERIFY(routeProperty(*navigator.currentRoute(), "controllers").toMap().isEmpty());
     }
 };
 

@@ -2,7 +2,7 @@
 // the waits before each reconnection of its event stream, which double from
 // 1 s up to 30 s and start again from 1 s once a stream has opened.
 
-#include "platform/push_relay_client.h"
+#include "features/push/push_relay_client.h"
 #include "support/fake_platform.h"
 
 #include <QNetworkAccessManager>

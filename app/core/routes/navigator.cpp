@@ -8,20 +8,20 @@
 namespace merdiva {
 
 Navigator::Navigator(
-    ServiceRegistry &registry, QList<RouteDefinition> routes, QHash<QString, QString> screenSources, QObject *parent)
+    ServiceRegistry &registry, QList<RouteDefinition> routes, QHash<QString, ScreenDefinition> screens, QObject *parent)
     : QObject(parent)
     , m_registry(registry)
     , m_routes(std::move(routes))
-    , m_screenSources(std::move(screenSources))
+    , m_screens(std::move(screens))
 {
 }
 
-QString Navigator::sourceOf(const QString &screen) const
+ScreenDefinition Navigator::screenOf(const QString &screen) const
 {
-    if (m_screenSources.isEmpty())
-        return screen;
-    const auto found = m_screenSources.constFind(screen);
-    if (found == m_screenSources.constEnd())
+    if (m_screens.isEmpty())
+        return { screen };
+    const auto found = m_screens.constFind(screen);
+    if (found == m_screens.constEnd())
         qFatal("Navigator: no screen named \"%s\"", qUtf8Printable(screen));
     return *found;
 }
@@ -54,20 +54,21 @@ const RouteDefinition &Navigator::definition(const QString &name) const
 
 Route Navigator::screenRoute(const QString &screen, RouteKind kind, const QVariant &argument)
 {
-    return {
-        .id = m_nextId++, .name = {}, .screen = screen, .source = sourceOf(screen), .kind = kind, .argument = argument
-    };
+    ScreenDefinition shown = screenOf(screen);
+    return { .id = m_nextId++,
+        .name = {},
+        .screen = screen,
+        .source = std::move(shown.source),
+        .kind = kind,
+        .argument = argument,
+        .controllers = std::move(shown.controllers) };
 }
 
 Route Navigator::enter(const QString &name, const QVariant &argument)
 {
     const RouteDefinition &route = definition(name);
-    Route entered { .id = m_nextId++,
-        .name = name,
-        .screen = route.screen,
-        .source = sourceOf(route.screen),
-        .kind = RouteKind::Page,
-        .argument = argument };
+    Route entered = screenRoute(route.screen, RouteKind::Page, argument);
+    entered.name = name;
     if (route.binding) {
         const ServiceRegistry::OwnerScope scope(m_registry, entered.id);
         route.binding();

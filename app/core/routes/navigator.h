@@ -27,9 +27,9 @@ class Navigator : public QObject
     Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
 
 public:
-    // `screenSources` maps screen names to their QML documents; with none,
-    // a screen's name is its source (tests).
-    Navigator(ServiceRegistry &registry, QList<RouteDefinition> routes, QHash<QString, QString> screenSources = {},
+    // `screens` maps screen names to their QML documents and controllers; with
+    // none, a screen's name is its source (tests).
+    Navigator(ServiceRegistry &registry, QList<RouteDefinition> routes, QHash<QString, ScreenDefinition> screens = {},
         QObject *parent = nullptr);
     ~Navigator() override;
     static Navigator *create(QQmlEngine *, QJSEngine *);
@@ -71,11 +71,11 @@ private:
     Route screenRoute(const QString &screen, RouteKind kind, const QVariant &argument);
     void leave(const Route &route);
     [[nodiscard]] const RouteDefinition &definition(const QString &name) const;
-    [[nodiscard]] QString sourceOf(const QString &screen) const;
+    [[nodiscard]] ScreenDefinition screenOf(const QString &screen) const;
 
     ServiceRegistry &m_registry;
     QList<RouteDefinition> m_routes;
-    QHash<QString, QString> m_screenSources;
+    QHash<QString, ScreenDefinition> m_screens;
     QList<Route> m_stack;
     RouteId m_nextId = 1;
 };

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -27,6 +28,24 @@ struct RouteDefinition
     std::function<void()> binding;
 };
 
+// The controllers a screen is handed as it is made, by the name of the typed
+// property that takes each: the ones its route's binding registered.
+using ScreenControllers = std::function<QVariantMap()>;
+
+// Where a screen's QML document is, and what it is handed.
+struct ScreenDefinition
+{
+    // A screen that looks nothing up.
+    ScreenDefinition(QString source, ScreenControllers controllers = {}) // NOLINT(google-explicit-constructor)
+        : source(std::move(source))
+        , controllers(std::move(controllers))
+    {
+    }
+
+    QString source;
+    ScreenControllers controllers;
+};
+
 // A route on the navigator's stack. Unnamed routes (dialogs, sheets, pages
 // pushed directly) carry their screen instead of a name.
 struct Route
@@ -38,9 +57,12 @@ struct Route
     Q_PROPERTY(QString source MEMBER source CONSTANT)
     Q_PROPERTY(bool isPage READ isPage CONSTANT)
     Q_PROPERTY(QVariant argument MEMBER argument CONSTANT)
+    // Read as the screen is made, so a lazy controller is made then.
+    Q_PROPERTY(QVariantMap controllers READ screenControllers CONSTANT)
 
 public:
     [[nodiscard]] bool isPage() const { return kind == RouteKind::Page; }
+    [[nodiscard]] QVariantMap screenControllers() const { return controllers ? controllers() : QVariantMap(); }
 
     RouteId id = 0;
     QString name;
@@ -48,6 +70,7 @@ public:
     QString source; // the QML document that shows the screen
     RouteKind kind = RouteKind::Page;
     QVariant argument;
+    ScreenControllers controllers;
 };
 
 } // namespace merdiva

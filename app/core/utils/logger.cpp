@@ -2,6 +2,8 @@
 
 #include "redaction.h"
 
+#include "platform/platform_log.h"
+
 Q_LOGGING_CATEGORY(lcLog, "merdiva.log", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcDev, "merdiva.dev", QtInfoMsg)
 
@@ -20,6 +22,19 @@ void emitLine(const QLoggingCategory &category, QtMsgType type, const QString &m
     else
         QMessageLogger(nullptr, 0, nullptr, category.categoryName()).info().noquote() << safe;
 }
+
+// The OS adapters' lines take the path of the module's own: redacted, and
+// printed in development builds only. Installed as the module loads, before
+// any adapter runs.
+void platformLine(const QLoggingCategory &category, QtMsgType type, const QString &text)
+{
+    emitLine(category, type, type == QtCriticalMsg ? QStringLiteral("Error: \u274C ") + text : text);
+}
+
+const struct PlatformLinesRouted
+{
+    PlatformLinesRouted() { setPlatformLogSink(&platformLine); }
+} platformLinesRouted;
 
 } // namespace
 

@@ -10,7 +10,7 @@ AppScreen {
     id: screen
     objectName: "authScreen"
 
-    readonly property DAuthController auth: Registry.find("DAuthController")
+    required property DAuthController auth
 
     signal shownAgain()
     Connections {

@@ -12,8 +12,8 @@ AppScreen {
     objectName: "forgotPasswordSheet"
     anchors.fill: parent
 
-    readonly property DResetPasswordController recovery: Registry.find("DResetPasswordController")
-    readonly property DAuthController auth: Registry.find("DAuthController")
+    required property DResetPasswordController recovery
+    required property DAuthController auth
     readonly property bool showOtpView: recovery !== null && recovery.showOtpView
     // The number the student typed; the resend link sends to it again.
     property alias identifier: numberView.identifier

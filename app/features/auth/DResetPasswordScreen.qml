@@ -8,7 +8,7 @@ AppScreen {
     id: screen
     objectName: "resetPasswordScreen"
 
-    readonly property DResetPasswordController recovery: Registry.find("DResetPasswordController")
+    required property DResetPasswordController recovery
     property bool isNewPasswordVisible: false
     property bool isConfirmPasswordVisible: false
     // Recomputed when the confirmation changes only, not the new password.

@@ -5,7 +5,6 @@
 #include "d_auth_controller.h"
 #include "d_auth_remote_datasource.h"
 #include "d_reset_password_controller.h"
-#include "di/registry_lookup.h"
 #include "di/service_registry.h"
 #include "di/session_start_hooks.h"
 #include "features/home/d_home_controller.h"
@@ -47,8 +46,6 @@ void AuthBindingD::dependencies()
         return std::make_unique<DResetPasswordController>(
             registry().find<DAuthRemoteDatasource>(), registry().find<DAuthController>());
     });
-    RegistryLookup::expose<DAuthController>(QStringLiteral("DAuthController"));
-    RegistryLookup::expose<DResetPasswordController>(QStringLiteral("DResetPasswordController"));
 }
 
 } // namespace merdiva

@@ -22,7 +22,7 @@ class DAuthController : public Controller
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Made by the sign-in route's binding; screens look it up with Registry.find")
+    QML_UNCREATABLE("Made by the sign-in route's binding and handed to its screens")
     Q_PROPERTY(bool isLoginLoading READ isLoginLoading NOTIFY isLoginLoadingChanged)
     Q_PROPERTY(AuthStatus authStatus READ authStatus NOTIFY authStatusChanged)
     // name, arabicName, dialCode and code; an absent field is left out.

@@ -25,7 +25,7 @@ class DResetPasswordController : public Controller
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Made by the sign-in route's binding; screens look it up with Registry.find")
+    QML_UNCREATABLE("Made by the sign-in route's binding and handed to its screens")
     Q_PROPERTY(int countdown READ countdown NOTIFY countdownChanged)
     Q_PROPERTY(bool isSendingOtp READ isSendingOtp NOTIFY isSendingOtpChanged)
     Q_PROPERTY(bool isResetting READ isResetting NOTIFY isResettingChanged)

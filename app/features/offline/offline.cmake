@@ -6,8 +6,9 @@ target_sources(app_core PRIVATE
     features/offline/offline_lessons.cpp features/offline/offline_lessons.h
     features/offline/sealed_lesson_file.cpp features/offline/sealed_lesson_file.h
     features/offline/student_key.cpp features/offline/student_key.h
-    platform/mpv_lesson_stream.cpp platform/mpv_lesson_stream.h
 )
+# The lessons' sealing (XChaCha20-Poly1305) and their names' digests, on
+# Windows too.
 target_link_libraries(app_core PRIVATE PkgConfig::SODIUM)
 target_sources(app_core PRIVATE
     features/offline/lesson_download_state.cpp features/offline/lesson_download_state.h)

@@ -5,8 +5,9 @@
 #include "core/utils/logger.h"
 #include "di/notification_click_hook.h"
 #include "di/service_registry.h"
+#include "features/push/desktop_notifications.h"
+#include "features/push/push_messaging.h"
 #include "features/session/shared_remote_datasources.h"
-#include "platform/push_messaging.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -75,7 +76,7 @@ QCoro::Task<> NotificationService::setupLocalNotifications()
         co_return;
     m_channel = declaredChannel();
     try {
-        m_localNotifications = &LocalNotifications::instance();
+        m_localNotifications = &desktopNotifications();
         // The click handler is ours: the window comes forward on the
         // notifications page.
         (void)m_localNotifications->initialize({ QStringLiteral("Open notification"), [] {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "features/push/push_message.h"
 #include "platform/local_notifications.h"
-#include "platform/push_message.h"
 
 #include <qcoro/qcorotask.h>
 

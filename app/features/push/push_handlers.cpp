@@ -3,8 +3,8 @@
 #include "config/settings.h"
 #include "core/utils/logger.h"
 #include "di/service_registry.h"
+#include "features/push/push_messaging.h"
 #include "notification_service.h"
-#include "platform/push_messaging.h"
 
 #include <QCoreApplication>
 

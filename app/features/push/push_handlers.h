@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/push_message.h"
+#include "features/push/push_message.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -3,7 +3,7 @@
 #include "config/settings.h"
 #include "core/utils/logger.h"
 #include "di/service_registry.h"
-#include "platform/push_subscription_client.h"
+#include "features/push/push_subscription_client.h"
 
 namespace merdiva {
 

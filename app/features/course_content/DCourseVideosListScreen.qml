@@ -9,7 +9,7 @@ AppScreen {
     id: screen
     objectName: "dCourseVideosListScreen"
 
-    readonly property DPurchasedCourseVideosController controller: Registry.find("DPurchasedCourseVideosController")
+    required property DPurchasedCourseVideosController controller
     readonly property CourseTreeModel tree: controller?.tree ?? null
 
     // `key` names the item in the tree, whatever row shows it.

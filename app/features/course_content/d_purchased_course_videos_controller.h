@@ -27,7 +27,7 @@ class DPurchasedCourseVideosController : public Controller
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Found through Registry.find")
+    QML_UNCREATABLE("Made by the course route's binding and handed to its screen")
     Q_PROPERTY(merdiva::CourseTreeModel *tree READ tree CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     // The last fetch failed: the screen says so and offers to try again.

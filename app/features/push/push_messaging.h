@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/settings.h"
-#include "platform/push_message.h"
+#include "features/push/push_message.h"
 
 #include <QObject>
 

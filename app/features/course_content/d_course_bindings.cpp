@@ -2,7 +2,6 @@
 
 #include "d_course_remote_datasource.h"
 #include "d_purchased_course_videos_controller.h"
-#include "di/registry_lookup.h"
 #include "di/service_registry.h"
 #include "platform/connectivity_service.h"
 
@@ -15,7 +14,6 @@ void DCourseBindings::dependencies()
         [] { return std::make_unique<DCourseRemoteDatasource>(registry().find<ConnectivityService>()); });
     services.lazyPut<DPurchasedCourseVideosController>(
         [] { return std::make_unique<DPurchasedCourseVideosController>(registry().find<DCourseRemoteDatasource>()); });
-    RegistryLookup::expose<DPurchasedCourseVideosController>(QStringLiteral("DPurchasedCourseVideosController"));
 }
 
 } // namespace merdiva

@@ -39,7 +39,8 @@ Item {
         property var overlayItems: ({})
 
         function properties(route) {
-            return { routeArgument: route.argument, routeId: route.id }
+            // The route, and the typed controller properties of its screen.
+            return Object.assign({ routeArgument: route.argument, routeId: route.id }, route.controllers)
         }
 
         function show(route) {

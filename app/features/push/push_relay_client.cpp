@@ -1,4 +1,4 @@
-#include "platform/push_relay_client.h"
+#include "features/push/push_relay_client.h"
 
 #include "core/network/my_http_overrides.h"
 #include "core/network/reply_wait.h"

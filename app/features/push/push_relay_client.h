@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/event_stream_parser.h"
-#include "platform/push_message.h"
+#include "features/push/event_stream_parser.h"
+#include "features/push/push_message.h"
 
 #include <QObject>
 #include <QPointer>

@@ -12,9 +12,9 @@ struct DesktopRouter
 {
     // Built once, at its first use.
     static const QList<RouteDefinition> &routes();
-    // Screen name -> QML document, for named routes and for the unnamed
-    // pages, dialogs and sheets that controllers push.
-    static const QHash<QString, QString> &screenSources();
+    // Screen name -> QML document and the controllers handed to it, for named
+    // routes and for the unnamed pages, dialogs and sheets that controllers push.
+    static const QHash<QString, ScreenDefinition> &screenSources();
 };
 
 } // namespace merdiva

@@ -1,8 +1,8 @@
-#include "platform/push_subscription_client.h"
+#include "features/push/push_subscription_client.h"
 
 #include "di/service_registry.h"
-#include "platform/local_notifications.h"
-#include "platform/push_relay_client.h"
+#include "features/push/desktop_notifications.h"
+#include "features/push/push_relay_client.h"
 
 namespace merdiva {
 
@@ -28,7 +28,7 @@ void PushSubscriptionClient::initialize(const QString &appId)
 
 QCoro::Task<bool> PushSubscriptionClient::requestPermission(bool)
 {
-    const bool granted = co_await LocalNotifications::instance().requestPermission();
+    const bool granted = co_await desktopNotifications().requestPermission();
     if (m_permission != granted) {
         m_permission = granted;
         // A copy: an observer may add another.

@@ -1,4 +1,4 @@
-#include "platform/event_stream_parser.h"
+#include "features/push/event_stream_parser.h"
 
 #include <stdexcept>
 

@@ -1,9 +1,9 @@
-#include "platform/push_messaging.h"
+#include "features/push/push_messaging.h"
 
 #include "core/network/my_http_overrides.h"
 #include "di/service_registry.h"
-#include "platform/local_notifications.h"
-#include "platform/push_relay_client.h"
+#include "features/push/desktop_notifications.h"
+#include "features/push/push_relay_client.h"
 
 namespace merdiva {
 
@@ -64,7 +64,7 @@ QCoro::Task<> PushMessaging::requestPermission(PushPermissionRequest request)
 {
     if (!request.alert && !request.badge && !request.sound)
         co_return;
-    const bool granted = co_await LocalNotifications::instance().requestPermission();
+    const bool granted = co_await desktopNotifications().requestPermission();
     if (!granted)
         throw PushError("notifications cannot be shown on this desktop (no notification service)");
 }

@@ -1,7 +1,11 @@
 #include "desktop_router.h"
 
+#include "di/screen_controller.h"
 #include "features/auth/auth_binding_d.h"
-#include "features/player/d_course_bindings.h"
+#include "features/auth/d_auth_controller.h"
+#include "features/auth/d_reset_password_controller.h"
+#include "features/course_content/d_course_bindings.h"
+#include "features/course_content/d_purchased_course_videos_controller.h"
 
 namespace merdiva {
 
@@ -17,18 +21,31 @@ const QList<RouteDefinition> &DesktopRouter::routes()
     return table;
 }
 
-const QHash<QString, QString> &DesktopRouter::screenSources()
+const QHash<QString, ScreenDefinition> &DesktopRouter::screenSources()
 {
-    static const QHash<QString, QString> sources {
+    // Each screen's controllers, under the names of the typed properties that
+    // take them; the sign-in route's binding registers the first two.
+    const auto signIn = [] { return QVariantMap { { QStringLiteral("auth"), screenController<DAuthController>() } }; };
+    const auto recovery = [] {
+        return QVariantMap { { QStringLiteral("recovery"), screenController<DResetPasswordController>() } };
+    };
+    const auto recoverySheet = [] {
+        return QVariantMap { { QStringLiteral("auth"), screenController<DAuthController>() },
+            { QStringLiteral("recovery"), screenController<DResetPasswordController>() } };
+    };
+    const auto courseVideos = [] {
+        return QVariantMap { { QStringLiteral("controller"), screenController<DPurchasedCourseVideosController>() } };
+    };
+    static const QHash<QString, ScreenDefinition> sources {
         { QStringLiteral("UserState"), QStringLiteral("qrc:/Merdiva/features/start/UserState.qml") },
         { QStringLiteral("ForceUpdatePage"), QStringLiteral("qrc:/Merdiva/features/start/ForceUpdatePage.qml") },
         { QStringLiteral("ForceUpdateDialog"), QStringLiteral("qrc:/Merdiva/features/start/ForceUpdateDialog.qml") },
-        { QStringLiteral("AuthScreenD"), QStringLiteral("qrc:/Merdiva/features/auth/AuthScreenD.qml") },
+        { QStringLiteral("AuthScreenD"), { QStringLiteral("qrc:/Merdiva/features/auth/AuthScreenD.qml"), signIn } },
         { QStringLiteral("DForgotPasswordWidget"),
-            QStringLiteral("qrc:/Merdiva/features/auth/DForgotPasswordWidget.qml") },
+            { QStringLiteral("qrc:/Merdiva/features/auth/DForgotPasswordWidget.qml"), recoverySheet } },
         { QStringLiteral("DCountryScreen"), QStringLiteral("qrc:/Merdiva/features/auth/DCountryScreen.qml") },
         { QStringLiteral("DResetPasswordScreen"),
-            QStringLiteral("qrc:/Merdiva/features/auth/DResetPasswordScreen.qml") },
+            { QStringLiteral("qrc:/Merdiva/features/auth/DResetPasswordScreen.qml"), recovery } },
         { QStringLiteral("DHomeScreen"), QStringLiteral("qrc:/Merdiva/features/home/DHomeScreen.qml") },
         { QStringLiteral("NotificationDetailsSheet"),
             QStringLiteral("qrc:/Merdiva/features/home/NotificationDetailsSheet.qml") },
@@ -38,7 +55,7 @@ const QHash<QString, QString> &DesktopRouter::screenSources()
         { QStringLiteral("DesktopFreeCoursesScreen"),
             QStringLiteral("qrc:/Merdiva/features/courses/DesktopFreeCoursesScreen.qml") },
         { QStringLiteral("DCourseVideosListScreen"),
-            QStringLiteral("qrc:/Merdiva/features/player/DCourseVideosListScreen.qml") },
+            { QStringLiteral("qrc:/Merdiva/features/course_content/DCourseVideosListScreen.qml"), courseVideos } },
     };
     return sources;
 }

@@ -34,7 +34,7 @@ void App::prepareEngine(QQmlEngine &engine)
 
 QUrl App::rootDocument()
 {
-    return QUrl(QStringLiteral("qrc:/Merdiva/App.qml"));
+    return QUrl(QStringLiteral("qrc:/Merdiva/startup/App.qml"));
 }
 
 QQuickItem *App::attach(QQmlEngine &engine, QQuickWindow &window, const QUrl &document)

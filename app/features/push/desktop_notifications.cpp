@@ -1,13 +1,13 @@
-#include "platform/local_notifications.h"
+#include "desktop_notifications.h"
 
 #include "di/service_registry.h"
 
 namespace merdiva {
 
-LocalNotifications &LocalNotifications::instance()
+LocalNotifications &desktopNotifications()
 {
     if (!registry().isRegistered<LocalNotifications>())
-        registry().put(createForThisDesktop(), { .permanent = true });
+        registry().put(LocalNotifications::createForThisDesktop(), { .permanent = true });
     return registry().find<LocalNotifications>();
 }
 

@@ -22,12 +22,12 @@
 #include "features/home/d_nav_controller.h"
 #include "features/push/notification_service.h"
 #include "features/push/push_handlers.h"
+#include "features/push/push_messaging.h"
 #include "features/start/user_state_controller.h"
 #include "platform/app_link_service.h"
 #include "platform/connectivity_service.h"
 #include "platform/mpv_library.h"
 #include "platform/mpv_player.h"
-#include "platform/push_messaging.h"
 #include "platform/token_protection.h"
 #include "platform/wake_lock.h"
 
