@@ -165,10 +165,7 @@ class TestOfflineLessons : public QObject
                                  : nullptr;
     }
 
-    QQuickItem *item(const char *name) const
-    {
-        return findInTree(m_qml->window->contentItem(), name);
-    }
+    QQuickItem *item(const char *name) const { return findInTree(m_qml->window->contentItem(), name); }
 
 private Q_SLOTS:
     void init()
