@@ -17,7 +17,7 @@ shot course-loading-ar 1
 admin switches '{"delay_ms":0}'
 shot course-nested-ar 3
 # The selected video's badge marked read, next to an unread one.
-click 1060 562
+click 1060 576
 shot course-badges-ar 1
 open_client en 501234567
 sleep 2.5
@@ -28,7 +28,7 @@ click 373 270
 shot course-loading-en 1
 admin switches '{"delay_ms":0}'
 shot course-nested-en 3
-click 218 562
+click 218 576
 shot course-badges-en 1
 
 # The physics course's first chapter holds a live session, which is not
