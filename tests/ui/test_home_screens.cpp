@@ -381,6 +381,12 @@ private Q_SLOTS:
         QCOMPARE(findIn(find("courseCard0"), "readProgressText")->property("text").toString(),
             translate(QStringLiteral("lessonsReadOf")).arg(7).arg(20));
         QVERIFY(!findIn(find("courseCard1"), "courseProgress")->isVisible());
+
+        // A lesson read meanwhile: shown again, the card reads the new figure.
+        m_backend->hive().setCourseProgress(QStringLiteral("41"), 105, { .read = 8, .total = 20 });
+        registry().find<DHomeController>().refreshStudyRecords();
+        QTRY_COMPARE(findIn(find("courseCard0"), "readProgressText")->property("text").toString(),
+            translate(QStringLiteral("lessonsReadOf")).arg(8).arg(20));
     }
 
     // The search above a grid keeps the cards whose title holds what is

@@ -268,28 +268,26 @@ void HiveServices::setLastLessonDuration(const QString &student, const QString &
     writeStudyRecords(all);
 }
 
+QJsonObject HiveServices::courseRecord(const QString &student, std::int64_t courseId) const
+{
+    return studyRecords()
+        .value(student)
+        .toObject()
+        .value(QLatin1String("courses"))
+        .toObject()
+        .value(courseKey(courseId))
+        .toObject();
+}
+
 std::optional<std::int64_t> HiveServices::getLastLessonOf(const QString &student, std::int64_t courseId) const
 {
-    return idIn(studyRecords()
-                    .value(student)
-                    .toObject()
-                    .value(QLatin1String("courses"))
-                    .toObject()
-                    .value(courseKey(courseId))
-                    .toObject()
-                    .value(QLatin1String("lesson")));
+    return idIn(courseRecord(student, courseId).value(QLatin1String("lesson")));
 }
 
 std::optional<HiveServices::CourseProgress> HiveServices::getCourseProgress(
     const QString &student, std::int64_t courseId) const
 {
-    const QJsonObject course = studyRecords()
-                                   .value(student)
-                                   .toObject()
-                                   .value(QLatin1String("courses"))
-                                   .toObject()
-                                   .value(courseKey(courseId))
-                                   .toObject();
+    const QJsonObject course = courseRecord(student, courseId);
     const QJsonValue read = course.value(QLatin1String("read"));
     const QJsonValue total = course.value(QLatin1String("total"));
     if (!read.isDouble() || !total.isDouble())

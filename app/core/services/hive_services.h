@@ -103,6 +103,8 @@ private:
     void removeLater(const char *key);
     // The study records of every student, and their writing.
     [[nodiscard]] QJsonObject studyRecords() const;
+    // One course's record of a student's study records (empty when none).
+    [[nodiscard]] QJsonObject courseRecord(const QString &student, std::int64_t courseId) const;
     void writeStudyRecords(const QJsonObject &records);
 
     std::unique_ptr<KeyValueBox> m_box;

@@ -25,9 +25,7 @@ QVariant PurchaseListModel::data(const QModelIndex &index, int role) const
         return course && course->image ? QString::fromStdString(*course->image) : QString();
     case ReadCountRole:
     case ReadableCountRole: {
-        const auto progress = m_progressSource && purchase.webinar && purchase.webinar->id
-            ? m_progressSource(*purchase.webinar->id)
-            : std::nullopt;
+        const auto progress = progressOf(purchase);
         if (!progress)
             return -1;
         return role == ReadCountRole ? progress->read : progress->total;
@@ -72,6 +70,8 @@ void PurchaseListModel::replace(std::vector<PurchaseCourseModel> purchases)
 {
     const bool totalChanges = purchases.size() != m_purchases.size();
     m_purchases = std::move(purchases);
+    // New purchases may be another student's.
+    m_progress.clear();
     const int before = count();
     showMatching();
     // showMatching tells of a change of the cards shown only.
@@ -88,8 +88,20 @@ void PurchaseListModel::setFilter(const QString &filter)
     Q_EMIT filterChanged();
 }
 
+std::optional<HiveServices::CourseProgress> PurchaseListModel::progressOf(const PurchaseCourseModel &purchase) const
+{
+    if (!m_progressSource || !purchase.webinar || !purchase.webinar->id)
+        return std::nullopt;
+    const std::int64_t course = *purchase.webinar->id;
+    auto known = m_progress.find(course);
+    if (known == m_progress.end())
+        known = m_progress.emplace(course, m_progressSource(course)).first;
+    return known->second;
+}
+
 void PurchaseListModel::refreshProgress()
 {
+    m_progress.clear();
     if (count() > 0)
         Q_EMIT dataChanged(index(0), index(count() - 1), { ReadCountRole, ReadableCountRole });
 }

@@ -8,6 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -71,12 +72,16 @@ Q_SIGNALS:
 
 private:
     void showMatching();
+    [[nodiscard]] std::optional<HiveServices::CourseProgress> progressOf(const PurchaseCourseModel &purchase) const;
 
     std::vector<PurchaseCourseModel> m_purchases;
     // Indices into m_purchases of the cards shown, in order.
     std::vector<std::size_t> m_shown;
     QString m_filter;
     ProgressSource m_progressSource;
+    // The figures read for each course since the last refresh: a card's
+    // roles are asked for at every redraw, the store need not be.
+    mutable std::map<std::int64_t, std::optional<HiveServices::CourseProgress>> m_progress;
 };
 
 } // namespace merdiva
