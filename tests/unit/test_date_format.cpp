@@ -58,6 +58,26 @@ private Q_SLOTS:
         QCOMPARE(merdiva::timeStampToDateHour(milliseconds, language), shown);
     }
 
+    // The player's controls and the home's lesson to continue show places alike.
+    void videoClock_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("start") << 0.0 << "0:00";
+        QTest::newRow("fraction dropped") << 5.9 << "0:05";
+        QTest::newRow("minutes") << 760.0 << "12:40";
+        QTest::newRow("an hour pads minutes") << 3723.0 << "1:02:03";
+        QTest::newRow("ten hours") << 36000.0 << "10:00:00";
+        QTest::newRow("negative as start") << -3.0 << "0:00";
+    }
+
+    void videoClock()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, shown);
+        QCOMPARE(merdiva::videoClock(seconds), shown);
+    }
+
     void missingOrZeroTimeShowsTheEpoch()
     {
         NotificationListModel model;

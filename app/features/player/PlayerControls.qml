@@ -13,15 +13,6 @@ Rectangle {
     required property HlsVideoPlayerState lesson
     readonly property MpvPlayer player: lesson.player
 
-    function clock(seconds) {
-        const total = Math.max(0, Math.floor(seconds))
-        const h = Math.floor(total / 3600)
-        const m = Math.floor(total / 60) % 60
-        const s = total % 60
-        const mm = h > 0 && m < 10 ? "0" + m : String(m)
-        return (h > 0 ? h + ":" : "") + mm + ":" + (s < 10 ? "0" : "") + s
-    }
-
     implicitHeight: 40
     gradient: Gradient {
         GradientStop { position: 0.0; color: "transparent" }
@@ -101,7 +92,7 @@ Rectangle {
             color: "white"
             font.pixelSize: 13
             font.family: "DejaVu Sans Mono, monospace"
-            text: bar.clock(bar.player ? bar.player.position : 0) + " / " + bar.clock(bar.player ? bar.player.duration : 0)
+            text: bar.lesson.clockText(bar.player ? bar.player.position : 0) + " / " + bar.lesson.clockText(bar.player ? bar.player.duration : 0)
         }
 
         Slider {

@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 #include "core/services/hive_services.h"
+#include "core/utils/date_format.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
 #include "di/service_registry.h"
@@ -220,6 +221,11 @@ QVariantList HlsVideoPlayerState::speedChoices()
         choices.append(
             QVariantMap { { QStringLiteral("value"), speed }, { QStringLiteral("label"), speedText(speed) } });
     return choices;
+}
+
+QString HlsVideoPlayerState::clockText(double seconds)
+{
+    return videoClock(seconds);
 }
 
 QString HlsVideoPlayerState::speedText(double speed)

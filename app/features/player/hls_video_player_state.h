@@ -78,6 +78,8 @@ public:
 
     // "0.5x", "1.0x", "2.0x": the shortest decimal with a digit after the point.
     Q_INVOKABLE static QString speedText(double speed);
+    // "0:05", "12:40", "1:02:03": a place in the lesson as the controls show it.
+    Q_INVOKABLE static QString clockText(double seconds);
 
     Q_INVOKABLE void _toggleControls();
     Q_INVOKABLE void _setPlaybackSpeed(double speed);
