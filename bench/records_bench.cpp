@@ -49,7 +49,7 @@ void BM_CourseListReply(benchmark::State &state)
     const RestResponse reply = courseListReply(state.range(0));
     for (auto _ : state) {
         auto courses = ApiResponseHandler::handleListResponse<CourseModel>(
-            reply, &CourseModel::fromJson, QStringLiteral("data"));
+            reply, QStringLiteral("data"));
         benchmark::DoNotOptimize(courses);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -62,7 +62,7 @@ void BM_ContentChainReply(benchmark::State &state)
     const RestResponse reply = contentChainReply(state.range(0));
     for (auto _ : state) {
         auto chapters = ApiResponseHandler::handleListResponse<ContentModel>(
-            reply, &ContentModel::fromJson, QStringLiteral("data"));
+            reply, QStringLiteral("data"));
         benchmark::DoNotOptimize(chapters);
     }
 }
@@ -95,11 +95,11 @@ void BM_MegabyteReply(benchmark::State &state)
     for (auto _ : state) {
         if (content) {
             auto chapters = ApiResponseHandler::handleListResponse<ContentModel>(
-                reply, &ContentModel::fromJson, QStringLiteral("data"));
+                reply, QStringLiteral("data"));
             benchmark::DoNotOptimize(chapters);
         } else {
             auto courses = ApiResponseHandler::handleListResponse<CourseModel>(
-                reply, &CourseModel::fromJson, QStringLiteral("data"));
+                reply, QStringLiteral("data"));
             benchmark::DoNotOptimize(courses);
         }
     }

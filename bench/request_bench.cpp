@@ -30,7 +30,7 @@ void BM_GetCoursesOnLoopback(benchmark::State &state)
     for (auto _ : state) {
         const RestResponse reply = runTask(RestApiService::get(QStringLiteral("courses"), query));
         auto courses = ApiResponseHandler::handleListResponse<CourseModel>(
-            reply, &CourseModel::fromJson, QStringLiteral("data"));
+            reply, QStringLiteral("data"));
         if (!courses.hasValue())
             qFatal("the courses request failed");
         benchmark::DoNotOptimize(courses);
