@@ -46,8 +46,8 @@ template<class T> void compare(const Outcome<T> &tape, const Outcome<T> &oracle,
 
 template<class X> void compareRecord(const JsonTape &tape, const Json &document, const char *name)
 {
-    compare(outcomeOf<X>([&] { return X::fromTape(tape.root()); }),
-        outcomeOf<X>([&] { return X::fromJson(document); }), name);
+    compare(outcomeOf<X>([&] { return X::fromTape(tape.root()); }), outcomeOf<X>([&] { return X::fromJson(document); }),
+        name);
     if (document.is_array())
         compare(outcomeOf<std::vector<X>>([&] { return readList<X>(tape.root()); }),
             outcomeOf<std::vector<X>>([&] { return readList<X>(document); }), std::string(name) + " list");

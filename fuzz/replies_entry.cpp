@@ -104,8 +104,8 @@ template<class T> void readSingle(const RestResponse &reply, ApiResponseHandler:
 template<class T> void readList(const RestResponse &reply, const char *path)
 {
     try {
-        checkResult(ApiResponseHandler::handleListResponse<T>(reply, QString::fromLatin1(path)),
-            reply.statusCode, false, std::string("list ") + path);
+        checkResult(ApiResponseHandler::handleListResponse<T>(reply, QString::fromLatin1(path)), reply.statusCode,
+            false, std::string("list ") + path);
     } catch (const JsonReadError &) {
         announcements() = {};
     }

@@ -546,10 +546,9 @@ std::optional<TapeValue> TapeValue::member(std::string_view key) const
     const auto end = std::uint32_t(token().end);
     for (std::uint32_t i = m_index + 1; i < end; i = m_tape->after(i + 1)) {
         const JsonTape::Token &name = tokens[i];
-        const bool same = name.kind == JsonTape::Kind::Text
-            ? name.count == key.size() && name.prefix == prefix
+        const bool same = name.kind == JsonTape::Kind::Text ? name.count == key.size() && name.prefix == prefix
                 && (key.size() <= 8 || std::memcmp(text + name.offset + 8, key.data() + 8, key.size() - 8) == 0)
-            : TapeValue(m_tape, i).text() == key;
+                                                            : TapeValue(m_tape, i).text() == key;
         if (same)
             found = TapeValue(m_tape, i + 1);
     }

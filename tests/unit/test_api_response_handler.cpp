@@ -250,8 +250,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         std::optional<FailureOr<std::vector<Probe>>> result;
         try {
-            result.emplace(ApiResponseHandler::handleListResponse<Probe>(
-                { status, body }, QStringLiteral("data.bundles")));
+            result.emplace(
+                ApiResponseHandler::handleListResponse<Probe>({ status, body }, QStringLiteral("data.bundles")));
         } catch (const std::exception &) {
             QCOMPARE(outcome, Outcome::Error);
             return;

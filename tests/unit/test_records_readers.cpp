@@ -22,8 +22,8 @@ using Json = nlohmann::ordered_json;
 QString coursesRead(const QByteArray &text)
 {
     try {
-        const auto result
-            = ApiResponseHandler::handleListResponse<CourseModel>({ 200, QString::fromUtf8(text) }, QStringLiteral("data"));
+        const auto result = ApiResponseHandler::handleListResponse<CourseModel>(
+            { 200, QString::fromUtf8(text) }, QStringLiteral("data"));
         return result.isFailure() ? QStringLiteral("failure") : QString::number(result.value().size());
     } catch (const std::exception &) {
         return QStringLiteral("error");
@@ -92,7 +92,8 @@ private Q_SLOTS:
         row("key not a string", "{data:[]}", "error");
         row("unclosed", "{\"data\":[{\"id\":1}", "error");
         row("wrong closer", "{\"data\":[{\"id\":1]]}", "error");
-        row("escapes", courses("{\"title\":\"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\\u0041\\u00e9\\u20AC\\ud83d\\ude00\\u0000z\"}"), "1");
+        row("escapes",
+            courses("{\"title\":\"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\\u0041\\u00e9\\u20AC\\ud83d\\ude00\\u0000z\"}"), "1");
         row("lone low surrogate", courses("{\"title\":\"\\udc00\"}"), "error");
         row("high surrogate alone", courses("{\"title\":\"\\ud800x\"}"), "error");
         row("high surrogate and no low one", courses("{\"title\":\"\\ud800\\u0041\"}"), "error");
@@ -109,7 +110,8 @@ private Q_SLOTS:
         row("cut sequence", courses("{\"title\":\"\xE2\x82\"}"), "1");
         row("stray continuation", courses("{\"title\":\"a\x80\"}"), "1");
         row("byte FF", courses("{\"title\":\"\xFF\"}"), "1");
-        row("long ASCII text", courses("{\"title\":\"" + QByteArray(1000, 'x') + "\",\"link\":\"" + QByteArray(7, 'y') + "\"}"), "1");
+        row("long ASCII text",
+            courses("{\"title\":\"" + QByteArray(1000, 'x') + "\",\"link\":\"" + QByteArray(7, 'y') + "\"}"), "1");
         // Numbers: the kinds nlohmann gives them, and JSON's grammar.
         row("largest id", courses("{\"id\":9223372036854775807}"), "1");
         row("smallest id", courses("{\"id\":-9223372036854775808}"), "1");
@@ -119,7 +121,8 @@ private Q_SLOTS:
         row("minus zero", courses("{\"id\":-0}"), "1");
         row("integer written as real", courses("{\"id\":1.0}"), "error");
         row("integer with exponent", courses("{\"id\":1e2}"), "error");
-        row("prices truncated", courses("{\"price\":1e2},{\"price\":-1.5},{\"price\":2.5E+1},{\"price\":18446744073709551615}"), "error");
+        row("prices truncated",
+            courses("{\"price\":1e2},{\"price\":-1.5},{\"price\":2.5E+1},{\"price\":18446744073709551615}"), "error");
         row("price past the range", courses("{\"price\":-1e30}"), "error");
         row("real past double", courses("{\"price\":1e400}"), "error");
         row("real below double", courses("{\"price\":1e-400},{\"price\":-4e-330}"), "2");
@@ -134,37 +137,54 @@ private Q_SLOTS:
         row("capital literal", courses("{\"auth\":True}"), "error");
         // The read rules.
         row("rate in every form",
-            courses("{\"rate\":4.5},{\"rate\":4},{\"rate\":\"4.5\"},{\"rate\":true},{\"rate\":null},{},{\"rate\":1e21},"
-                    "{\"rate\":1e-7},{\"rate\":-0.0},{\"rate\":[]},{\"rate\":{\"b\":1,\"a\":[1.5,\"x\\n\",null],\"b\":2}}"),
+            courses(
+                "{\"rate\":4.5},{\"rate\":4},{\"rate\":\"4.5\"},{\"rate\":true},{\"rate\":null},{},{\"rate\":1e21},"
+                "{\"rate\":1e-7},{\"rate\":-0.0},{\"rate\":[]},{\"rate\":{\"b\":1,\"a\":[1.5,\"x\\n\",null],\"b\":2}}"),
             "11");
         row("teacher's text forms",
-            courses("{\"teacher\":{\"offline\":{\"a\":1,\"a\":[2]},\"verified\":18446744073709551615,\"rate\":\"x\"}}"), "1");
+            courses("{\"teacher\":{\"offline\":{\"a\":1,\"a\":[2]},\"verified\":18446744073709551615,\"rate\":\"x\"}}"),
+            "1");
         row("teacher of the wrong kind", courses("{\"teacher\":[]}"), "error");
-        row("duplicate keys, the last one kept", courses("{\"id\":\"x\",\"id\":2,\"title\":\"a\",\"title\":\"b\"}"), "1");
+        row("duplicate keys, the last one kept", courses("{\"id\":\"x\",\"id\":2,\"title\":\"a\",\"title\":\"b\"}"),
+            "1");
         row("duplicate keys, the last one wrong", courses("{\"id\":2,\"id\":\"x\"}"), "error");
-        row("escaped keys", courses("{\"\\u0069d\":5,\"t\\u0069tle\":\"a\",\"description\":\"d\",\"descriptio\\u006e\":\"e\"}"), "1");
-        row("key that only starts the same", courses("{\"idx\":\"a\",\"i\":\"b\",\"id_\":\"c\",\"titles\":1,\"descriptiom\":5,\"live_webinar_statuz\":1}"), "1");
+        row("escaped keys",
+            courses("{\"\\u0069d\":5,\"t\\u0069tle\":\"a\",\"description\":\"d\",\"descriptio\\u006e\":\"e\"}"), "1");
+        row("key that only starts the same",
+            courses(
+                "{\"idx\":\"a\",\"i\":\"b\",\"id_\":\"c\",\"titles\":1,\"descriptiom\":5,\"live_webinar_statuz\":1}"),
+            "1");
         row("absent and null",
             courses("{\"thumbnail\":null,\"teacherList\":null,\"can\":null,\"badges\":null,\"translations\":[]}"), "1");
         row("any value kept as decoded",
-            courses("{\"can_view_error\":{\"x\":[1,{\"y\":null}],\"x\":2,\"z\":\"\\u00e9\"},\"best_ticket_price\":18446744073709551615},"
+            courses("{\"can_view_error\":{\"x\":[1,{\"y\":null}],\"x\":2,\"z\":\"\\u00e9\"},\"best_ticket_price\":"
+                    "18446744073709551615},"
                     "{\"best_ticket_price\":-5,\"sales\":{\"count\":2.50,\"amount\":\"9\"}}"),
             "2");
-        row("category forms", courses("{\"category\":\"math\"},{\"category\":{\"slug\":\"art\",\"slug\":null}},{\"category\":{}}"), "3");
+        row("category forms",
+            courses("{\"category\":\"math\"},{\"category\":{\"slug\":\"art\",\"slug\":null}},{\"category\":{}}"), "3");
         row("category slug of the wrong kind", courses("{\"category\":{\"slug\":1}}"), "error");
         row("category array", courses("{\"category\":[]}"), "error");
-        row("badges", courses("{\"badges\":[{\"id\":1,\"badge\":{\"id\":2,\"translations\":[{\"name\":\"n\"},{\"title\":\"t\",\"name\":\"n\"}]}}]}"), "1");
-        row("badge's translation wrong", courses("{\"badges\":[{\"badge\":{\"translations\":[{},{\"locale\":1}]}}]}"), "error");
+        row("badges",
+            courses("{\"badges\":[{\"id\":1,\"badge\":{\"id\":2,\"translations\":[{\"name\":\"n\"},{\"title\":\"t\","
+                    "\"name\":\"n\"}]}}]}"),
+            "1");
+        row("badge's translation wrong", courses("{\"badges\":[{\"badge\":{\"translations\":[{},{\"locale\":1}]}}]}"),
+            "error");
         row("purchases' delivery fees",
             "{\"data\":{\"purchases\":[{\"product_delivery_fee\":\"12\"},{\"product_delivery_fee\":\" -12 \"},"
             "{\"product_delivery_fee\":\"1.5\"},{\"product_delivery_fee\":12},{\"product_delivery_fee\":true},"
             "{\"webinar\":{\"id\":3},\"bundle\":null,\"expired_at\":\"x\"}]}}",
             "failure");
-        row("notifications", "{\"data\":{\"notifications\":[{\"id\":1,\"status\":\"unread\",\"created_at\":5},{\"title\":2}]}}", "failure");
+        row("notifications",
+            "{\"data\":{\"notifications\":[{\"id\":1,\"status\":\"unread\",\"created_at\":5},{\"title\":2}]}}",
+            "failure");
         row("content with lenient sub-items",
-            "{\"data\":[{\"items\":[{\"id\":1,\"sub_items\":[2,null,{\"id\":3,\"sub_items\":{}},[],{\"id\":4,\"time\":\"x\"}]}]}]}",
+            "{\"data\":[{\"items\":[{\"id\":1,\"sub_items\":[2,null,{\"id\":3,\"sub_items\":{}},[],{\"id\":4,\"time\":"
+            "\"x\"}]}]}]}",
             "1");
-        row("content item's checked keys", "{\"data\":[{\"items\":[{\"time\":1,\"question_count\":null,\"date\":2,\"summary\":\"s\"}]}]}", "1");
+        row("content item's checked keys",
+            "{\"data\":[{\"items\":[{\"time\":1,\"question_count\":null,\"date\":2,\"summary\":\"s\"}]}]}", "1");
         row("deepest content", contentChain(512), "1");
         row("content too deep", contentChain(513), "1");
         // The envelope.

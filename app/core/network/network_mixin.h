@@ -102,8 +102,7 @@ protected:
     }
 
     // The records at jsonPath of GET path.
-    template<class T>
-    [[nodiscard]] QCoro::Task<FailureOr<std::vector<T>>> getList(QString path, QString jsonPath) const
+    template<class T> [[nodiscard]] QCoro::Task<FailureOr<std::vector<T>>> getList(QString path, QString jsonPath) const
     {
         return guarded<std::vector<T>>([path, jsonPath]() -> QCoro::Task<FailureOr<std::vector<T>>> {
             const RestResponse reply = co_await RestApiService::get(path);

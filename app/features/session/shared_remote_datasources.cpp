@@ -129,8 +129,7 @@ QCoro::Task<FailureOr<std::vector<CourseModel>>> SharedRemoteDatasources::fetchC
 
 QCoro::Task<FailureOr<std::vector<NotificationModel>>> SharedRemoteDatasources::fetchNotifications()
 {
-    return getList<NotificationModel>(
-        QStringLiteral("panel/notifications"), QStringLiteral("data.notifications"));
+    return getList<NotificationModel>(QStringLiteral("panel/notifications"), QStringLiteral("data.notifications"));
 }
 
 QCoro::Task<bool> SharedRemoteDatasources::sendFirebaseToken()
