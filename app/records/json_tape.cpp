@@ -171,10 +171,19 @@ bool JsonTape::tokenize(std::size_t maxDepth)
             return false;
         pos = 3;
     }
-    // The compact text of a reply has about one token per eight bytes.
-    m_tokens.reserve(size / 8 + 16);
+    // Enough for the compact text of any reply; only a text of tiny values
+    // (e.g. [1,2,3]) has more tokens.
+    m_tokens.reserve(size / 4 + 16);
+    // An open object or array: its token, and for an object its last key and
+    // the keys seen so far (a bit for each key's hash).
+    struct Open
+    {
+        std::uint32_t token;
+        std::uint32_t lastKey = 0;
+        std::uint64_t seen[2] = { 0, 0 };
+    };
     // The open objects and arrays, innermost last.
-    std::vector<std::uint32_t> open;
+    std::vector<Open> open;
 
     const auto skipSpace = [&] {
         while (pos < size) {
@@ -366,16 +375,50 @@ bool JsonTape::tokenize(std::size_t maxDepth)
         token.kind = kind;
         token.start = std::uint32_t(pos);
         token.end = 0;
-        open.push_back(std::uint32_t(m_tokens.size()));
+        open.push_back({ std::uint32_t(m_tokens.size()) });
         m_tokens.push_back(token);
         ++pos;
         return true;
     };
     const auto closeContainer = [&] {
-        Token &token = m_tokens[open.back()];
+        const Open &closed = open.back();
+        Token &token = m_tokens[closed.token];
         token.end = m_tokens.size();
         token.offset = std::uint32_t(++pos);
+        if (closed.lastKey != 0)
+            m_tokens[closed.lastKey].start = std::uint32_t(m_tokens.size());
         open.pop_back();
+    };
+    // Links the key just read to the one before it, and marks its object when
+    // the key may repeat an earlier one: a hash seen before is checked exactly.
+    const auto noteKey = [&] {
+        Open &object = open.back();
+        const auto index = std::uint32_t(m_tokens.size() - 1);
+        if (object.lastKey != 0)
+            m_tokens[object.lastKey].start = index;
+        object.lastKey = index;
+        std::uint8_t &flags = m_tokens[object.token].flags;
+        if (flags & kKeysMayRepeat)
+            return;
+        const Token &key = m_tokens[index];
+        if (key.kind == Kind::EscapedText) {
+            flags |= kKeysMayRepeat;
+            return;
+        }
+        const auto hash = unsigned(((key.prefix ^ key.count) * 0x9E3779B97F4A7C15ULL) >> 57);
+        std::uint64_t &word = object.seen[hash / 64];
+        const std::uint64_t bit = std::uint64_t(1) << (hash % 64);
+        if (word & bit) {
+            for (std::uint32_t i = object.token + 1; i != index; i = m_tokens[i].start) {
+                const Token &earlier = m_tokens[i];
+                if (earlier.count == key.count && earlier.prefix == key.prefix
+                    && std::memcmp(text + earlier.offset, text + key.offset, key.count) == 0) {
+                    flags |= kKeysMayRepeat;
+                    return;
+                }
+            }
+        }
+        word |= bit;
     };
     // A member's key and its colon, from `pos` at the key's quote.
     const auto readKey = [&]() -> bool {
@@ -385,7 +428,8 @@ bool JsonTape::tokenize(std::size_t maxDepth)
         if (pos >= size || text[pos] != ':')
             return false;
         ++pos;
-        ++m_tokens[open.back()].count;
+        ++m_tokens[open.back().token].count;
+        noteKey();
         return true;
     };
 
@@ -414,7 +458,7 @@ bool JsonTape::tokenize(std::size_t maxDepth)
                 closeContainer();
                 break;
             }
-            ++m_tokens[open.back()].count;
+            ++m_tokens[open.back().token].count;
             continue;
         case '"':
             if (!readString())
@@ -446,7 +490,7 @@ bool JsonTape::tokenize(std::size_t maxDepth)
                 return pos == size;
             if (pos >= size)
                 return false;
-            const bool inObject = m_tokens[open.back()].kind == Kind::Object;
+            const bool inObject = m_tokens[open.back().token].kind == Kind::Object;
             const char c = text[pos];
             if (c == ',') {
                 ++pos;
@@ -455,7 +499,7 @@ bool JsonTape::tokenize(std::size_t maxDepth)
                     if (!readKey())
                         return false;
                 } else {
-                    ++m_tokens[open.back()].count;
+                    ++m_tokens[open.back().token].count;
                 }
                 break;
             }
@@ -542,17 +586,38 @@ std::optional<TapeValue> TapeValue::member(std::string_view key) const
     const auto &tokens = m_tape->m_tokens;
     const char *const text = m_tape->m_text.data();
     const std::uint64_t prefix = prefixOf(key.data(), key.size());
-    std::optional<TapeValue> found;
-    const auto end = std::uint32_t(token().end);
-    for (std::uint32_t i = m_index + 1; i < end; i = m_tape->after(i + 1)) {
+    const auto isKey = [&](std::uint32_t i) {
         const JsonTape::Token &name = tokens[i];
-        const bool same = name.kind == JsonTape::Kind::Text ? name.count == key.size() && name.prefix == prefix
-                && (key.size() <= 8 || std::memcmp(text + name.offset + 8, key.data() + 8, key.size() - 8) == 0)
-                                                            : TapeValue(m_tape, i).text() == key;
-        if (same)
-            found = TapeValue(m_tape, i + 1);
+        if (name.kind != JsonTape::Kind::Text)
+            return TapeValue(m_tape, i).text() == key;
+        return name.count == key.size() && name.prefix == prefix
+            && (key.size() <= 8 || std::memcmp(text + name.offset + 8, key.data() + 8, key.size() - 8) == 0);
+    };
+    const JsonTape::Token &object = token();
+    const std::uint32_t first = m_index + 1;
+    const auto end = std::uint32_t(object.end);
+    if (object.flags & JsonTape::kKeysMayRepeat) {
+        std::optional<TapeValue> found;
+        for (std::uint32_t i = first; i < end; i = tokens[i].start)
+            if (isKey(i))
+                found = TapeValue(m_tape, i + 1);
+        return found;
     }
-    return found;
+    // Every key is there once: the first match is the one.
+    const std::uint32_t from = m_nextKey > first && m_nextKey < end ? m_nextKey : first;
+    for (std::uint32_t i = from; i < end; i = tokens[i].start) {
+        if (isKey(i)) {
+            m_nextKey = tokens[i].start;
+            return TapeValue(m_tape, i + 1);
+        }
+    }
+    for (std::uint32_t i = first; i < from; i = tokens[i].start) {
+        if (isKey(i)) {
+            m_nextKey = tokens[i].start;
+            return TapeValue(m_tape, i + 1);
+        }
+    }
+    return std::nullopt;
 }
 
 nlohmann::ordered_json TapeValue::toJson() const

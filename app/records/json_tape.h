@@ -38,14 +38,22 @@ private:
 
     enum class Kind : std::uint8_t { Null, False, True, Unsigned, Integer, Real, Text, EscapedText, Object, Array };
 
+    // An object whose keys may repeat (or are escaped, so that two of them
+    // may read the same): its members are searched to the end for the last.
+    static constexpr std::uint8_t kKeysMayRepeat = 1;
+
     struct Token
     {
         Kind kind = Kind::Null;
+        std::uint8_t flags = 0; // object: kKeysMayRepeat
         // Text: its length in the document; object and array: the members or elements.
         std::uint32_t count = 0;
         // Text: where it starts; object and array: the byte after their end.
         std::uint32_t offset = 0;
-        std::uint32_t start = 0; // object and array: where they start
+        // Object and array: where they start; a member's key: the index of the
+        // next member's key (or of the end of the object), so that a search
+        // goes from key to key.
+        std::uint32_t start = 0;
         // Number: its value; text: its first bytes (a quick key test);
         // object and array: the index of the token after their last one.
         union {
@@ -161,6 +169,9 @@ private:
 
     const JsonTape *m_tape;
     std::uint32_t m_index;
+    // Where the next search of this object's keys starts: after the key found
+    // last, since records read their keys in about the order they are written.
+    mutable std::uint32_t m_nextKey = 0;
 };
 
 template<> bool TapeValue::get<bool>() const;

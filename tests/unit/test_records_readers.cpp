@@ -57,7 +57,8 @@ void agree(const QByteArray &text)
         checkRecordReadersAgree(std::string_view(text.constData(), std::size_t(text.size())));
         checkListReadersAgree(QString::fromUtf8(text));
     } catch (const ReadersDisagree &error) {
-        QFAIL(error.what());
+        // nlohmann's messages quote the bytes they stopped at, which need not be UTF-8.
+        QFAIL(QByteArray(error.what()).toPercentEncoding(" \"':,.()[]{}").constData());
     }
 }
 
@@ -148,6 +149,15 @@ private Q_SLOTS:
         row("duplicate keys, the last one kept", courses("{\"id\":\"x\",\"id\":2,\"title\":\"a\",\"title\":\"b\"}"),
             "1");
         row("duplicate keys, the last one wrong", courses("{\"id\":2,\"id\":\"x\"}"), "error");
+        row("a key repeated far from the first", courses("{\"id\":\"x\",\"title\":\"a\",\"link\":\"l\",\"id\":3}"),
+            "1");
+        row("a wrong key repeated far from the first",
+            courses("{\"id\":3,\"title\":\"a\",\"link\":\"l\",\"id\":\"x\"}"), "error");
+        row("a key repeated escaped", courses("{\"id\":\"x\",\"\\u0069d\":4},{\"id\":4,\"\\u0069d\":\"x\"}"), "error");
+        row("keys in the reverse of their reading order",
+            courses("{\"lessons\":2,\"category\":\"c\",\"rate\":1,\"title\":\"t\",\"id\":5,\"image\":\"i\","
+                    "\"thumbnail\":\"x\"}"),
+            "1");
         row("escaped keys",
             courses("{\"\\u0069d\":5,\"t\\u0069tle\":\"a\",\"description\":\"d\",\"descriptio\\u006e\":\"e\"}"), "1");
         row("key that only starts the same",
