@@ -35,12 +35,35 @@ template<class T> Outcome<T> outcomeOf(const std::function<T()> &read)
     }
 }
 
+// A reading as written back (toJson): a number's kind shows there, where
+// operator== takes 2^64 - 1 kept as signed for the same value.
+template<class X>
+requires requires(const X &record)
+{
+    record.toJson();
+}
+std::string written(const X &record)
+{
+    return record.toJson().dump();
+}
+template<class X> std::string written(const std::vector<X> &records)
+{
+    std::string text;
+    for (const X &record : records)
+        text += written(record);
+    return text;
+}
+std::string written(bool)
+{
+    return {};
+}
+
 template<class T> void compare(const Outcome<T> &tape, const Outcome<T> &oracle, const std::string &what)
 {
     if (tape.value.has_value() != oracle.value.has_value() || tape.error != oracle.error)
         throw ReadersDisagree(what + ": the tape gives \"" + (tape.value ? std::string("a value") : tape.error)
             + "\", the decoded document \"" + (oracle.value ? std::string("a value") : oracle.error) + '"');
-    if (tape.value && !(*tape.value == *oracle.value))
+    if (tape.value && (!(*tape.value == *oracle.value) || written(*tape.value) != written(*oracle.value)))
         throw ReadersDisagree(what + ": the tape and the decoded document read different values");
 }
 
@@ -91,6 +114,7 @@ template<class T> struct ListResult
     {
         return a.failure == b.failure && a.message == b.message && a.records == b.records;
     }
+    friend std::string written(const ListResult &result) { return written(result.records); }
 };
 
 template<class T> void compareList(const RestResponse &reply, const char *path)

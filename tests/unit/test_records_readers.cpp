@@ -100,6 +100,8 @@ private Q_SLOTS:
         row("high surrogate and no low one", courses("{\"title\":\"\\ud800\\u0041\"}"), "error");
         row("unknown escape", courses("{\"title\":\"\\x\"}"), "error");
         row("short unicode escape", courses("{\"title\":\"\\u12G4\"}"), "error");
+        row("control character in a long text",
+            courses("{\"title\":\"" + QByteArray(16, 'x') + "\x01" + QByteArray(16, 'x') + "\"}"), "error");
         row("tab inside text", courses("{\"title\":\"a\tb\"}"), "error");
         row("Arabic text", courses("{\"title\":\"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xF0\x9F\x98\x80\"}"), "1");
         // Ill-formed UTF-8: refused as a text; a reply's body has been
