@@ -23,8 +23,7 @@ RestResponse largeCourseReply()
 
 std::vector<ContentModel> largeCourse()
 {
-    auto chapters = ApiResponseHandler::handleListResponse<ContentModel>(
-        largeCourseReply(), &ContentModel::fromJson, QStringLiteral("data"));
+    auto chapters = ApiResponseHandler::handleListResponse<ContentModel>(largeCourseReply(), QStringLiteral("data"));
     if (!chapters.hasValue())
         qFatal("the large course does not read");
     return chapters.takeValue();
@@ -63,8 +62,7 @@ void BM_LargeCourseReply(benchmark::State &state)
 {
     const RestResponse reply = largeCourseReply();
     for (auto _ : state) {
-        auto chapters = ApiResponseHandler::handleListResponse<ContentModel>(
-            reply, &ContentModel::fromJson, QStringLiteral("data"));
+        auto chapters = ApiResponseHandler::handleListResponse<ContentModel>(reply, QStringLiteral("data"));
         benchmark::DoNotOptimize(chapters);
     }
     state.SetBytesProcessed(state.iterations() * reply.body.toUtf8().size());

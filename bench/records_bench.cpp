@@ -48,8 +48,7 @@ void BM_CourseListReply(benchmark::State &state)
 {
     const RestResponse reply = courseListReply(state.range(0));
     for (auto _ : state) {
-        auto courses = ApiResponseHandler::handleListResponse<CourseModel>(
-            reply, &CourseModel::fromJson, QStringLiteral("data"));
+        auto courses = ApiResponseHandler::handleListResponse<CourseModel>(reply, QStringLiteral("data"));
         benchmark::DoNotOptimize(courses);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -61,8 +60,7 @@ void BM_ContentChainReply(benchmark::State &state)
 {
     const RestResponse reply = contentChainReply(state.range(0));
     for (auto _ : state) {
-        auto chapters = ApiResponseHandler::handleListResponse<ContentModel>(
-            reply, &ContentModel::fromJson, QStringLiteral("data"));
+        auto chapters = ApiResponseHandler::handleListResponse<ContentModel>(reply, QStringLiteral("data"));
         benchmark::DoNotOptimize(chapters);
     }
 }
@@ -94,12 +92,10 @@ void BM_MegabyteReply(benchmark::State &state)
     const RestResponse reply = megabyteReply(content);
     for (auto _ : state) {
         if (content) {
-            auto chapters = ApiResponseHandler::handleListResponse<ContentModel>(
-                reply, &ContentModel::fromJson, QStringLiteral("data"));
+            auto chapters = ApiResponseHandler::handleListResponse<ContentModel>(reply, QStringLiteral("data"));
             benchmark::DoNotOptimize(chapters);
         } else {
-            auto courses = ApiResponseHandler::handleListResponse<CourseModel>(
-                reply, &CourseModel::fromJson, QStringLiteral("data"));
+            auto courses = ApiResponseHandler::handleListResponse<CourseModel>(reply, QStringLiteral("data"));
             benchmark::DoNotOptimize(courses);
         }
     }

@@ -29,8 +29,7 @@ void BM_GetCoursesOnLoopback(benchmark::State &state)
         { QStringLiteral("limit"), QStringLiteral("10") } };
     for (auto _ : state) {
         const RestResponse reply = runTask(RestApiService::get(QStringLiteral("courses"), query));
-        auto courses = ApiResponseHandler::handleListResponse<CourseModel>(
-            reply, &CourseModel::fromJson, QStringLiteral("data"));
+        auto courses = ApiResponseHandler::handleListResponse<CourseModel>(reply, QStringLiteral("data"));
         if (!courses.hasValue())
             qFatal("the courses request failed");
         benchmark::DoNotOptimize(courses);

@@ -1,11 +1,13 @@
 // A reply of any status and any body through every reader of the client: the
 // reply handler with each record type at the path the client reads it from.
-// The first byte picks the status, the rest is the body.
+// The first byte picks the status, the rest is the body, which the list reader
+// must also read as its oracle does.
 
 #include "core/network/api_response_handler.h"
 #include "core/network/session_events.h"
 #include "di/service_registry.h"
 #include "fuzz_entry.h"
+#include "readers_agree.h"
 #include "records/content_model.h"
 #include "records/course_model.h"
 #include "records/notification_model.h"
@@ -99,11 +101,11 @@ template<class T> void readSingle(const RestResponse &reply, ApiResponseHandler:
     }
 }
 
-template<class T> void readList(const RestResponse &reply, ApiResponseHandler::FromJson<T> fromJson, const char *path)
+template<class T> void readList(const RestResponse &reply, const char *path)
 {
     try {
-        checkResult(ApiResponseHandler::handleListResponse<T>(reply, fromJson, QString::fromLatin1(path)),
-            reply.statusCode, false, std::string("list ") + path);
+        checkResult(ApiResponseHandler::handleListResponse<T>(reply, QString::fromLatin1(path)), reply.statusCode,
+            false, std::string("list ") + path);
     } catch (const JsonReadError &) {
         announcements() = {};
     }
@@ -121,11 +123,12 @@ int fuzzOne(const std::uint8_t *data, std::size_t size)
     // As the data sources read them.
     readSingle<void>(reply, {}, "");
     readSingle<UserModel>(reply, &UserModel::fromJson, "data.user");
-    readList<CourseModel>(reply, &CourseModel::fromJson, "data");
-    readList<CourseModel>(reply, &CourseModel::fromJson, "data.bundles");
-    readList<PurchaseCourseModel>(reply, &PurchaseCourseModel::fromJson, "data.purchases");
-    readList<NotificationModel>(reply, &NotificationModel::fromJson, "data.notifications");
-    readList<ContentModel>(reply, &ContentModel::fromJson, "data");
+    readList<CourseModel>(reply, "data");
+    readList<CourseModel>(reply, "data.bundles");
+    readList<PurchaseCourseModel>(reply, "data.purchases");
+    readList<NotificationModel>(reply, "data.notifications");
+    readList<ContentModel>(reply, "data");
+    checkListReadersAgree(reply.body);
     return 0;
 }
 

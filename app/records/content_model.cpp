@@ -21,17 +21,27 @@ ContentItem::~ContentItem()
 
 ContentItem ContentItem::fromJson(const Json &json)
 {
+    return read(json);
+}
+
+ContentItem ContentItem::fromTape(const TapeValue &value)
+{
+    return read(value);
+}
+
+template<JsonValue V> ContentItem ContentItem::read(const V &json)
+{
     // Depth-first with a stack of our own: the tree's depth costs heap, not the
     // call stack, and the limit is checked before an item is read.
     struct Level
     {
-        std::vector<ListElement> elements;
+        std::vector<ListElement<V>> elements;
         std::size_t next = 0;
         ContentItem *item = nullptr;
     };
     ContentItem root = readOwnFields(json);
     std::vector<Level> levels;
-    const auto open = [&levels](const Json &object, ContentItem &item) {
+    const auto open = [&levels](const V &object, ContentItem &item) {
         auto elements = lenientListElements(object, "sub_items");
         if (elements.empty())
             return;
@@ -46,7 +56,7 @@ ContentItem ContentItem::fromJson(const Json &json)
             levels.pop_back();
             continue;
         }
-        const ListElement element = level.elements[level.next++];
+        const ListElement<V> element = level.elements[level.next++];
         ContentItem *parent = level.item;
         try {
             // The root is level 1; this element sits one below the open levels.
@@ -67,7 +77,7 @@ ContentItem ContentItem::fromJson(const Json &json)
     return root;
 }
 
-ContentItem ContentItem::readOwnFields(const Json &json)
+template<JsonValue V> ContentItem ContentItem::readOwnFields(const V &json)
 {
     requireObject(json);
     ContentItem item;
@@ -114,6 +124,16 @@ Json ContentItem::toJson() const
 }
 
 ContentModel ContentModel::fromJson(const Json &json)
+{
+    return read(json);
+}
+
+ContentModel ContentModel::fromTape(const TapeValue &value)
+{
+    return read(value);
+}
+
+template<JsonValue V> ContentModel ContentModel::read(const V &json)
 {
     requireObject(json);
     ContentModel chapter;

@@ -52,13 +52,15 @@ struct ContentItem
     ~ContentItem();
 
     [[nodiscard]] static ContentItem fromJson(const Json &json);
+    [[nodiscard]] static ContentItem fromTape(const TapeValue &value);
     [[nodiscard]] Json toJson() const;
 
     friend bool operator==(const ContentItem &, const ContentItem &) = default;
 
 private:
+    template<JsonValue V> [[nodiscard]] static ContentItem read(const V &json);
     // Every field but "sub_items".
-    [[nodiscard]] static ContentItem readOwnFields(const Json &json);
+    template<JsonValue V> [[nodiscard]] static ContentItem readOwnFields(const V &json);
 };
 
 // One chapter of a course's content.
@@ -75,9 +77,14 @@ struct ContentModel
     bool isExpanded = false;
 
     [[nodiscard]] static ContentModel fromJson(const Json &json);
+    [[nodiscard]] static ContentModel fromTape(const TapeValue &value);
     [[nodiscard]] Json toJson() const;
 
     friend bool operator==(const ContentModel &, const ContentModel &) = default;
+
+private:
+    // One set of rules for both kinds of value.
+    template<JsonValue V> [[nodiscard]] static ContentModel read(const V &json);
 };
 
 } // namespace merdiva

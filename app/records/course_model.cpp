@@ -6,21 +6,31 @@ namespace {
 
 // A string as it is; an object by its "slug" (a string or null); null or absent
 // as no value.
-std::optional<std::string> readCategory(const Json &json)
+template<JsonValue V> std::optional<std::string> readCategory(const V &json)
 {
-    const Json *value = memberOrNull(json, "category");
+    const auto value = memberOrNull(json, "category");
     if (!value)
         return std::nullopt;
     if (value->is_string())
-        return value->get<std::string>();
+        return value->template get<std::string>();
     if (value->is_object())
-        return readWithin("category", [value] { return readText(*value, "slug"); });
+        return readWithin("category", [&value] { return readText(*value, "slug"); });
     throw JsonReadError("category", std::string("expected a string, an object or null, got ").append(kindName(*value)));
 }
 
 } // namespace
 
 RateType RateType::fromJson(const Json &json)
+{
+    return read(json);
+}
+
+RateType RateType::fromTape(const TapeValue &value)
+{
+    return read(value);
+}
+
+template<JsonValue V> RateType RateType::read(const V &json)
 {
     requireObject(json);
     RateType rateType;
@@ -42,6 +52,16 @@ Json RateType::toJson() const
 }
 
 ActiveSpecialOffer ActiveSpecialOffer::fromJson(const Json &json)
+{
+    return read(json);
+}
+
+ActiveSpecialOffer ActiveSpecialOffer::fromTape(const TapeValue &value)
+{
+    return read(value);
+}
+
+template<JsonValue V> ActiveSpecialOffer ActiveSpecialOffer::read(const V &json)
 {
     requireObject(json);
     ActiveSpecialOffer offer;
@@ -80,6 +100,16 @@ Json ActiveSpecialOffer::toJson() const
 
 Sales Sales::fromJson(const Json &json)
 {
+    return read(json);
+}
+
+Sales Sales::fromTape(const TapeValue &value)
+{
+    return read(value);
+}
+
+template<JsonValue V> Sales Sales::read(const V &json)
+{
     requireObject(json);
     Sales sales;
     sales.count = readAny(json, "count");
@@ -96,6 +126,16 @@ Json Sales::toJson() const
 }
 
 Can Can::fromJson(const Json &json)
+{
+    return read(json);
+}
+
+Can Can::fromTape(const TapeValue &value)
+{
+    return read(value);
+}
+
+template<JsonValue V> Can Can::read(const V &json)
 {
     requireObject(json);
     Can can;
@@ -117,6 +157,16 @@ Json Can::toJson() const
 }
 
 Translations Translations::fromJson(const Json &json)
+{
+    return read(json);
+}
+
+Translations Translations::fromTape(const TapeValue &value)
+{
+    return read(value);
+}
+
+template<JsonValue V> Translations Translations::read(const V &json)
 {
     requireObject(json);
     Translations translation;
@@ -140,6 +190,16 @@ Json Translations::toJson() const
 }
 
 Badge Badge::fromJson(const Json &json)
+{
+    return read(json);
+}
+
+Badge Badge::fromTape(const TapeValue &value)
+{
+    return read(value);
+}
+
+template<JsonValue V> Badge Badge::read(const V &json)
 {
     requireObject(json);
     Badge badge;
@@ -174,6 +234,16 @@ Json Badge::toJson() const
 
 CustomBadges CustomBadges::fromJson(const Json &json)
 {
+    return read(json);
+}
+
+CustomBadges CustomBadges::fromTape(const TapeValue &value)
+{
+    return read(value);
+}
+
+template<JsonValue V> CustomBadges CustomBadges::read(const V &json)
+{
     requireObject(json);
     CustomBadges customBadge;
     customBadge.id = readInt(json, "id");
@@ -196,6 +266,16 @@ Json CustomBadges::toJson() const
 }
 
 CourseModel CourseModel::fromJson(const Json &json)
+{
+    return read(json);
+}
+
+CourseModel CourseModel::fromTape(const TapeValue &value)
+{
+    return read(value);
+}
+
+template<JsonValue V> CourseModel CourseModel::read(const V &json)
 {
     requireObject(json);
     CourseModel course;

@@ -19,9 +19,14 @@ struct RateType
     double support_quality = 0.0;
 
     [[nodiscard]] static RateType fromJson(const Json &json);
+    [[nodiscard]] static RateType fromTape(const TapeValue &value);
     [[nodiscard]] Json toJson() const;
 
     friend bool operator==(const RateType &, const RateType &) = default;
+
+private:
+    // One set of rules for both kinds of value.
+    template<JsonValue V> [[nodiscard]] static RateType read(const V &json);
 };
 
 // The special offer running on a course.
@@ -41,9 +46,14 @@ struct ActiveSpecialOffer
     std::optional<std::int64_t> to_date;
 
     [[nodiscard]] static ActiveSpecialOffer fromJson(const Json &json);
+    [[nodiscard]] static ActiveSpecialOffer fromTape(const TapeValue &value);
     [[nodiscard]] Json toJson() const;
 
     friend bool operator==(const ActiveSpecialOffer &, const ActiveSpecialOffer &) = default;
+
+private:
+    // One set of rules for both kinds of value.
+    template<JsonValue V> [[nodiscard]] static ActiveSpecialOffer read(const V &json);
 };
 
 // A course's sales figures, carried as the service sends them.
@@ -53,9 +63,14 @@ struct Sales
     std::optional<Json> amount;
 
     [[nodiscard]] static Sales fromJson(const Json &json);
+    [[nodiscard]] static Sales fromTape(const TapeValue &value);
     [[nodiscard]] Json toJson() const;
 
     friend bool operator==(const Sales &, const Sales &) = default;
+
+private:
+    // One set of rules for both kinds of value.
+    template<JsonValue V> [[nodiscard]] static Sales read(const V &json);
 };
 
 // What the signed-in user may do with a course or a content item.
@@ -67,9 +82,14 @@ struct Can
     std::optional<bool> view;
 
     [[nodiscard]] static Can fromJson(const Json &json);
+    [[nodiscard]] static Can fromTape(const TapeValue &value);
     [[nodiscard]] Json toJson() const;
 
     friend bool operator==(const Can &, const Can &) = default;
+
+private:
+    // One set of rules for both kinds of value.
+    template<JsonValue V> [[nodiscard]] static Can read(const V &json);
 };
 
 // One localised title of a course or a badge.
@@ -82,9 +102,14 @@ struct Translations
     std::optional<std::string> title;
 
     [[nodiscard]] static Translations fromJson(const Json &json);
+    [[nodiscard]] static Translations fromTape(const TapeValue &value);
     [[nodiscard]] Json toJson() const;
 
     friend bool operator==(const Translations &, const Translations &) = default;
+
+private:
+    // One set of rules for both kinds of value.
+    template<JsonValue V> [[nodiscard]] static Translations read(const V &json);
 };
 
 // The look of a course badge.
@@ -102,9 +127,14 @@ struct Badge
     std::optional<std::vector<Translations>> translations;
 
     [[nodiscard]] static Badge fromJson(const Json &json);
+    [[nodiscard]] static Badge fromTape(const TapeValue &value);
     [[nodiscard]] Json toJson() const;
 
     friend bool operator==(const Badge &, const Badge &) = default;
+
+private:
+    // One set of rules for both kinds of value.
+    template<JsonValue V> [[nodiscard]] static Badge read(const V &json);
 };
 
 // One badge attached to a course.
@@ -117,9 +147,14 @@ struct CustomBadges
     std::optional<Badge> badge;
 
     [[nodiscard]] static CustomBadges fromJson(const Json &json);
+    [[nodiscard]] static CustomBadges fromTape(const TapeValue &value);
     [[nodiscard]] Json toJson() const;
 
     friend bool operator==(const CustomBadges &, const CustomBadges &) = default;
+
+private:
+    // One set of rules for both kinds of value.
+    template<JsonValue V> [[nodiscard]] static CustomBadges read(const V &json);
 };
 
 // One course ("webinar") or bundle as the platform describes it.
@@ -181,9 +216,14 @@ struct CourseModel
     std::optional<std::vector<CustomBadges>> badges;
 
     [[nodiscard]] static CourseModel fromJson(const Json &json);
+    [[nodiscard]] static CourseModel fromTape(const TapeValue &value);
     [[nodiscard]] Json toJson() const;
 
     friend bool operator==(const CourseModel &, const CourseModel &) = default;
+
+private:
+    // One set of rules for both kinds of value.
+    template<JsonValue V> [[nodiscard]] static CourseModel read(const V &json);
 };
 
 } // namespace merdiva

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 
 namespace merdiva {
 
@@ -22,7 +23,7 @@ std::string describe(const std::string &keyPath, const std::string &problem)
     return keyPath.substr(0, half) + "\xE2\x80\xA6" + keyPath.substr(keyPath.size() - half) + ": " + problem;
 }
 
-[[noreturn]] void fail(std::string_view key, std::string_view expected, const Json &value)
+template<JsonValue V> [[noreturn]] void fail(std::string_view key, std::string_view expected, const V &value)
 {
     throw JsonReadError(
         std::string(key), std::string("expected ").append(expected).append(", got ").append(kindName(value)));
@@ -121,15 +122,15 @@ std::optional<std::int64_t> parseInteger(std::string_view text)
                                         : -static_cast<std::int64_t>(magnitude);
 }
 
-std::optional<std::int64_t> integerValue(const Json &value)
+template<JsonValue V> std::optional<std::int64_t> integerValue(const V &value)
 {
     if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
+        const auto number = value.template get<std::uint64_t>();
         if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
             return std::nullopt;
         return static_cast<std::int64_t>(number);
     }
-    return value.get<std::int64_t>();
+    return value.template get<std::int64_t>();
 }
 
 } // namespace
@@ -185,32 +186,33 @@ std::optional<Json> parseJsonOrNothing(std::string_view text, std::size_t maxDep
     }
 }
 
-std::string_view kindName(const Json &value)
+template<JsonValue V> std::string_view kindName(const V &value)
 {
+    using value_t = Json::value_t;
     switch (value.type()) {
-    case Json::value_t::null:
+    case value_t::null:
         return "null";
-    case Json::value_t::boolean:
+    case value_t::boolean:
         return "a boolean";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
+    case value_t::number_integer:
+    case value_t::number_unsigned:
         return "an integer";
-    case Json::value_t::number_float:
+    case value_t::number_float:
         return "a real number";
-    case Json::value_t::string:
+    case value_t::string:
         return "a string";
-    case Json::value_t::array:
+    case value_t::array:
         return "an array";
-    case Json::value_t::object:
+    case value_t::object:
         return "an object";
-    case Json::value_t::binary:
-    case Json::value_t::discarded:
+    case value_t::binary:
+    case value_t::discarded:
         break;
     }
     return "a binary value";
 }
 
-void requireObject(const Json &value)
+template<JsonValue V> void requireObject(const V &value)
 {
     if (!value.is_object())
         fail({}, "an object", value);
@@ -222,6 +224,14 @@ const Json *memberOrNull(const Json &object, std::string_view key)
     if (found == object.end() || found->is_null())
         return nullptr;
     return &*found;
+}
+
+std::optional<TapeValue> memberOrNull(const TapeValue &object, std::string_view key)
+{
+    std::optional<TapeValue> found = object.member(key);
+    if (found && found->is_null())
+        return std::nullopt;
+    return found;
 }
 
 std::string realText(double value)
@@ -249,27 +259,28 @@ std::string realText(double value)
     return text;
 }
 
-std::string textForm(const Json &value)
+template<JsonValue V> std::string textForm(const V &value)
 {
+    using value_t = Json::value_t;
     switch (value.type()) {
-    case Json::value_t::string:
-        return value.get_ref<const std::string &>();
-    case Json::value_t::boolean:
-        return value.get<bool>() ? "true" : "false";
-    case Json::value_t::number_integer:
-        return std::to_string(value.get<std::int64_t>());
-    case Json::value_t::number_unsigned:
-        return std::to_string(value.get<std::uint64_t>());
-    case Json::value_t::number_float:
-        return realText(value.get<double>());
+    case value_t::string:
+        return value.template get<std::string>();
+    case value_t::boolean:
+        return value.template get<bool>() ? "true" : "false";
+    case value_t::number_integer:
+        return std::to_string(value.template get<std::int64_t>());
+    case value_t::number_unsigned:
+        return std::to_string(value.template get<std::uint64_t>());
+    case value_t::number_float:
+        return realText(value.template get<double>());
     default:
-        return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+        return decodedValue(value).dump(-1, ' ', false, Json::error_handler_t::replace);
     }
 }
 
-std::optional<std::int64_t> readInt(const Json &object, std::string_view key)
+template<JsonValue V> std::optional<std::int64_t> readInt(const V &object, std::string_view key)
 {
-    const Json *value = memberOrNull(object, key);
+    const auto value = memberOrNull(object, key);
     if (!value)
         return std::nullopt;
     if (!value->is_number_integer())
@@ -280,14 +291,14 @@ std::optional<std::int64_t> readInt(const Json &object, std::string_view key)
     return number;
 }
 
-std::int64_t readIntOr0(const Json &object, std::string_view key)
+template<JsonValue V> std::int64_t readIntOr0(const V &object, std::string_view key)
 {
     return readInt(object, key).value_or(0);
 }
 
-std::optional<std::int64_t> readNumToInt(const Json &object, std::string_view key)
+template<JsonValue V> std::optional<std::int64_t> readNumToInt(const V &object, std::string_view key)
 {
-    const Json *value = memberOrNull(object, key);
+    const auto value = memberOrNull(object, key);
     if (!value)
         return std::nullopt;
     if (!value->is_number())
@@ -298,7 +309,7 @@ std::optional<std::int64_t> readNumToInt(const Json &object, std::string_view ke
             throw JsonReadError(std::string(key), "number out of the 64-bit integer range");
         return number;
     }
-    const double truncated = std::trunc(value->get<double>());
+    const double truncated = std::trunc(value->template get<double>());
     // 2^63 is exact as a double; everything in [-2^63, 2^63) converts safely.
     constexpr double limit = 9223372036854775808.0;
     if (!(truncated >= -limit && truncated < limit))
@@ -306,55 +317,55 @@ std::optional<std::int64_t> readNumToInt(const Json &object, std::string_view ke
     return static_cast<std::int64_t>(truncated);
 }
 
-std::optional<std::string> readText(const Json &object, std::string_view key)
+template<JsonValue V> std::optional<std::string> readText(const V &object, std::string_view key)
 {
-    const Json *value = memberOrNull(object, key);
+    const auto value = memberOrNull(object, key);
     if (!value)
         return std::nullopt;
     if (!value->is_string())
         fail(key, "a string or null", *value);
-    return value->get<std::string>();
+    return value->template get<std::string>();
 }
 
-std::string readTextOrEmpty(const Json &object, std::string_view key)
+template<JsonValue V> std::string readTextOrEmpty(const V &object, std::string_view key)
 {
     return readText(object, key).value_or(std::string());
 }
 
-std::optional<bool> readBool(const Json &object, std::string_view key)
+template<JsonValue V> std::optional<bool> readBool(const V &object, std::string_view key)
 {
-    const Json *value = memberOrNull(object, key);
+    const auto value = memberOrNull(object, key);
     if (!value)
         return std::nullopt;
     if (!value->is_boolean())
         fail(key, "a boolean or null", *value);
-    return value->get<bool>();
+    return value->template get<bool>();
 }
 
-bool readBoolOrFalse(const Json &object, std::string_view key)
+template<JsonValue V> bool readBoolOrFalse(const V &object, std::string_view key)
 {
     return readBool(object, key).value_or(false);
 }
 
-std::optional<Json> readAny(const Json &object, std::string_view key)
+template<JsonValue V> std::optional<Json> readAny(const V &object, std::string_view key)
 {
-    const Json *value = memberOrNull(object, key);
+    const auto value = memberOrNull(object, key);
     if (!value)
         return std::nullopt;
-    return *value;
+    return decodedValue(*value);
 }
 
-std::optional<std::string> readTextForm(const Json &object, std::string_view key)
+template<JsonValue V> std::optional<std::string> readTextForm(const V &object, std::string_view key)
 {
-    const Json *value = memberOrNull(object, key);
+    const auto value = memberOrNull(object, key);
     if (!value)
         return std::nullopt;
     return textForm(*value);
 }
 
-double readReal(const Json &object, std::string_view key)
+template<JsonValue V> double readReal(const V &object, std::string_view key)
 {
-    const Json *value = memberOrNull(object, key);
+    const auto value = memberOrNull(object, key);
     if (!value)
         return 0.0;
     const auto number = parseReal(textForm(*value));
@@ -366,35 +377,64 @@ double readReal(const Json &object, std::string_view key)
     return *number;
 }
 
-std::optional<std::int64_t> readIntFromText(const Json &object, std::string_view key)
+template<JsonValue V> std::optional<std::int64_t> readIntFromText(const V &object, std::string_view key)
 {
-    const Json *value = memberOrNull(object, key);
+    const auto value = memberOrNull(object, key);
     return parseInteger(value ? textForm(*value) : std::string("0"));
 }
 
-std::vector<ListElement> lenientListElements(const Json &object, std::string_view key)
+template<JsonValue V> std::vector<ListElement<V>> lenientListElements(const V &object, std::string_view key)
 {
-    std::vector<ListElement> elements;
-    const Json *value = memberOrNull(object, key);
+    std::vector<ListElement<V>> elements;
+    const auto value = memberOrNull(object, key);
     if (!value || !value->is_array())
         return elements;
-    for (std::size_t i = 0; i < value->size(); ++i) {
-        if ((*value)[i].is_object())
-            elements.push_back({ i, &(*value)[i] });
+    std::size_t index = 0;
+    for (const auto &element : *value) {
+        if (element.is_object()) {
+            if constexpr (std::is_same_v<V, Json>)
+                elements.push_back({ index, &element });
+            else
+                elements.push_back({ index, element });
+        }
+        ++index;
     }
     return elements;
 }
 
-void checkIntOrNull(const Json &object, std::string_view key)
+template<JsonValue V> void checkIntOrNull(const V &object, std::string_view key)
 {
     static_cast<void>(readInt(object, key));
 }
 
-void checkTextOrNull(const Json &object, std::string_view key)
+template<JsonValue V> void checkTextOrNull(const V &object, std::string_view key)
 {
-    const Json *value = memberOrNull(object, key);
+    const auto value = memberOrNull(object, key);
     if (value && !value->is_string())
         fail(key, "a string or null", *value);
 }
+
+// Both kinds of value, for every record.
+#define MERDIVA_READ_RULES_FOR(V)                                                                                      \
+    template std::string_view kindName(const V &);                                                                     \
+    template void requireObject(const V &);                                                                            \
+    template std::string textForm(const V &);                                                                          \
+    template std::optional<std::int64_t> readInt(const V &, std::string_view);                                         \
+    template std::int64_t readIntOr0(const V &, std::string_view);                                                     \
+    template std::optional<std::int64_t> readNumToInt(const V &, std::string_view);                                    \
+    template std::optional<std::string> readText(const V &, std::string_view);                                         \
+    template std::string readTextOrEmpty(const V &, std::string_view);                                                 \
+    template std::optional<bool> readBool(const V &, std::string_view);                                                \
+    template bool readBoolOrFalse(const V &, std::string_view);                                                        \
+    template std::optional<Json> readAny(const V &, std::string_view);                                                 \
+    template std::optional<std::string> readTextForm(const V &, std::string_view);                                     \
+    template double readReal(const V &, std::string_view);                                                             \
+    template std::optional<std::int64_t> readIntFromText(const V &, std::string_view);                                 \
+    template std::vector<ListElement<V>> lenientListElements(const V &, std::string_view);                             \
+    template void checkIntOrNull(const V &, std::string_view);                                                         \
+    template void checkTextOrNull(const V &, std::string_view);
+
+MERDIVA_READ_RULES_FOR(Json)
+MERDIVA_READ_RULES_FOR(TapeValue)
 
 } // namespace merdiva

@@ -5,7 +5,11 @@
 // decided in one place. A key that is absent and a key whose value is null
 // read the same.
 
+#include "records/json_tape.h"
+
 #include <nlohmann/json.hpp>
+
+#include <concepts>
 
 #include <cstddef>
 #include <cstdint>
@@ -55,55 +59,76 @@ inline constexpr std::size_t kMaxJsonDepth = 1100;
 // is not JSON or is nested too deeply.
 [[nodiscard]] std::optional<Json> parseJsonOrNothing(std::string_view text, std::size_t maxDepth = kMaxJsonDepth);
 
+// The rules below read from either kind of value: a decoded document
+// (Json) or a value of a JsonTape (TapeValue), with the same results and the
+// same errors. Replies are read from the tape; the decoded document serves
+// the small replies and the tests.
+template<class V>
+concept JsonValue = std::same_as<V, Json> || std::same_as<V, TapeValue>;
+
 // "a string", "an integer", "a real number", ...: the kind of `value`, for messages.
-[[nodiscard]] std::string_view kindName(const Json &value);
+template<JsonValue V> [[nodiscard]] std::string_view kindName(const V &value);
 
 // Throws unless `value` is a JSON object; every fromJson starts with it.
-void requireObject(const Json &value);
+template<JsonValue V> void requireObject(const V &value);
 
-// The value of `key`, or nullptr when it is absent or null.
+// The value of `key`, or nothing when it is absent or null.
 [[nodiscard]] const Json *memberOrNull(const Json &object, std::string_view key);
+[[nodiscard]] std::optional<TapeValue> memberOrNull(const TapeValue &object, std::string_view key);
+
+// What memberOrNull gives for a value of kind V.
+template<JsonValue V> using MemberOf = decltype(memberOrNull(std::declval<const V &>(), std::string_view()));
 
 // The textual form of any JSON value: a string unchanged, true/false as
 // "true"/"false", an integer in decimal, a real with at least one digit after
 // the point (4.0 gives "4.0"), an object or array as compact JSON.
-[[nodiscard]] std::string textForm(const Json &value);
+template<JsonValue V> [[nodiscard]] std::string textForm(const V &value);
 
 // A real number as text: shortest form that reads back exactly, at least one
 // digit after the point, exponent form below 1e-6 and from 1e21 on.
 [[nodiscard]] std::string realText(double value);
 
+// The value as it was decoded.
+[[nodiscard]] inline const Json &decodedValue(const Json &value)
+{
+    return value;
+}
+[[nodiscard]] inline Json decodedValue(const TapeValue &value)
+{
+    return value.toJson();
+}
+
 // Read rules. Each throws JsonReadError naming `key` when the value is of a kind
 // its rule does not accept.
 
 // int: a JSON integer (not 5.0, not 1e2, not "5") within the 64-bit range.
-[[nodiscard]] std::optional<std::int64_t> readInt(const Json &object, std::string_view key);
+template<JsonValue V> [[nodiscard]] std::optional<std::int64_t> readInt(const V &object, std::string_view key);
 // int, 0
-[[nodiscard]] std::int64_t readIntOr0(const Json &object, std::string_view key);
+template<JsonValue V> [[nodiscard]] std::int64_t readIntOr0(const V &object, std::string_view key);
 // num to int: any JSON number, truncated toward zero; out of the 64-bit range fails.
-[[nodiscard]] std::optional<std::int64_t> readNumToInt(const Json &object, std::string_view key);
+template<JsonValue V> [[nodiscard]] std::optional<std::int64_t> readNumToInt(const V &object, std::string_view key);
 // text
-[[nodiscard]] std::optional<std::string> readText(const Json &object, std::string_view key);
+template<JsonValue V> [[nodiscard]] std::optional<std::string> readText(const V &object, std::string_view key);
 // text, ""
-[[nodiscard]] std::string readTextOrEmpty(const Json &object, std::string_view key);
+template<JsonValue V> [[nodiscard]] std::string readTextOrEmpty(const V &object, std::string_view key);
 // bool
-[[nodiscard]] std::optional<bool> readBool(const Json &object, std::string_view key);
+template<JsonValue V> [[nodiscard]] std::optional<bool> readBool(const V &object, std::string_view key);
 // bool, false
-[[nodiscard]] bool readBoolOrFalse(const Json &object, std::string_view key);
+template<JsonValue V> [[nodiscard]] bool readBoolOrFalse(const V &object, std::string_view key);
 // any: stored exactly as decoded.
-[[nodiscard]] std::optional<Json> readAny(const Json &object, std::string_view key);
+template<JsonValue V> [[nodiscard]] std::optional<Json> readAny(const V &object, std::string_view key);
 // Any value converted to its textual form; never fails.
-[[nodiscard]] std::optional<std::string> readTextForm(const Json &object, std::string_view key);
+template<JsonValue V> [[nodiscard]] std::optional<std::string> readTextForm(const V &object, std::string_view key);
 // real: the text form (absent or null: "0") parsed as a finite real number.
-[[nodiscard]] double readReal(const Json &object, std::string_view key);
+template<JsonValue V> [[nodiscard]] double readReal(const V &object, std::string_view key);
 // int from text: the text form (absent or null: "0") parsed as an optional sign
 // and decimal digits, surrounding white space ignored; anything else gives no
 // value and never fails.
-[[nodiscard]] std::optional<std::int64_t> readIntFromText(const Json &object, std::string_view key);
+template<JsonValue V> [[nodiscard]] std::optional<std::int64_t> readIntFromText(const V &object, std::string_view key);
 
 // Keys that are checked but not kept: an integer, or a string, or null/absent.
-void checkIntOrNull(const Json &object, std::string_view key);
-void checkTextOrNull(const Json &object, std::string_view key);
+template<JsonValue V> void checkIntOrNull(const V &object, std::string_view key);
+template<JsonValue V> void checkTextOrNull(const V &object, std::string_view key);
 
 // Runs `read` and, when it throws, reports the error as lying under `key`.
 template<class Read> auto readWithin(std::string_view key, Read &&read) -> decltype(read())
@@ -115,59 +140,74 @@ template<class Read> auto readWithin(std::string_view key, Read &&read) -> declt
     }
 }
 
+// The record X read from a value: fromJson from a decoded document, fromTape
+// from a tape.
+template<class X> [[nodiscard]] X readRecord(const Json &value)
+{
+    return X::fromJson(value);
+}
+template<class X> [[nodiscard]] X readRecord(const TapeValue &value)
+{
+    return X::fromTape(value);
+}
+
 // A JSON array whose every element is an object converted by `convert`, in
 // order; one bad element fails the whole list.
-template<class Convert>
-[[nodiscard]] auto readList(const Json &array, Convert &&convert) -> std::vector<std::decay_t<decltype(convert(array))>>
+template<JsonValue V, class Convert>
+[[nodiscard]] auto readList(const V &array, Convert &&convert) -> std::vector<std::decay_t<decltype(convert(array))>>
 {
     if (!array.is_array())
         throw JsonReadError({}, std::string("expected an array, got ").append(kindName(array)));
     std::vector<std::decay_t<decltype(convert(array))>> list;
     list.reserve(array.size());
-    for (std::size_t i = 0; i < array.size(); ++i) {
+    std::size_t index = 0;
+    for (const auto &element : array) {
         try {
-            list.push_back(convert(array[i]));
+            list.push_back(convert(element));
         } catch (const JsonReadError &error) {
-            throw error.withinElement(i);
+            throw error.withinElement(index);
         }
+        ++index;
     }
     return list;
 }
 
-template<class X> [[nodiscard]] std::vector<X> readList(const Json &array)
+template<class X, JsonValue V> [[nodiscard]] std::vector<X> readList(const V &array)
 {
-    return readList(array, [](const Json &element) { return X::fromJson(element); });
+    return readList(array, [](const V &element) { return readRecord<X>(element); });
 }
 
 // object: X
-template<class X> [[nodiscard]] std::optional<X> readObject(const Json &object, std::string_view key)
+template<class X, JsonValue V> [[nodiscard]] std::optional<X> readObject(const V &object, std::string_view key)
 {
-    const Json *value = memberOrNull(object, key);
+    const auto value = memberOrNull(object, key);
     if (!value)
         return std::nullopt;
-    return readWithin(key, [value] { return X::fromJson(*value); });
+    return readWithin(key, [&value] { return readRecord<X>(*value); });
 }
 
 // array: X ("no list" is not the same as an empty list).
-template<class X> [[nodiscard]] std::optional<std::vector<X>> readArray(const Json &object, std::string_view key)
+template<class X, JsonValue V>
+[[nodiscard]] std::optional<std::vector<X>> readArray(const V &object, std::string_view key)
 {
-    const Json *value = memberOrNull(object, key);
+    const auto value = memberOrNull(object, key);
     if (!value)
         return std::nullopt;
-    return readWithin(key, [value] { return readList<X>(*value); });
+    return readWithin(key, [&value] { return readList<X>(*value); });
 }
 
 // One element of a lenient list, with its position in the array.
-struct ListElement
+template<JsonValue V> struct ListElement
 {
     std::size_t index;
-    const Json *value;
+    MemberOf<V> value;
 };
 
 // The lenient list: the elements of the array at `key` that are objects, in
 // order; every other element is skipped. Absent, null or not an array gives
 // none. Never fails.
-[[nodiscard]] std::vector<ListElement> lenientListElements(const Json &object, std::string_view key);
+template<JsonValue V>
+[[nodiscard]] std::vector<ListElement<V>> lenientListElements(const V &object, std::string_view key);
 
 // Write rules: "always" writes the key with the value or null, "if set" writes
 // it only when the nested record or list exists, "never" leaves it out.

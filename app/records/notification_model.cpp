@@ -16,6 +16,16 @@ bool isUnread(const NotificationModel &notification)
 
 NotificationModel NotificationModel::fromJson(const Json &json)
 {
+    return read(json);
+}
+
+NotificationModel NotificationModel::fromTape(const TapeValue &value)
+{
+    return read(value);
+}
+
+template<JsonValue V> NotificationModel NotificationModel::read(const V &json)
+{
     requireObject(json);
     NotificationModel notification;
     notification.id = readInt(json, "id");

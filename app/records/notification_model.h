@@ -23,12 +23,17 @@ struct NotificationModel
     std::optional<std::int64_t> createdAt;
 
     [[nodiscard]] static NotificationModel fromJson(const Json &json);
+    [[nodiscard]] static NotificationModel fromTape(const TapeValue &value);
     [[nodiscard]] Json toJson() const;
 
     // This record with another status: the only way a notification changes.
     [[nodiscard]] NotificationModel copyWith(std::string newStatus) const;
 
     friend bool operator==(const NotificationModel &, const NotificationModel &) = default;
+
+private:
+    // One set of rules for both kinds of value.
+    template<JsonValue V> [[nodiscard]] static NotificationModel read(const V &json);
 };
 
 // Unread-first order: true when `a` is unread and `b` is not. Every record other

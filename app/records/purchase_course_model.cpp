@@ -4,6 +4,16 @@ namespace merdiva {
 
 PurchaseCourseModel PurchaseCourseModel::fromJson(const Json &json)
 {
+    return read(json);
+}
+
+PurchaseCourseModel PurchaseCourseModel::fromTape(const TapeValue &value)
+{
+    return read(value);
+}
+
+template<JsonValue V> PurchaseCourseModel PurchaseCourseModel::read(const V &json)
+{
     requireObject(json);
     PurchaseCourseModel purchase;
     purchase.id = readInt(json, "id");

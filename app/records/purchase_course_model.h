@@ -45,9 +45,14 @@ struct PurchaseCourseModel
     std::optional<CourseModel> bundle;
 
     [[nodiscard]] static PurchaseCourseModel fromJson(const Json &json);
+    [[nodiscard]] static PurchaseCourseModel fromTape(const TapeValue &value);
     [[nodiscard]] Json toJson() const;
 
     friend bool operator==(const PurchaseCourseModel &, const PurchaseCourseModel &) = default;
+
+private:
+    // One set of rules for both kinds of value.
+    template<JsonValue V> [[nodiscard]] static PurchaseCourseModel read(const V &json);
 };
 
 } // namespace merdiva

@@ -4,6 +4,16 @@ namespace merdiva {
 
 UserGroup UserGroup::fromJson(const Json &json)
 {
+    return read(json);
+}
+
+UserGroup UserGroup::fromTape(const TapeValue &value)
+{
+    return read(value);
+}
+
+template<JsonValue V> UserGroup UserGroup::read(const V &json)
+{
     requireObject(json);
     UserGroup group;
     group.id = readInt(json, "id");
@@ -26,6 +36,16 @@ Json UserGroup::toJson() const
 }
 
 UserModel UserModel::fromJson(const Json &json)
+{
+    return read(json);
+}
+
+UserModel UserModel::fromTape(const TapeValue &value)
+{
+    return read(value);
+}
+
+template<JsonValue V> UserModel UserModel::read(const V &json)
 {
     requireObject(json);
     UserModel user;

@@ -18,9 +18,14 @@ struct UserGroup
     std::optional<std::int64_t> discount;
 
     [[nodiscard]] static UserGroup fromJson(const Json &json);
+    [[nodiscard]] static UserGroup fromTape(const TapeValue &value);
     [[nodiscard]] Json toJson() const;
 
     friend bool operator==(const UserGroup &, const UserGroup &) = default;
+
+private:
+    // One set of rules for both kinds of value.
+    template<JsonValue V> [[nodiscard]] static UserGroup read(const V &json);
 };
 
 // A platform user: the signed-in student, or a course's teacher.
@@ -43,9 +48,14 @@ struct UserModel
     std::optional<std::string> address;
 
     [[nodiscard]] static UserModel fromJson(const Json &json);
+    [[nodiscard]] static UserModel fromTape(const TapeValue &value);
     [[nodiscard]] Json toJson() const;
 
     friend bool operator==(const UserModel &, const UserModel &) = default;
+
+private:
+    // One set of rules for both kinds of value.
+    template<JsonValue V> [[nodiscard]] static UserModel read(const V &json);
 };
 
 } // namespace merdiva

@@ -22,6 +22,7 @@ struct Probe
     std::int64_t id = 0;
 
     static Probe fromJson(const Json &json) { return Probe { json.at("id").get<std::int64_t>() }; }
+    static Probe fromTape(const TapeValue &value) { return Probe { readInt(value, "id").value() }; }
 };
 
 enum class Outcome {
@@ -164,7 +165,7 @@ private Q_SLOTS:
     void unauthenticatedListKeepsTheSession()
     {
         const auto result = ApiResponseHandler::handleListResponse<Probe>(
-            { 401, QStringLiteral(R"({"message":"Unauthenticated."})") }, &Probe::fromJson, QStringLiteral("data"));
+            { 401, QStringLiteral(R"({"message":"Unauthenticated."})") }, QStringLiteral("data"));
         QCOMPARE(result.failure().kind, FailureKind::ValidationFailure);
         QCOMPARE(result.failure().message, QStringLiteral("Unauthenticated."));
         QCOMPARE(m_backend->hive().getToken(), std::optional(QStringLiteral("5|session")));
@@ -183,7 +184,7 @@ private Q_SLOTS:
         QFETCH(bool, list);
         const RestResponse reply { 426, QStringLiteral("{}") };
         const Failure failure = list
-            ? ApiResponseHandler::handleListResponse<Probe>(reply, &Probe::fromJson, QStringLiteral("data")).failure()
+            ? ApiResponseHandler::handleListResponse<Probe>(reply, QStringLiteral("data")).failure()
             : ApiResponseHandler::handleSingleResponse<Probe>(reply, &Probe::fromJson).failure();
         QCOMPARE(failure.kind, FailureKind::UpgradeRequiredFailure);
         QCOMPARE(failure.message, QStringLiteral("App update required"));
@@ -249,8 +250,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         std::optional<FailureOr<std::vector<Probe>>> result;
         try {
-            result.emplace(ApiResponseHandler::handleListResponse<Probe>(
-                { status, body }, &Probe::fromJson, QStringLiteral("data.bundles")));
+            result.emplace(
+                ApiResponseHandler::handleListResponse<Probe>({ status, body }, QStringLiteral("data.bundles")));
         } catch (const std::exception &) {
             QCOMPARE(outcome, Outcome::Error);
             return;

@@ -26,6 +26,11 @@ Json ApiResponseHandler::decode(const RestResponse &reply)
     return parseJsonLimited(reply.body.toStdString());
 }
 
+JsonTape ApiResponseHandler::decodeTape(const RestResponse &reply)
+{
+    return JsonTape(reply.body.toStdString(), kMaxJsonDepth);
+}
+
 Json ApiResponseHandler::_getNestedJsonValue(const Json &body, const QString &jsonPath)
 {
     const Json *value = nestedValue(body, jsonPath);
@@ -42,6 +47,19 @@ const Json *ApiResponseHandler::nestedValue(const Json &body, const QString &jso
         if (found == current->end())
             return nullptr;
         current = &*found;
+    }
+    return current;
+}
+
+std::optional<TapeValue> ApiResponseHandler::nestedValue(const TapeValue &body, const QString &jsonPath)
+{
+    std::optional<TapeValue> current = body;
+    for (const QString &segment : jsonPath.split(QLatin1Char('.'))) {
+        if (!current->is_object())
+            return std::nullopt;
+        current = current->member(segment.toStdString());
+        if (!current)
+            return std::nullopt;
     }
     return current;
 }

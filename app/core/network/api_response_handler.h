@@ -3,11 +3,13 @@
 #include "core/errors/failure.h"
 #include "core/utils/logger.h"
 #include "records/json_read_rules.h"
+#include "records/json_tape.h"
 #include "rest_api_service.h"
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -27,9 +29,11 @@ public:
     static FailureOr<T> handleSingleResponse(
         const RestResponse &reply, FromJson<T> fromJson = {}, const QString &jsonPath = {});
 
+    // The records T at jsonPath, read with T::fromTape straight from the
+    // reply's text: lists are the large replies, and no decoded document is
+    // built for them.
     template<class T>
-    static FailureOr<std::vector<T>> handleListResponse(
-        const RestResponse &reply, FromJson<T> fromJson, const QString &jsonPath);
+    static FailureOr<std::vector<T>> handleListResponse(const RestResponse &reply, const QString &jsonPath);
 
     // The value at a dotted path such as "data.user"; null when a segment
     // meets anything but an object or a missing member.
@@ -38,9 +42,12 @@ public:
     // records are read in place, since copying a large subtree costs as much
     // as reading it.
     [[nodiscard]] static const Json *nestedValue(const Json &body, const QString &jsonPath);
+    [[nodiscard]] static std::optional<TapeValue> nestedValue(const TapeValue &body, const QString &jsonPath);
 
     // The decoded body; throws JsonReadError when it is not JSON.
     [[nodiscard]] static Json decode(const RestResponse &reply);
+    // The same text read into a tape, with the same errors.
+    [[nodiscard]] static JsonTape decodeTape(const RestResponse &reply);
 
 private:
     static constexpr const char *kSingleShapeMessage
@@ -77,22 +84,22 @@ FailureOr<T> ApiResponseHandler::handleSingleResponse(
 }
 
 template<class T>
-FailureOr<std::vector<T>> ApiResponseHandler::handleListResponse(
-    const RestResponse &reply, FromJson<T> fromJson, const QString &jsonPath)
+FailureOr<std::vector<T>> ApiResponseHandler::handleListResponse(const RestResponse &reply, const QString &jsonPath)
 {
-    const Json decoded = decode(reply);
     if (reply.statusCode < 200 || reply.statusCode > 299)
-        return failureOf(reply.statusCode, decoded, false);
+        return failureOf(reply.statusCode, decode(reply), false);
 
-    const Json *value = decoded.is_object() ? nestedValue(decoded, jsonPath) : &decoded;
+    const JsonTape tape = decodeTape(reply);
+    const TapeValue root = tape.root();
+    const std::optional<TapeValue> value = root.is_object() ? nestedValue(root, jsonPath) : root;
     if (!value || !value->is_array())
         return ParsingFailure(QString::fromLatin1(kListShapeMessage));
     std::vector<T> records;
     records.reserve(value->size());
-    for (const Json &element : *value) {
+    for (const TapeValue element : *value) {
         if (!element.is_object())
             throw JsonReadError({}, "a list element is " + std::string(kindName(element)) + ", not an object");
-        records.push_back(fromJson(element));
+        records.push_back(T::fromTape(element));
     }
     return records;
 }

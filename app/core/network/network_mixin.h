@@ -102,13 +102,11 @@ protected:
     }
 
     // The records at jsonPath of GET path.
-    template<class T>
-    [[nodiscard]] QCoro::Task<FailureOr<std::vector<T>>> getList(
-        QString path, ApiResponseHandler::FromJson<T> fromJson, QString jsonPath) const
+    template<class T> [[nodiscard]] QCoro::Task<FailureOr<std::vector<T>>> getList(QString path, QString jsonPath) const
     {
-        return guarded<std::vector<T>>([path, fromJson, jsonPath]() -> QCoro::Task<FailureOr<std::vector<T>>> {
+        return guarded<std::vector<T>>([path, jsonPath]() -> QCoro::Task<FailureOr<std::vector<T>>> {
             const RestResponse reply = co_await RestApiService::get(path);
-            co_return ApiResponseHandler::handleListResponse<T>(reply, fromJson, jsonPath);
+            co_return ApiResponseHandler::handleListResponse<T>(reply, jsonPath);
         });
     }
 

@@ -7,8 +7,8 @@ namespace merdiva {
 
 QCoro::Task<FailureOr<std::vector<ContentModel>>> DCourseRemoteDatasource::fetchCourseContent(QString courseId)
 {
-    return getList<ContentModel>(QStringLiteral("courses/") + courseId + QStringLiteral("/content"),
-        &ContentModel::fromJson, QStringLiteral("data"));
+    return getList<ContentModel>(
+        QStringLiteral("courses/") + courseId + QStringLiteral("/content"), QStringLiteral("data"));
 }
 
 QCoro::Task<FailureOr<void>> DCourseRemoteDatasource::toggleRead(QString courseId, nlohmann::ordered_json body)

@@ -8,14 +8,12 @@ namespace merdiva {
 
 QCoro::Task<FailureOr<std::vector<PurchaseCourseModel>>> DHomeDatasource::fetchPurchasedCourses()
 {
-    return getList<PurchaseCourseModel>(
-        QStringLiteral("panel/webinars/purchases"), &PurchaseCourseModel::fromJson, QStringLiteral("data.purchases"));
+    return getList<PurchaseCourseModel>(QStringLiteral("panel/webinars/purchases"), QStringLiteral("data.purchases"));
 }
 
 QCoro::Task<FailureOr<std::vector<NotificationModel>>> DHomeDatasource::fetchNotifications()
 {
-    return getList<NotificationModel>(
-        QStringLiteral("panel/notifications"), &NotificationModel::fromJson, QStringLiteral("data.notifications"));
+    return getList<NotificationModel>(QStringLiteral("panel/notifications"), QStringLiteral("data.notifications"));
 }
 
 QCoro::Task<bool> DHomeDatasource::readNotification(std::int64_t id)

@@ -119,7 +119,7 @@ QCoro::Task<FailureOr<std::vector<CourseModel>>> SharedRemoteDatasources::fetchC
                 query.bundle ? QStringLiteral("bundles") : QStringLiteral("courses"), classesQueryParameters(query));
             logJSON(loggedBody(reply), QStringLiteral("BODY:::"));
             co_return ApiResponseHandler::handleListResponse<CourseModel>(
-                reply, &CourseModel::fromJson, query.bundle ? QStringLiteral("data.bundles") : QStringLiteral("data"));
+                reply, query.bundle ? QStringLiteral("data.bundles") : QStringLiteral("data"));
         },
         { .failureOf = [](const QString &description) -> Failure {
             devLog(QStringLiteral("fetchClasses: ") + description);
@@ -129,8 +129,7 @@ QCoro::Task<FailureOr<std::vector<CourseModel>>> SharedRemoteDatasources::fetchC
 
 QCoro::Task<FailureOr<std::vector<NotificationModel>>> SharedRemoteDatasources::fetchNotifications()
 {
-    return getList<NotificationModel>(
-        QStringLiteral("panel/notifications"), &NotificationModel::fromJson, QStringLiteral("data.notifications"));
+    return getList<NotificationModel>(QStringLiteral("panel/notifications"), QStringLiteral("data.notifications"));
 }
 
 QCoro::Task<bool> SharedRemoteDatasources::sendFirebaseToken()
