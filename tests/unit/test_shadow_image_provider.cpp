@@ -40,6 +40,7 @@ private Q_SLOTS:
         QTest::newRow("centre: the colour") << QPoint(9, 9) << 255;
         QTest::newRow("edge middle: past the ramp across") << QPoint(9, 4) << 255 / 4 + 1;
         QTest::newRow("mirrored edge") << QPoint(14, 9) << 255 / 4 + 1;
+        QTest::newRow("three quarters along: smooth, not linear") << QPoint(9, 6) << 175;
         QTest::newRow("corner: both halves") << QPoint(4, 4) << 14;
         QTest::newRow("outermost corner: almost nothing") << QPoint(0, 0) << 0;
     }
