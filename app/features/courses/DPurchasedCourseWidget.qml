@@ -40,11 +40,8 @@ ActivatableItem {
             width: parent.width
             height: parent.height * 3 / 4
 
-            // The picture's top corners follow the card's. Until the picture
-            // is there the area shows nothing but the hover shade, so the
-            // mask's pass waits for one of them: a grid of new cards draws
-            // its first frame without a pass per card.
-            layer.enabled: picture.visible || card.isHovered
+            // The picture's top corners follow the card's.
+            layer.enabled: true
             layer.effect: OpacityMask {
                 maskSource: Item {
                     width: pictureArea.width
