@@ -97,6 +97,14 @@ int run(int argc, char *argv[])
     // Arabic glyphs get colour fringes with distance-field text under OpenGL.
     if (!qEnvironmentVariableIsSet("QML_DISABLE_DISTANCEFIELD"))
         qputenv("QML_DISABLE_DISTANCEFIELD", "1");
+    // The scene graph sizes its texture atlas after the window (2048 x 1024,
+    // 8 MB held by the driver); what the atlas gets here are icons and small
+    // pictures, which a 512 x 512 one holds. Larger pictures get textures of
+    // their own, as they do anyway.
+    for (const char *side : { "QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT" }) {
+        if (!qEnvironmentVariableIsSet(side))
+            qputenv(side, "512");
+    }
 
     QCoreApplication::setOrganizationName(QStringLiteral("Merdiva"));
     QCoreApplication::setApplicationName(QStringLiteral("merdiva_edu_app"));

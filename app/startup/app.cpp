@@ -4,6 +4,7 @@
 #include "core/widgets/click_away_focus.h"
 #include "core/widgets/icon_image_provider.h"
 #include "core/widgets/labelled_field_accessible.h"
+#include "core/widgets/shadow_image_provider.h"
 #include "core/widgets/start_assets.h"
 
 #include <QQmlComponent>
@@ -24,6 +25,7 @@ void App::prepareEngine(QQmlEngine &engine)
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.addImageProvider(QStringLiteral("icon"), new IconImageProvider);
     engine.addImageProvider(QStringLiteral("start"), new StartImageProvider);
+    engine.addImageProvider(QStringLiteral("shadow"), new ShadowImageProvider);
     // Network pictures come through the module's connection settings; the
     // engine does not own the factory, which lives as long as the process.
     static HttpOverridesNetworkFactory networkFactory;

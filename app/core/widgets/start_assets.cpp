@@ -17,6 +17,13 @@ const char *const kFonts[]
     = { "Cairo_400Regular", "Cairo_500Medium", "Cairo_600SemiBold", "Cairo_700Bold", "Cairo_800ExtraBold" };
 const QString kLogoPath = QStringLiteral(":/assets/images/app_logo.png");
 
+// In the format the scene graph uploads, so the picture cache shares this
+// copy rather than converting it into a second one.
+QImage readLogo()
+{
+    return QImage(kLogoPath).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 // The fonts that could not be registered.
 QStringList registerFonts()
 {
@@ -48,7 +55,7 @@ void beginLoading()
         return;
     loading = Loading {
         QtConcurrent::run(registerFonts),
-        QtConcurrent::run([] { return QImage(kLogoPath); }),
+        QtConcurrent::run(readLogo),
     };
 }
 
@@ -80,7 +87,13 @@ void installFonts()
 QImage logo()
 {
     QMutexLocker lock(&mutex);
-    return loading ? loading->logo.result() : QImage(kLogoPath);
+    if (!loading || !loading->logo.isValid())
+        return readLogo();
+    // Handed over once: the picture cache holds it from then on, and a
+    // later start screen reads it again.
+    const QImage image = loading->logo.result();
+    loading->logo = QFuture<QImage>();
+    return image;
 }
 
 } // namespace merdiva::StartAssets

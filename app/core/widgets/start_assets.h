@@ -21,7 +21,8 @@ void finishLoading();
 // Registers the fonts (once) and makes Cairo the application's font.
 void installFonts();
 
-// The logo, decoded; empty when it cannot be read.
+// The logo, decoded; empty when it cannot be read. The copy read beforehand
+// goes to the first caller; later calls read the file again.
 QImage logo();
 
 } // namespace StartAssets

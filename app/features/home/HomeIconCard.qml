@@ -43,7 +43,11 @@ ActivatableItem {
             height: Design.w(80)
             source: card.image
             fillMode: Image.PreserveAspectFit
-            mipmap: true
+            // Decoded near the size drawn, in steps of 64 pixels (a resize
+            // decodes again only now and then), and drawn smoothly from
+            // there: mipmaps of the whole file cost four times the memory.
+            sourceSize.width: Math.ceil(width * Screen.devicePixelRatio / 64) * 64
+            sourceSize.height: Math.ceil(height * Screen.devicePixelRatio / 64) * 64
         }
         CustomTextWidget {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -76,7 +76,10 @@ Flickable {
                 source: "qrc:/assets/images/desktop_learning.png"
                 fillMode: Image.PreserveAspectFit
                 verticalAlignment: Image.AlignBottom
-                mipmap: true
+                // Decoded near the size drawn rather than with mipmaps of the
+                // whole file (see HomeIconCard).
+                sourceSize.width: Math.ceil(width * Screen.devicePixelRatio / 64) * 64
+                sourceSize.height: Math.ceil(height * Screen.devicePixelRatio / 64) * 64
             }
         }
 
