@@ -20,6 +20,9 @@ class QNetworkReply;
 
 namespace merdiva {
 
+class BackgroundSealer;
+class SealedStateWriter;
+
 // What one lesson's download is asked to fetch and where it keeps it.
 struct LessonDownloadTarget
 {
@@ -84,6 +87,9 @@ private:
     void saveState();
     bool loadState();
     void abortTransfer();
+    // Asks for segment `index` ahead, its bytes held by the reply (in memory)
+    // until the segment before it is sealed.
+    void prefetch(int index);
     void setStatus(Status status);
     void fail(const QString &error);
     [[nodiscard]] QNetworkReply *send(const QUrl &url, qint64 from);
@@ -91,7 +97,12 @@ private:
     LessonDownloadTarget m_target;
     QNetworkAccessManager &m_network;
     QPointer<QNetworkReply> m_reply;
-    std::optional<SealedLessonWriter> m_writer;
+    // The next segment's transfer, sent while the current one is sealed: at
+    // most two are under way.
+    QPointer<QNetworkReply> m_nextReply;
+    int m_nextIndex = -1;
+    std::unique_ptr<BackgroundSealer> m_writer;
+    std::unique_ptr<SealedStateWriter> m_stateWriter;
     QUrl m_variantUrl;
     int m_variantHeight = 0;
     std::vector<QUrl> m_segments;
