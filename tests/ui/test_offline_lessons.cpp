@@ -27,6 +27,7 @@
 #include "support/screen_actions.h"
 
 #include <QFile>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -340,8 +341,11 @@ private Q_SLOTS:
             QVERIFY(!std::filesystem::exists(lesson.partFile()));
             QVERIFY(!std::filesystem::exists(lesson.stateFile()));
         }
-        // Nothing more is asked for while stopped.
+        // Nothing more is asked for while stopped, nor still coming in: the
+        // segment asked for ahead is let go too.
         QTest::qWait(300);
+        const auto replies = registry().find<MyHttpOverrides>().createHttpClient().findChildren<QNetworkReply *>();
+        QVERIFY(std::all_of(replies.begin(), replies.end(), [](QNetworkReply *reply) { return reply->isFinished(); }));
         const std::size_t stopped = streamRequests().size();
         QTest::qWait(700);
         QCOMPARE(streamRequests().size(), stopped);
@@ -354,9 +358,16 @@ private Q_SLOTS:
         const auto file = lessons().downloadedFile(kStudent, m_web + kLesson);
         QVERIFY(file);
         QVERIFY(unseal(*file, keyOf(kStudent)) == variantStream("v1"));
-        // A resumed download asks again only for what it had not sealed.
-        if (action == "pause")
-            QVERIFY(QString::fromStdString(streamRequests()[stopped].header("Range")).startsWith("bytes="));
+        // A resumed download asks again only for what it had not sealed: the
+        // first segment after the pause for its rest (the one after it may
+        // reach the platform first, asked for alongside).
+        if (action == "pause") {
+            const auto requests = streamRequests();
+            const auto resumed = std::min_element(requests.begin() + std::ptrdiff_t(stopped), requests.end(),
+                [](const auto &a, const auto &b) { return a.path < b.path; });
+            QVERIFY(resumed != requests.end());
+            QVERIFY(QString::fromStdString(resumed->header("Range")).startsWith("bytes="));
+        }
     }
 
     void playsTheDownloadInsideThePlayer_data()

@@ -40,7 +40,8 @@ struct LessonDownloadTarget
 // the file is "<file>.part" with a sealed state beside it ("<file>.state":
 // the segment list and where each began), so a transfer stopped by pause, a
 // lost connection or the program's end goes on from its last whole chunk
-// with a Range request.
+// with a Range request. The next segment is asked for while the current one
+// comes in and is sealed (two transfers at most).
 class LessonDownload : public QObject
 {
     Q_OBJECT
@@ -61,7 +62,8 @@ public:
 
     [[nodiscard]] Status status() const { return m_status; }
     [[nodiscard]] QString error() const { return m_error; }
-    // Plaintext bytes of the lesson held so far (sealed or in the open chunk).
+    // Plaintext bytes of the lesson held so far (sealed, queued for sealing or
+    // in the open chunk).
     [[nodiscard]] qint64 bytesReceived() const { return m_bytesReceived; }
     [[nodiscard]] int segmentsDone() const { return m_segmentsDone; }
     [[nodiscard]] int segmentCount() const { return int(m_segments.size()); }
