@@ -341,11 +341,11 @@ private Q_SLOTS:
             QVERIFY(!std::filesystem::exists(lesson.partFile()));
             QVERIFY(!std::filesystem::exists(lesson.stateFile()));
         }
-        // Nothing more is asked for while stopped, nor still coming in: the
-        // segment asked for ahead is let go too.
-        QTest::qWait(300);
+        // Nothing still coming in once stopped: the segment asked for ahead
+        // is let go too. Nor is anything more asked for.
         const auto replies = registry().find<MyHttpOverrides>().createHttpClient().findChildren<QNetworkReply *>();
         QVERIFY(std::all_of(replies.begin(), replies.end(), [](QNetworkReply *reply) { return reply->isFinished(); }));
+        QTest::qWait(300);
         const std::size_t stopped = streamRequests().size();
         QTest::qWait(700);
         QCOMPARE(streamRequests().size(), stopped);
