@@ -102,7 +102,10 @@ void BM_DownloadLessonOnLoopback(benchmark::State &state)
         target.masterUrl = web + QStringLiteral("/hls/offline-lesson/master.m3u8");
         target.referrer = web;
         target.file = std::filesystem::path(dir.filePath(QStringLiteral("lesson")).toStdString());
+        // Deleting the last run's 14 MB is no part of this one.
+        state.PauseTiming();
         std::filesystem::remove(target.file);
+        state.ResumeTiming();
         target.key = benchKey();
         LessonDownload download(target, network);
         QEventLoop loop;

@@ -49,8 +49,14 @@ const std::vector<Figure> kFigures {
         Goal::RatioAtMost, 1.1 },
     { "video-gl", "Video start, OpenGL render API (ms)", "mpv command line, --vo=gpu", Goal::RatioAtMost, 1.2 },
     { "video-sw", "Video start, software render API (ms)", "mpv command line, --vo=x11", Goal::RatioAtMost, 1.2 },
-    { "lesson2-gl", "Second lesson's first frame, engine running, OpenGL (ms)", "the first lesson's", Goal::RatioAtMost,
-        0.5 },
+    { "lesson2-gl", "Second lesson's first frame after the first's end and offer, OpenGL (ms)", "the first lesson's",
+        Goal::RatioAtMost, 0.5 },
+    { "video-offline", "A downloaded lesson's first frame, OpenGL (ms)", "the same lesson streamed", Goal::RatioAtMost,
+        0.7 },
+    { "unseal-share", "Unsealing's share of one core, a 720p lesson playing from its sealed copy (%)", "goal",
+        Goal::RatioAtMost, 1, 5 },
+    { "download-loopback", "A lesson's download on loopback, 14 MB sealed (MB/s)", "curl fetching the same segments",
+        Goal::RatioAtLeast, 0.9 },
     { "seek-gl", "Seek (Right, 5 s) to the first frame after it, local stream (ms)", "mpv command line's seek",
         Goal::RatioAtMost, 1.2 },
     { "tree-build", "Course of 10,000 items: tree model build, all open (ms)", "goal", Goal::RatioAtMost, 1, 50 },
@@ -97,6 +103,8 @@ const std::vector<MicroSource> kMicroSources {
     { "BM_MegabyteRawParse/0", "decode-list", "limit", true },
     { "BM_MegabyteReply/1", "decode-content", "ours", true },
     { "BM_MegabyteRawParse/1", "decode-content", "limit", true },
+    { "BM_DownloadLessonOnLoopback/real_time", "download-loopback", "ours", true },
+    { "BM_CurlSameSegmentsOnLoopback/real_time", "download-loopback", "limit", true },
 };
 
 using Samples = std::map<std::string, std::map<std::string, std::vector<double>>>;

@@ -24,6 +24,9 @@ constexpr std::size_t kMaxBodySize = std::size_t { 64 } * 1024; // the largest r
 // Binds the server to the port (0: any free one) and returns the port.
 int bind(httplib::Server &server, int port, const char *what)
 {
+    // As a production server sends: a reply's headers and body written apart
+    // must not wait for the client's delayed acknowledgement (40 ms a reply).
+    server.set_tcp_nodelay(true);
     const int bound = port == 0 ? server.bind_to_any_port(kHost) : (server.bind_to_port(kHost, port) ? port : -1);
     if (bound <= 0)
         throw std::runtime_error(

@@ -8,9 +8,12 @@
 # window (and, with a lesson playing, against the bare window plus the mpv
 # command line playing the same lesson); the first frame of a lesson against
 # the mpv command line on the same stream, with both render APIs, the second
-# lesson's in the same player against the first's, and a seek of 5 s against
-# the mpv command line's; scrolling the course of 10,000 items; and the home
-# of 1,000 purchases from the reply to the grid on screen.
+# lesson's (after the first's end and the next lesson's offer, in a new player
+# as the course screen gives it) against the first's, a downloaded lesson's
+# first frame against the same lesson streamed (and unsealing's share of a
+# core), and a seek of 5 s against the mpv command line's; scrolling the
+# course of 10,000 items; and the home of 1,000 purchases from the reply to
+# the grid on screen.
 # The table goes to BUILD_DIR/summary.md and is printed at the end; the raw
 # samples stay in BUILD_DIR/bench/. BENCH_RUNS (7) sets the runs of each
 # start and video figure; BENCH_ARGS goes to Google Benchmark; BENCH_PARTS
@@ -33,7 +36,7 @@ kept=$(grep -v -E "^($(
       case $part in
         start) echo -n 'start-|' ;;
         memory) echo -n 'rss-|pss-|' ;;
-        video) echo -n 'video-|lesson2-|seek-|' ;;
+        video) echo -n 'video-|lesson2-|seek-|unseal-|' ;;
         scroll) echo -n 'scroll-|' ;;
         home) echo -n 'home-|' ;;
       esac
@@ -184,7 +187,13 @@ if measures video; then
     unset QT_QUICK_BACKEND
   done
 
-  echo "bench: the second lesson in the same player, and a seek of 5 s ($runs runs each, OpenGL)"
+  echo "bench: a downloaded lesson's first frame against the same lesson streamed, and unsealing ($runs runs each, OpenGL)"
+  "$build_dir/player_harness" --lesson offline-lesson --offline "$runs" >"$out/offline.txt" 2>"$out/offline.log"
+  awk '/^streamed first frame/ {print $4}' "$out/offline.txt" | while read -r ms; do sample video-offline limit "$ms"; done
+  awk '/^downloaded first frame/ {print $4}' "$out/offline.txt" | while read -r ms; do sample video-offline ours "$ms"; done
+  sample unseal-share ours "$(awk '/^unsealing-720p/ {print $2}' "$out/offline.txt")"
+
+  echo "bench: the second lesson after the first and its offer, and a seek of 5 s ($runs runs each, OpenGL)"
   for _ in $(seq "$runs"); do
     "$build_dir/player_harness" --switch-to py-variables >"$out/switch.txt" 2>>"$out/switch.log"
     sample lesson2-gl limit "$(awk '/^first lesson/ {print $3}' "$out/switch.txt")"

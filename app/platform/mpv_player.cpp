@@ -109,6 +109,11 @@ MpvCore::MpvCore()
         // minutes of it. 32 MiB is minutes ahead at lesson bitrates.
         setOption(m_handle, "demuxer-max-bytes", "32MiB");
         setOption(m_handle, "demuxer-max-back-bytes", "16MiB");
+        // The systems' own sound services only (a name this build lacks is
+        // passed over). Where none answers, a machine without a sound device,
+        // the engine would go on to SDL's audio, which takes a tenth of a
+        // second to fail at every lesson's start, before its first frame.
+        setOption(m_handle, "ao", "wasapi,pipewire,pulse,alsa");
         if (const int error = mpvLibrary().initialize(m_handle); error < 0)
             throw VideoEngineError(std::string("the video engine cannot start: ") + mpvLibrary().error_string(error));
         // HTTP errors (403, 404) are visible only in the log messages.

@@ -3,18 +3,25 @@
 // content screen exists around it. Not a test.
 //
 // player_harness [--locale ar|en] [--lesson SLUG] [--show speed|quality|fullscreen|none]
-//                [--measure N] [--switch-to SLUG] [--seek]
+//                [--measure N] [--switch-to SLUG] [--seek] [--offline N]
 // Prints "ready" once the picture plays and the asked-for state shows; with
 // --measure, opens the lesson N times and prints each first-frame time; with
-// --switch-to, plays the lesson, then gives the same player the other one, as
-// the course screen does, and prints both first-frame times; with --seek,
+// --switch-to, plays the lesson to its end, waits out the next lesson's offer
+// and gives the other lesson a new player, as the course screen does, and
+// prints both first-frame times (and the second's steps); with --seek,
 // plays the lesson, presses Right (5 s on) and prints the time to the first
-// frame drawn at the new position.
+// frame drawn at the new position; with --offline, times the lesson's first
+// frame streamed N times, downloads it, times it N times from the sealed copy,
+// then plays that copy for 20 s and prints the share of one core that
+// unsealing took, as measured and for a 720p lesson's bytes a second.
 
 #include "config/settings.h"
 #include "core/services/localization.h"
+#include "core/utils/fire_and_forget.h"
 #include "demo_session.h"
 #include "di/service_registry.h"
+#include "features/course_content/d_purchased_course_videos_controller.h"
+#include "features/offline/offline_lessons.h"
 #include "features/player/hls_video_player_state.h"
 #include "features/session/current_user_controller.h"
 #include "platform/mpv_player.h"
@@ -29,6 +36,8 @@
 #include <QSGRendererInterface>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 
 using namespace merdiva;
@@ -62,6 +71,40 @@ Rectangle {
 }
 )";
 
+// A 720p lesson's stream, in bytes a second (about 2.5 Mbit/s).
+constexpr double k720pBytesPerSecond = 2.5e6 / 8;
+
+// The time the engine's reads of a downloaded lesson take (unsealing, with
+// the file's reads), and the bytes they give.
+struct ReadCost
+{
+    std::atomic<std::int64_t> nanoseconds { 0 };
+    std::atomic<std::int64_t> bytes { 0 };
+};
+
+class TimedSource final : public LessonByteSource
+{
+public:
+    TimedSource(std::unique_ptr<LessonByteSource> source, ReadCost &cost)
+        : m_source(std::move(source))
+        , m_cost(cost)
+    {
+    }
+    [[nodiscard]] std::uint64_t size() const override { return m_source->size(); }
+    std::size_t read(std::uint64_t offset, std::span<char> out) override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const std::size_t read = m_source->read(offset, out);
+        m_cost.nanoseconds += std::chrono::nanoseconds(std::chrono::steady_clock::now() - start).count();
+        m_cost.bytes += std::int64_t(read);
+        return read;
+    }
+
+private:
+    std::unique_ptr<LessonByteSource> m_source;
+    ReadCost &m_cost;
+};
+
 QQuickItem *findItem(QQuickItem *root, const QString &name)
 {
     if (root == nullptr || root->objectName() == name)
@@ -82,8 +125,10 @@ int main(int argc, char **argv)
     options.addOption({ "lesson", "demo lesson slug", "slug", "py-intro" });
     options.addOption({ "show", "speed, quality, fullscreen or none", "what", "none" });
     options.addOption({ "measure", "open the lesson N times and print the first-frame times", "n", "0" });
-    options.addOption({ "switch-to", "after the lesson, time the first frame of this one in the same player", "slug" });
+    options.addOption(
+        { "switch-to", "after the lesson and its offer, time the first frame of this one in a new player", "slug" });
     options.addOption({ "seek", "time Right (5 s on) to the first frame after it" });
+    options.addOption({ "offline", "time the first frame streamed and downloaded N times each, and unsealing", "n" });
     options.process(app);
 
     initializeVideoEngine();
@@ -106,7 +151,7 @@ int main(int argc, char **argv)
     qml.window->show();
     if (!QTest::qWaitForWindowExposed(qml.window.get()))
         return 1;
-    const QString url = web + "/hls/" + options.value("lesson") + "/master.m3u8";
+    QString url = web + "/hls/" + options.value("lesson") + "/master.m3u8";
     const auto open = [&] {
         QMetaObject::invokeMethod(host, "show", Q_ARG(QVariant, url));
         auto *player = findItem(qml.window->contentItem(), "hlsVideoPlayer");
@@ -127,17 +172,93 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    if (const int rounds = options.value("offline").toInt(); rounds > 0) {
+        const auto firstFrames = [&](const char *what) {
+            for (int i = 0; i < rounds; ++i) {
+                HlsVideoPlayerState *lesson = open();
+                if (!QTest::qWaitFor([&] { return lesson->firstFrameMilliseconds() >= 0; }, 30000))
+                    return false;
+                std::printf("%s first frame %d ms\n", what, lesson->firstFrameMilliseconds());
+                std::fflush(stdout);
+                QMetaObject::invokeMethod(host, "show", Q_ARG(QVariant, QString()));
+                QTest::qWait(300);
+            }
+            return true;
+        };
+        if (!firstFrames("streamed"))
+            return 1;
+        auto &lessons = registry().find<OfflineLessons>();
+        const QString studentKey = registry().find<CurrentUserController>().studentKey();
+        LessonDownload &download = lessons.download(studentKey, url);
+        download.start();
+        if (!QTest::qWaitFor([&] { return download.status() != LessonDownload::Status::Running; }, 120000)
+            || download.status() != LessonDownload::Status::Finished) {
+            std::fprintf(stderr, "the download failed: %s\n", qPrintable(download.error()));
+            return 1;
+        }
+        if (!firstFrames("downloaded"))
+            return 1;
+        // The downloaded copy again, its reads timed, for 20 s of playing.
+        HlsVideoPlayerState *lesson = open();
+        if (!QTest::qWaitFor([&] { return lesson->firstFrameMilliseconds() >= 0; }, 30000))
+            return 1;
+        ReadCost cost;
+        LessonSourceOpener sealed = lessons.localSource(studentKey, url);
+        QElapsedTimer playing;
+        playing.start();
+        fireAndForget(lesson->player()->openLocal(
+            [sealed, &cost]() -> std::unique_ptr<LessonByteSource> {
+                return std::make_unique<TimedSource>(sealed(), cost);
+            },
+            0));
+        // Every read from the opening on, the engine's read-ahead with them.
+        if (!QTest::qWaitFor([&] { return lesson->player()->position() > 20; }, 60000))
+            return 1;
+        const double seconds = double(playing.nsecsElapsed()) / 1e9;
+        const double spent = double(cost.nanoseconds) / 1e9;
+        const double bytes = double(cost.bytes);
+        std::printf(
+            "unsealing %.4f %% of a core over %.1f s (%.0f bytes read)\n", 100 * spent / seconds, seconds, bytes);
+        std::printf("unsealing-720p %.4f %%\n", bytes > 0 ? 100 * spent / bytes * k720pBytesPerSecond : 0.0);
+        return 0;
+    }
+
     if (options.isSet("switch-to")) {
         HlsVideoPlayerState *lesson = open();
         if (!QTest::qWaitFor([&] { return lesson->firstFrameMilliseconds() >= 0; }, 30000))
             return 1;
         std::printf("first lesson %d ms\n", lesson->firstFrameMilliseconds());
-        QTest::qWait(1000);
-        // The binding hands the player its next lesson, which resets the time.
-        host->setProperty("url", web + "/hls/" + options.value("switch-to") + "/master.m3u8");
-        if (!QTest::qWaitFor([&] { return lesson->firstFrameMilliseconds() >= 0; }, 30000))
+        // As the course screen goes on: the lesson plays to its end, the next
+        // one is offered for its countdown, and once chosen (after the
+        // selection's delay) its URL gets a new player, the old one disposed
+        // of first.
+        bool finished = false;
+        QObject::connect(lesson, &HlsVideoPlayerState::lessonFinished, lesson, [&] { finished = true; });
+        QTest::qWait(500);
+        lesson->player()->seekTo(lesson->player()->duration() - 1);
+        if (!QTest::qWaitFor([&] { return finished; }, 30000))
             return 1;
-        std::printf("second lesson %d ms\n", lesson->firstFrameMilliseconds());
+        QTest::qWait(DPurchasedCourseVideosController::kNextLessonSeconds * 1000
+            + int(DPurchasedCourseVideosController::kSelectionDelay.count()));
+        QElapsedTimer sinceUrl;
+        sinceUrl.start();
+        url = web + "/hls/" + options.value("switch-to") + "/master.m3u8";
+        HlsVideoPlayerState *next = open();
+        // Where the time goes: the engine's render context, the stream
+        // loaded (opened, probed, decoders set up), the first frame drawn.
+        qint64 renderContext = -1;
+        qint64 loaded = -1;
+        QObject::connect(
+            next->player(), &MpvPlayer::renderContextReady, next, [&] { renderContext = sinceUrl.elapsed(); });
+        QObject::connect(next->player(), &MpvPlayer::loadedChanged, next, [&] {
+            if (loaded < 0 && next->player()->loaded())
+                loaded = sinceUrl.elapsed();
+        });
+        if (!QTest::qWaitFor([&] { return next->firstFrameMilliseconds() >= 0; }, 30000))
+            return 1;
+        std::printf("second lesson %d ms\n", next->firstFrameMilliseconds());
+        std::printf("second lesson's steps: render context %lld ms, loaded %lld ms, first frame %lld ms\n",
+            renderContext, loaded, sinceUrl.elapsed());
         return 0;
     }
 

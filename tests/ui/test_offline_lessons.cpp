@@ -27,9 +27,11 @@
 #include "support/screen_actions.h"
 
 #include <QFile>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -236,6 +238,17 @@ private Q_SLOTS:
                     || request.path.starts_with("/hls/offline-lesson/" + variant.toStdString() + "/"),
                 qPrintable(what));
         }
+        // Each segment asked for once, though the next one is asked for
+        // while the last is still coming in (the sealed copy above shows
+        // they were taken in order).
+        std::vector<std::string> segments;
+        for (const auto &request : requests) {
+            if (request.path.ends_with(".ts"))
+                segments.push_back(request.path);
+        }
+        QCOMPARE(int(segments.size()), lesson.segmentCount());
+        std::sort(segments.begin(), segments.end());
+        QVERIFY(std::adjacent_find(segments.begin(), segments.end()) == segments.end());
     }
 
     void aBrokenOffDownloadGoesOnWithARange_data()
@@ -275,16 +288,23 @@ private Q_SLOTS:
         QVERIFY(file);
         QVERIFY(unseal(*file, keyOf(kStudent)) == variantStream("v1"));
 
-        // The first request after the break asks for the rest of a segment.
+        // After the break, only segments were asked for (no playlist again),
+        // the first of them for its rest; the one after it may come in
+        // alongside, so the platform can see that one first.
         const auto requests = streamRequests();
         QVERIFY(requests.size() > before);
-        const auto &resumed = requests[before];
+        const auto after
+            = std::vector<demo::ReceivedRequest>(requests.begin() + std::ptrdiff_t(before), requests.end());
+        QVERIFY(std::all_of(after.begin(), after.end(), [](const auto &r) { return r.path.ends_with(".ts"); }));
+        const auto &resumed = *std::min_element(
+            after.begin(), after.end(), [](const auto &a, const auto &b) { return a.path < b.path; });
         const QString range = QString::fromStdString(resumed.header("Range"));
         QVERIFY2(range.startsWith("bytes=") && range != "bytes=0-", qPrintable(range));
         QCOMPARE(resumed.status, 206);
-        // No playlist was fetched again, and no segment before the break.
-        QVERIFY(resumed.path.ends_with(".ts"));
+        // No segment before the break, but the one it fell in (or one before
+        // it, whose end was not sealed yet).
         QVERIFY(resumed.path <= "/hls/offline-lesson/v1/seg_007.ts");
+        QCOMPARE(std::count_if(after.begin(), after.end(), [](const auto &r) { return r.hasHeader("Range"); }), 1);
     }
 
     void pauseResumeAndCancel_data()
@@ -303,6 +323,13 @@ private Q_SLOTS:
         m_demo->platform.setMediaBytesPerSecond(400000);
         LessonDownload &lesson = download(240);
         QTRY_VERIFY_WITH_TIMEOUT(lesson.bytesReceived() > 300000, kDownloadTimeout);
+        // At most two segments under way: the one being sealed and the next.
+        const auto segmentRequests = [this] {
+            const auto requests = streamRequests();
+            return std::count_if(
+                requests.begin(), requests.end(), [](const auto &r) { return r.path.ends_with(".ts"); });
+        };
+        QVERIFY(segmentRequests() <= lesson.segmentsDone() + 2);
         if (action == "pause") {
             lesson.pause();
             QCOMPARE(lesson.status(), LessonDownload::Status::Paused);
@@ -314,7 +341,10 @@ private Q_SLOTS:
             QVERIFY(!std::filesystem::exists(lesson.partFile()));
             QVERIFY(!std::filesystem::exists(lesson.stateFile()));
         }
-        // Nothing more is asked for while stopped.
+        // Nothing still coming in once stopped: the segment asked for ahead
+        // is let go too. Nor is anything more asked for.
+        const auto replies = registry().find<MyHttpOverrides>().createHttpClient().findChildren<QNetworkReply *>();
+        QVERIFY(std::all_of(replies.begin(), replies.end(), [](QNetworkReply *reply) { return reply->isFinished(); }));
         QTest::qWait(300);
         const std::size_t stopped = streamRequests().size();
         QTest::qWait(700);
@@ -328,9 +358,16 @@ private Q_SLOTS:
         const auto file = lessons().downloadedFile(kStudent, m_web + kLesson);
         QVERIFY(file);
         QVERIFY(unseal(*file, keyOf(kStudent)) == variantStream("v1"));
-        // A resumed download asks again only for what it had not sealed.
-        if (action == "pause")
-            QVERIFY(QString::fromStdString(streamRequests()[stopped].header("Range")).startsWith("bytes="));
+        // A resumed download asks again only for what it had not sealed: the
+        // first segment after the pause for its rest (the one after it may
+        // reach the platform first, asked for alongside).
+        if (action == "pause") {
+            const auto requests = streamRequests();
+            const auto resumed = std::min_element(requests.begin() + std::ptrdiff_t(stopped), requests.end(),
+                [](const auto &a, const auto &b) { return a.path < b.path; });
+            QVERIFY(resumed != requests.end());
+            QVERIFY(QString::fromStdString(resumed->header("Range")).startsWith("bytes="));
+        }
     }
 
     void playsTheDownloadInsideThePlayer_data()

@@ -3,9 +3,12 @@
 // or wrong bytes), another key opens nothing, and an unfinished file goes on
 // after its last whole chunk. The student's key is kept only protected.
 
+#include "features/offline/background_sealer.h"
 #include "features/offline/sealed_lesson_file.h"
+#include "features/offline/sealed_state_writer.h"
 #include "features/offline/student_key.h"
 #include "platform/token_protection.h"
+#include "support/file_size_limit.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -13,6 +16,7 @@
 #include <sodium.h>
 
 #include <fstream>
+#include <optional>
 #include <random>
 
 using namespace merdiva;
@@ -223,6 +227,60 @@ private Q_SLOTS:
         QVERIFY(readAll(reader) == plain);
         // A finished file is not continued.
         QVERIFY_THROWS_EXCEPTION(SealedFileError, (void)SealedLessonWriter::resume(path("lesson"), key));
+    }
+
+    // A download's bytes sealed on another thread: in the order they came,
+    // whatever the pieces, and a write that fails (the disk full) reported
+    // rather than lost.
+    void theBackgroundSealerKeepsTheOrderAndReportsAFullDisk_data()
+    {
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("in order") << false;
+        QTest::newRow("the disk full") << true;
+    }
+
+    void theBackgroundSealerKeepsTheOrderAndReportsAFullDisk()
+    {
+        QFETCH(bool, diskFull);
+        const LessonKey key = randomKey();
+        const std::string plain = randomBytes(3 * 1024 * 1024 + 5, 11);
+        std::optional<test::FileSizeLimit> limit;
+        BackgroundSealer sealer(SealedLessonWriter(path("lesson"), key));
+        if (diskFull)
+            limit.emplace(256 * 1024);
+        bool accepted = true;
+        std::size_t piece = 1;
+        for (std::size_t at = 0; at < plain.size() && accepted; at += piece, piece = piece * 7 % 40000 + 1)
+            accepted = sealer.append(QByteArray::fromStdString(plain.substr(at, piece)));
+        if (diskFull) {
+            QVERIFY_THROWS_EXCEPTION(SealedFileError, sealer.finish());
+            QVERIFY(sealer.error().has_value());
+            QVERIFY(!sealer.append(QByteArray("more")));
+            return;
+        }
+        QVERIFY(accepted);
+        QCOMPARE(sealer.size(), std::uint64_t(plain.size()));
+        sealer.finish();
+        QVERIFY(!sealer.error());
+        QVERIFY(readSealedFile(path("lesson"), key) == plain);
+    }
+
+    // The state written aside: the newest of many lands, and removing it
+    // waits for a write under way, which would bring the file back.
+    void theStateWriterKeepsTheNewestAndRemovesForGood()
+    {
+        const LessonKey key = randomKey();
+        SealedStateWriter writer(path("state"), key);
+        for (int n = 0; n < 50; ++n)
+            writer.write("state " + std::to_string(n) + std::string(4000, '.'));
+        writer.wait();
+        QVERIFY(readSealedFile(path("state"), key).starts_with("state 49."));
+        for (int n = 0; n < 20; ++n)
+            writer.write(std::string(100000, 's'));
+        writer.remove();
+        QTest::qWait(50);
+        QVERIFY(!std::filesystem::exists(path("state")));
+        QVERIFY(!writer.takeError());
     }
 
     void theStudentKeyIsKeptProtectedAndOnlyForItsAccount()

@@ -4,7 +4,9 @@
 #include "core/network/reply_wait.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
+#include "features/offline/background_sealer.h"
 #include "features/offline/hls_playlist.h"
+#include "features/offline/sealed_state_writer.h"
 #include "features/player/lesson_link.h"
 
 #include <QNetworkAccessManager>
@@ -73,6 +75,7 @@ LessonDownload::LessonDownload(LessonDownloadTarget target, QNetworkAccessManage
     : QObject(parent)
     , m_target(std::move(target))
     , m_network(network)
+    , m_stateWriter(std::make_unique<SealedStateWriter>(stateFile(), m_target.key))
 {
 }
 
@@ -129,12 +132,15 @@ void LessonDownload::fail(const QString &error)
 
 void LessonDownload::abortTransfer()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
+    for (QPointer<QNetworkReply> *reply : { &m_reply, &m_nextReply }) {
+        if (*reply) {
+            (*reply)->disconnect(this);
+            (*reply)->abort();
+            (*reply)->deleteLater();
+        }
+        reply->clear();
     }
-    m_reply.clear();
+    m_nextIndex = -1;
     // What waits in the open chunk is dropped: a new run goes on from the
     // last sealed chunk.
     m_writer.reset();
@@ -163,7 +169,7 @@ void LessonDownload::cancel()
     ++m_generation;
     abortTransfer();
     removeQuietly(partFile());
-    removeQuietly(stateFile());
+    m_stateWriter->remove();
     m_segments.clear();
     m_starts.clear();
     m_segmentsDone = 0;
@@ -184,6 +190,18 @@ QNetworkReply *LessonDownload::send(const QUrl &url, qint64 from)
     if (from > 0)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(from) + '-');
     return m_network.get(request);
+}
+
+void LessonDownload::prefetch(int index)
+{
+    if (std::size_t(index) >= m_segments.size())
+        return;
+    const QUrl &url = m_segments[std::size_t(index)];
+    // A refused address is not asked for; its turn fails with the reason.
+    if (lessonLinkRefusal(url.toString(QUrl::FullyEncoded), m_target.mediaHosts))
+        return;
+    m_nextReply = send(url, 0);
+    m_nextIndex = index;
 }
 
 QCoro::Task<std::optional<QByteArray>> LessonDownload::fetchText(QUrl url)
@@ -244,7 +262,7 @@ QCoro::Task<bool> LessonDownload::planDownload()
     m_segments = std::get<std::vector<QUrl>>(std::move(parsed));
     m_starts.clear();
     try {
-        m_writer.emplace(partFile(), m_target.key);
+        m_writer = std::make_unique<BackgroundSealer>(SealedLessonWriter(partFile(), m_target.key));
     } catch (const SealedFileError &error) {
         fail(QString::fromUtf8(error.what()));
         co_return false;
@@ -254,6 +272,9 @@ QCoro::Task<bool> LessonDownload::planDownload()
 
 void LessonDownload::saveState()
 {
+    // A write of an earlier state that failed fails the download now.
+    if (std::optional<std::string> error = m_stateWriter->takeError())
+        throw SealedFileError(*error);
     nlohmann::ordered_json state;
     state["variant"] = m_variantUrl.toString(QUrl::FullyEncoded).toStdString();
     state["height"] = m_variantHeight;
@@ -261,12 +282,12 @@ void LessonDownload::saveState()
     for (const QUrl &segment : m_segments)
         segments.push_back(segment.toString(QUrl::FullyEncoded).toStdString());
     state["starts"] = m_starts;
-    const std::string text = state.dump();
-    writeSealedFile(stateFile(), m_target.key, text);
+    m_stateWriter->write(state.dump());
 }
 
 bool LessonDownload::loadState()
 {
+    m_stateWriter->wait();
     if (!std::filesystem::exists(stateFile()) || !std::filesystem::exists(partFile()))
         return false;
     try {
@@ -277,7 +298,7 @@ bool LessonDownload::loadState()
         for (const auto &segment : state.at("segments"))
             m_segments.emplace_back(QString::fromStdString(segment.get<std::string>()));
         m_starts = state.at("starts").get<std::vector<qint64>>();
-        m_writer.emplace(SealedLessonWriter::resume(partFile(), m_target.key));
+        m_writer = std::make_unique<BackgroundSealer>(SealedLessonWriter::resume(partFile(), m_target.key));
     } catch (const std::exception &error) {
         // A state that cannot be read starts the download afresh.
         devLog(QStringLiteral("Lesson download: starting again, %1").arg(QString::fromUtf8(error.what())));
@@ -332,7 +353,7 @@ QCoro::Task<> LessonDownload::run(quint64 generation)
         fail(QString::fromUtf8(error.what()));
         co_return;
     }
-    removeQuietly(stateFile());
+    m_stateWriter->remove();
     m_segmentsDone = int(m_segments.size());
     Q_EMIT progressChanged();
     setStatus(Status::Finished);
@@ -347,14 +368,29 @@ QCoro::Task<bool> LessonDownload::fetchSegment(int index, qint64 from)
         fail(QStringLiteral("a segment's address is refused, %1").arg(*refusal));
         co_return false;
     }
-    QNetworkReply *reply = send(url, from);
+    // The transfer asked for ahead, when it is this segment's from its start
+    // and still there; else a new one (a resumed segment asks for its rest).
+    QNetworkReply *reply = nullptr;
+    if (m_nextReply && m_nextIndex == index && from == 0) {
+        reply = m_nextReply;
+        m_nextReply.clear();
+    } else {
+        if (m_nextReply) {
+            m_nextReply->abort();
+            m_nextReply->deleteLater();
+        }
+        m_nextReply.clear();
+        reply = send(url, from);
+    }
+    m_nextIndex = -1;
     m_reply = reply;
+    prefetch(index + 1);
     m_currentLength = -1;
     // Bytes to drop from the reply's start: a server that ignores the Range
     // sends the segment from its beginning.
     qint64 skip = -1;
     QString writeError;
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply, from, &skip, &writeError] {
+    const auto take = [this, reply, from, &skip, &writeError] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status != 200 && status != 206)
             return;
@@ -372,16 +408,23 @@ QCoro::Task<bool> LessonDownload::fetchSegment(int index, qint64 from)
         QByteArray bytes = reply->readAll();
         const qint64 dropped = std::min<qint64>(skip, bytes.size());
         skip -= dropped;
-        try {
-            m_writer->append(std::span<const char>(bytes.constData() + dropped, std::size_t(bytes.size() - dropped)));
-        } catch (const SealedFileError &error) {
-            writeError = QString::fromUtf8(error.what());
+        if (dropped > 0) {
+            QByteArray rest = bytes.sliced(dropped);
+            sodium_memzero(bytes.data(), std::size_t(bytes.size()));
+            bytes = std::move(rest);
+        }
+        // Sealed on the sealer's thread while the next bytes come in.
+        if (!m_writer->append(std::move(bytes))) {
+            writeError = QString::fromStdString(m_writer->error().value_or(std::string()));
             reply->abort();
         }
-        sodium_memzero(bytes.data(), std::size_t(bytes.size()));
         m_bytesReceived = qint64(m_writer->size());
         Q_EMIT progressChanged();
-    });
+    };
+    connect(reply, &QNetworkReply::readyRead, this, take);
+    // What a transfer asked for ahead holds already.
+    if (reply->bytesAvailable() > 0)
+        take();
     const ReplyEnd end = co_await waitForReply(reply, kRequestDeadline);
     if (!self || generation != m_generation)
         co_return false;
@@ -392,6 +435,8 @@ QCoro::Task<bool> LessonDownload::fetchSegment(int index, qint64 from)
     }
     reply->disconnect(this);
     reply->deleteLater();
+    if (const std::optional<std::string> sealing = m_writer->error(); writeError.isEmpty() && sealing)
+        writeError = QString::fromStdString(*sealing);
     if (!writeError.isEmpty()) {
         fail(writeError);
         co_return false;

@@ -20,6 +20,9 @@ class QNetworkReply;
 
 namespace merdiva {
 
+class BackgroundSealer;
+class SealedStateWriter;
+
 // What one lesson's download is asked to fetch and where it keeps it.
 struct LessonDownloadTarget
 {
@@ -37,7 +40,8 @@ struct LessonDownloadTarget
 // the file is "<file>.part" with a sealed state beside it ("<file>.state":
 // the segment list and where each began), so a transfer stopped by pause, a
 // lost connection or the program's end goes on from its last whole chunk
-// with a Range request.
+// with a Range request. The next segment is asked for while the current one
+// comes in and is sealed (two transfers at most).
 class LessonDownload : public QObject
 {
     Q_OBJECT
@@ -58,7 +62,8 @@ public:
 
     [[nodiscard]] Status status() const { return m_status; }
     [[nodiscard]] QString error() const { return m_error; }
-    // Plaintext bytes of the lesson held so far (sealed or in the open chunk).
+    // Plaintext bytes of the lesson held so far (sealed, queued for sealing or
+    // in the open chunk).
     [[nodiscard]] qint64 bytesReceived() const { return m_bytesReceived; }
     [[nodiscard]] int segmentsDone() const { return m_segmentsDone; }
     [[nodiscard]] int segmentCount() const { return int(m_segments.size()); }
@@ -84,6 +89,9 @@ private:
     void saveState();
     bool loadState();
     void abortTransfer();
+    // Asks for segment `index` ahead, its bytes held by the reply (in memory)
+    // until the segment before it is sealed.
+    void prefetch(int index);
     void setStatus(Status status);
     void fail(const QString &error);
     [[nodiscard]] QNetworkReply *send(const QUrl &url, qint64 from);
@@ -91,7 +99,12 @@ private:
     LessonDownloadTarget m_target;
     QNetworkAccessManager &m_network;
     QPointer<QNetworkReply> m_reply;
-    std::optional<SealedLessonWriter> m_writer;
+    // The next segment's transfer, sent while the current one is sealed: at
+    // most two are under way.
+    QPointer<QNetworkReply> m_nextReply;
+    int m_nextIndex = -1;
+    std::unique_ptr<BackgroundSealer> m_writer;
+    std::unique_ptr<SealedStateWriter> m_stateWriter;
     QUrl m_variantUrl;
     int m_variantHeight = 0;
     std::vector<QUrl> m_segments;

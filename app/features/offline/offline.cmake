@@ -3,6 +3,8 @@
 target_sources(app_core PRIVATE
     features/offline/hls_playlist.cpp features/offline/hls_playlist.h
     features/offline/lesson_download.cpp features/offline/lesson_download.h
+    features/offline/sealed_state_writer.cpp features/offline/sealed_state_writer.h
+    features/offline/background_sealer.cpp features/offline/background_sealer.h
     features/offline/offline_lessons.cpp features/offline/offline_lessons.h
     features/offline/sealed_lesson_file.cpp features/offline/sealed_lesson_file.h
     features/offline/student_key.cpp features/offline/student_key.h
