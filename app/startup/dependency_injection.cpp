@@ -82,10 +82,10 @@ void DependencyInjection::init()
     // protection keeps; streamed with the video engine's rules.
     if (services.find<Settings>().offlineLessons && !paths.offlineFolder.empty()
         && services.isRegistered<MyHttpOverrides>()) {
-        auto &lessons = services.put(std::make_unique<OfflineLessons>(paths.offlineFolder,
-                                         createTokenProtection(paths.keyFile),
-                                         services.find<MyHttpOverrides>().createHttpClient()),
-            { .permanent = true });
+        auto &lessons
+            = services.put(std::make_unique<OfflineLessons>(paths.offlineFolder, createTokenProtection(paths.keyFile),
+                               services.find<MyHttpOverrides>().createHttpClient()),
+                { .permanent = true });
         // The course replies and read marks that studying without a network needs.
         services.put(std::make_unique<OfflineCourses>(paths.offlineFolder, createTokenProtection(paths.keyFile),
                          lessons, services.find<Settings>().offlineDays),
@@ -104,8 +104,9 @@ void DependencyInjection::init()
     QObject::connect(&sessionEvents, &SessionEvents::sessionEnded, &currentUser, &CurrentUserController::logUserOut);
 
     // Studying downloaded lessons without a network (inert while downloads are off).
-    services.put(std::make_unique<OfflineStudy>(
-                     services.isRegistered<OfflineCourses>() ? &services.find<OfflineCourses>() : nullptr, connectivity),
+    services.put(
+        std::make_unique<OfflineStudy>(
+            services.isRegistered<OfflineCourses>() ? &services.find<OfflineCourses>() : nullptr, connectivity),
         { .permanent = true });
 
     // The stored theme preference.

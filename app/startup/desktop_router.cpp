@@ -55,7 +55,8 @@ const QHash<QString, ScreenDefinition> &DesktopRouter::screenSources()
             QStringLiteral("qrc:/Merdiva/features/courses/DesktopCourseScreen.qml") },
         { QStringLiteral("DesktopFreeCoursesScreen"),
             QStringLiteral("qrc:/Merdiva/features/courses/DesktopFreeCoursesScreen.qml") },
-        { QStringLiteral("OfflineStudyScreen"), QStringLiteral("qrc:/Merdiva/features/offline/OfflineStudyScreen.qml") },
+        { QStringLiteral("OfflineStudyScreen"),
+            QStringLiteral("qrc:/Merdiva/features/offline/OfflineStudyScreen.qml") },
         { QStringLiteral("DCourseVideosListScreen"),
             { QStringLiteral("qrc:/Merdiva/features/course_content/DCourseVideosListScreen.qml"), courseVideos } },
     };

@@ -62,6 +62,7 @@ AppScreen {
         backgroundColor: Theme.background
         borderColor: Theme.primary
         textColor: Theme.primary
+        fontSize: 5
         text: "studyDownloadedLessons"
         onClicked: OfflineStudy.studyFromSignIn()
     }

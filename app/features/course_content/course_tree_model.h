@@ -96,7 +96,10 @@ public:
     // The read state of `key` was changed in its record.
     void itemChanged(Key key);
     // Which lessons cannot be studied now; none while unset. Taken up at the next reset.
-    void setUnavailable(std::function<bool(const ContentItem &)> unavailable) { m_unavailable = std::move(unavailable); }
+    void setUnavailable(std::function<bool(const ContentItem &)> unavailable)
+    {
+        m_unavailable = std::move(unavailable);
+    }
 
     // The key shown at `row` of the view.
     Q_INVOKABLE [[nodiscard]] int keyAt(int row) const;

@@ -89,6 +89,7 @@ Flickable {
             backgroundColor: Theme.background
             borderColor: Theme.primary
             textColor: Theme.primary
+            fontSize: 5
             text: "studyDownloadedLessons"
             onClicked: OfflineStudy.openList()
         }

@@ -21,7 +21,7 @@ AppScreen {
         title: "downloadedLessonsTitle"
         centerTitle: true
         // Begun from the sign-in screen, back is the sign-in screen.
-        onBack: function () { OfflineStudy.back() }
+        Component.onCompleted: bar.onBack = function () { OfflineStudy.back() }
     }
 
     CustomTextWidget {
@@ -54,37 +54,53 @@ AppScreen {
         model: OfflineStudy.courses
         ScrollBar.vertical: AppScrollBar {}
 
-        delegate: CustomButton {
+        delegate: Rectangle {
+            id: card
             required property var modelData
             required property int index
             objectName: "offlineCourse" + index
             width: ListView.view.width
-            buttonHeight: 72
+            height: texts.implicitHeight + 2 * 14
             radius: 12
-            backgroundColor: "white"
-            borderColor: ListView.isCurrentItem && list.activeFocus ? "#424242" : "#1F000000"
-            Accessible.name: modelData.title
-            content: Column {
+            color: tap.pressed ? "#F2F4F8" : "white"
+            border.width: 1
+            border.color: card.ListView.isCurrentItem && card.ListView.view.activeFocus ? "#424242" : "#1F000000"
+            Accessible.role: Accessible.Button
+            Accessible.name: card.modelData.title
+            signal clicked()
+            onClicked: OfflineStudy.openCourse(card.modelData.courseId)
+
+            Column {
+                id: texts
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
                 spacing: 4
                 CustomTextWidget {
                     width: parent.width
-                    label: modelData.title
+                    label: card.modelData.title
                     fontSize: 5
                     fontWeight: 600
-                    maxLines: 1
+                    maxLines: 2
                     color: Theme.primary
                 }
                 CustomTextWidget {
                     objectName: "downloadedCount"
                     width: parent.width
-                    label: Tr.t("lessonsDownloadedCount").arg(modelData.lessons)
+                    label: Tr.t("lessonsDownloadedCount").arg(card.modelData.lessons)
                     fontSize: 3.5
                     color: "#8A000000"
                 }
             }
-            onClicked: OfflineStudy.openCourse(modelData.courseId)
+            TapHandler {
+                id: tap
+                onTapped: card.clicked()
+            }
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
         }
-        Keys.onReturnPressed: if (currentItem) currentItem.clicked()
+        Keys.onReturnPressed: if (currentIndex >= 0) OfflineStudy.openCourse(OfflineStudy.courses[currentIndex].courseId)
     }
 
     ListNotice {

@@ -237,13 +237,12 @@ std::vector<KeptCourse> OfflineCourses::keptCourses(const QString &student)
         try {
             courses.push_back(courseFromJson(parseJsonLimited(readSealedFile(entry.path(), *key))));
         } catch (const std::exception &problem) {
-            logError(QStringLiteral("Offline courses: a kept course cannot be read: ")
-                + QString::fromUtf8(problem.what()));
+            logError(
+                QStringLiteral("Offline courses: a kept course cannot be read: ") + QString::fromUtf8(problem.what()));
         }
     }
-    std::ranges::sort(courses, [](const KeptCourse &a, const KeptCourse &b) {
-        return QString::localeAwareCompare(a.title, b.title) < 0;
-    });
+    std::ranges::sort(courses,
+        [](const KeptCourse &a, const KeptCourse &b) { return QString::localeAwareCompare(a.title, b.title) < 0; });
     return courses;
 }
 
@@ -321,8 +320,8 @@ void OfflineCourses::rememberStudent(const UserModel &user)
         }
         std::filesystem::rename(temporary, last);
     } catch (const std::exception &error) {
-        logError(QStringLiteral("Offline courses: the student could not be remembered: ")
-            + QString::fromUtf8(error.what()));
+        logError(
+            QStringLiteral("Offline courses: the student could not be remembered: ") + QString::fromUtf8(error.what()));
     }
 }
 
@@ -343,7 +342,8 @@ std::optional<UserModel> OfflineCourses::lastStudent()
     try {
         return UserModel::fromJson(parseJsonLimited(readSealedFile(folderOf(student) / kProfileFileName, *key)));
     } catch (const std::exception &error) {
-        logError(QStringLiteral("Offline courses: the kept profile cannot be read: ") + QString::fromUtf8(error.what()));
+        logError(
+            QStringLiteral("Offline courses: the kept profile cannot be read: ") + QString::fromUtf8(error.what()));
         return std::nullopt;
     }
 }
@@ -398,8 +398,8 @@ void OfflineCourses::writeToggles(const QString &student, const std::vector<Queu
     try {
         writeSealedFile(file, *key, textOf(entries));
     } catch (const SealedFileError &error) {
-        logError(QStringLiteral("Offline courses: a read mark could not be queued: ")
-            + QString::fromUtf8(error.what()));
+        logError(
+            QStringLiteral("Offline courses: a read mark could not be queued: ") + QString::fromUtf8(error.what()));
     }
 }
 
