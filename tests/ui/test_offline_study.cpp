@@ -270,6 +270,26 @@ private Q_SLOTS:
         QCOMPARE(course.currentVideoUrl(), QString());
     }
 
+    void theHomeOffersTheDownloadsWhileTheNetworkIsLost()
+    {
+        m_backend->connectivity().change({ ConnectivityResult::None });
+        // Nothing downloaded yet: nothing to offer.
+        QVERIFY(!study().homeOffer());
+        m_backend->connectivity().change({ ConnectivityResult::Wired });
+        keepTheCourseOnline();
+        QVERIFY(!study().homeOffer());
+        m_backend->connectivity().change({ ConnectivityResult::None });
+        QVERIFY(study().homeOffer());
+        navigator().replaceAllWith(QStringLiteral("/dektop-nav"));
+        study().openList();
+        QCOMPARE(navigator().currentRouteName(), OfflineStudy::kRoute);
+        // Back to the home it came from.
+        study().back();
+        QCOMPARE(navigator().currentRouteName(), QStringLiteral("/dektop-nav"));
+        m_backend->connectivity().change({ ConnectivityResult::Wired });
+        QVERIFY(!study().homeOffer());
+    }
+
     void theKeptRecordsAreSealedForTheStudent()
     {
         keepTheCourseOnline();

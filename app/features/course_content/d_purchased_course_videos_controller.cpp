@@ -8,6 +8,7 @@
 #include "core/utils/toast_utils.h"
 #include "d_course_remote_datasource.h"
 #include "di/service_registry.h"
+#include "features/courses/shared_courses_controller.h"
 #include "features/offline/offline_courses.h"
 #include "features/offline/offline_study.h"
 #include "features/session/current_user_controller.h"
@@ -46,6 +47,15 @@ ContentItem *findItemById(std::vector<ContentItem> &items, std::int64_t id)
             return found;
     }
     return nullptr;
+}
+
+// A card without a price (the continue card's) may still be a free course.
+bool isInFreeCatalogue(const std::optional<std::int64_t> &id)
+{
+    if (!id || !registry().isRegistered<SharedCoursesController>())
+        return false;
+    const auto &free = registry().find<SharedCoursesController>().freeCourses();
+    return std::ranges::any_of(free, [&](const CourseModel &course) { return course.id == id; });
 }
 
 } // namespace
@@ -91,6 +101,8 @@ void DPurchasedCourseVideosController::openCourse(const QVariant &purchase)
             // The same rule as the catalogue's: no price or 0 is free.
             if (bought.webinar->price)
                 m_freeCourse = *bought.webinar->price == 0;
+            else if (isInFreeCatalogue(bought.webinar->id))
+                m_freeCourse = true;
         }
     }
     Q_EMIT courseChanged();
