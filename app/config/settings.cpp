@@ -170,6 +170,32 @@ public:
         return value.toBool();
     }
 
+    // A whole number of at least 1 in the file or the variable; `fallback`
+    // when neither gives it.
+    int count(const QString &key, const QString &variable, int fallback)
+    {
+        const QString fromEnvironment = m_environment.value(variable).trimmed();
+        if (!fromEnvironment.isEmpty()) {
+            bool ok = false;
+            const int value = fromEnvironment.toInt(&ok);
+            if (ok && value >= 1)
+                return value;
+            fail(QStringLiteral("setting %1 must be a whole number of at least 1, got \"%2\" in %3")
+                     .arg(key, fromEnvironment, variable));
+            return fallback;
+        }
+        const QJsonValue value = m_file.value(key);
+        if (value.isUndefined() || value.isNull())
+            return fallback;
+        const double number = value.toDouble(-1);
+        if (!value.isDouble() || number < 1 || number > 100000 || number != double(int(number))) {
+            fail(QStringLiteral("setting %1 must be a whole number of at least 1 (in config.json or %2)")
+                     .arg(key, variable));
+            return fallback;
+        }
+        return int(number);
+    }
+
     void fail(const QString &message)
     {
         if (m_error.isEmpty())
@@ -256,6 +282,7 @@ std::variant<Settings, QString> Settings::load(const QString &configPath, const 
     settings.mediaHosts = reader.hostList(QStringLiteral("mediaHosts"), QStringLiteral("MERDIVA_MEDIA_HOSTS"));
     settings.offlineLessons
         = reader.flag(QStringLiteral("offlineLessons"), QStringLiteral("MERDIVA_OFFLINE_LESSONS"), true);
+    settings.offlineDays = reader.count(QStringLiteral("offlineDays"), QStringLiteral("MERDIVA_OFFLINE_DAYS"), 30);
 
     settings.oneSignalAppId
         = reader.optional(QStringLiteral("oneSignalAppId"), QStringLiteral("MERDIVA_ONESIGNAL_APP_ID"));

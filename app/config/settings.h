@@ -52,6 +52,9 @@ struct Settings
     // Whether students may download lessons (sealed, for this machine only);
     // off, no control of it is shown and nothing is downloaded.
     bool offlineLessons = true;
+    // How many days a downloaded lesson plays without a network after its
+    // course was last seen online.
+    int offlineDays = 30;
 
     // The settings, or one line naming the first setting that is missing or
     // malformed. A missing file is not an error by itself: the environment may

@@ -13,7 +13,9 @@
 #include "features/home/d_home_controller.h"
 #include "features/home/d_home_datasource.h"
 #include "features/home/d_nav_controller.h"
+#include "features/offline/offline_courses.h"
 #include "features/offline/offline_lessons.h"
+#include "features/offline/offline_study.h"
 #include "features/session/current_user_controller.h"
 #include "features/session/notifications_controller.h"
 #include "features/session/shared_remote_datasources.h"
@@ -80,8 +82,13 @@ void DependencyInjection::init()
     // protection keeps; streamed with the video engine's rules.
     if (services.find<Settings>().offlineLessons && !paths.offlineFolder.empty()
         && services.isRegistered<MyHttpOverrides>()) {
-        services.put(std::make_unique<OfflineLessons>(paths.offlineFolder, createTokenProtection(paths.keyFile),
-                         services.find<MyHttpOverrides>().createHttpClient()),
+        auto &lessons
+            = services.put(std::make_unique<OfflineLessons>(paths.offlineFolder, createTokenProtection(paths.keyFile),
+                               services.find<MyHttpOverrides>().createHttpClient()),
+                { .permanent = true });
+        // The course replies and read marks that studying without a network needs.
+        services.put(std::make_unique<OfflineCourses>(paths.offlineFolder, createTokenProtection(paths.keyFile),
+                         lessons, services.find<Settings>().offlineDays),
             { .permanent = true });
     }
 
@@ -95,6 +102,12 @@ void DependencyInjection::init()
     auto &currentUser = services.put(
         std::make_unique<CurrentUserController>(services.find<SharedRemoteDatasources>()), { .permanent = true });
     QObject::connect(&sessionEvents, &SessionEvents::sessionEnded, &currentUser, &CurrentUserController::logUserOut);
+
+    // Studying downloaded lessons without a network (inert while downloads are off).
+    services.put(
+        std::make_unique<OfflineStudy>(
+            services.isRegistered<OfflineCourses>() ? &services.find<OfflineCourses>() : nullptr, connectivity),
+        { .permanent = true });
 
     // The stored theme preference.
     services.put(std::make_unique<ThemeController>(services.find<HiveServices>()), { .permanent = true });

@@ -17,6 +17,7 @@ const QList<RouteDefinition> &DesktopRouter::routes()
         { QStringLiteral("/dektop-nav"), QStringLiteral("DHomeScreen"), {} },
         { QStringLiteral("/dektop-course-videos"), QStringLiteral("DCourseVideosListScreen"),
             &DCourseBindings::dependencies },
+        { QStringLiteral("/offline-study"), QStringLiteral("OfflineStudyScreen"), {} },
     };
     return table;
 }
@@ -54,6 +55,8 @@ const QHash<QString, ScreenDefinition> &DesktopRouter::screenSources()
             QStringLiteral("qrc:/Merdiva/features/courses/DesktopCourseScreen.qml") },
         { QStringLiteral("DesktopFreeCoursesScreen"),
             QStringLiteral("qrc:/Merdiva/features/courses/DesktopFreeCoursesScreen.qml") },
+        { QStringLiteral("OfflineStudyScreen"),
+            QStringLiteral("qrc:/Merdiva/features/offline/OfflineStudyScreen.qml") },
         { QStringLiteral("DCourseVideosListScreen"),
             { QStringLiteral("qrc:/Merdiva/features/course_content/DCourseVideosListScreen.qml"), courseVideos } },
     };

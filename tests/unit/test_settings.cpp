@@ -142,6 +142,37 @@ private Q_SLOTS:
         QCOMPARE(std::get<Settings>(result).offlineLessons, expected);
     }
 
+    void offlineDaysDefaultToThirty_data()
+    {
+        QTest::addColumn<QByteArray>("value"); // in config.json; empty: absent
+        QTest::addColumn<QString>("variable"); // MERDIVA_OFFLINE_DAYS; empty: unset
+        QTest::addColumn<int>("expected"); // 0: refused, naming the setting
+        QTest::newRow("not said") << QByteArray() << QString() << 30;
+        QTest::newRow("in the file") << QByteArray("7") << QString() << 7;
+        QTest::newRow("the variable wins") << QByteArray("7") << QStringLiteral("3") << 3;
+        QTest::newRow("zero in the file") << QByteArray("0") << QString() << 0;
+        QTest::newRow("a fraction in the file") << QByteArray("1.5") << QString() << 0;
+        QTest::newRow("text in the variable") << QByteArray() << QStringLiteral("a week") << 0;
+    }
+
+    void offlineDaysDefaultToThirty()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, variable);
+        QFETCH(int, expected);
+        QProcessEnvironment environment;
+        if (!variable.isEmpty())
+            environment.insert(QStringLiteral("MERDIVA_OFFLINE_DAYS"), variable);
+        const auto result = Settings::load(
+            writeConfig(value.isEmpty() ? kValidConfig : withMember("offlineDays", value.constData())), environment);
+        if (expected == 0) {
+            QVERIFY(errorOf(result).startsWith(QStringLiteral("setting offlineDays must be a whole number")));
+            return;
+        }
+        QVERIFY2(std::holds_alternative<Settings>(result), qPrintable(errorOf(result)));
+        QCOMPARE(std::get<Settings>(result).offlineDays, expected);
+    }
+
     void invalidSettingIsNamed_data()
     {
         QTest::addColumn<QByteArray>("config");

@@ -51,6 +51,24 @@ AppScreen {
         }
     }
 
+    // This machine holds the stored token's student's downloads: they can be
+    // studied without signing in again while there is no network.
+    CustomButton {
+        objectName: "studyOfflineOffer"
+        visible: OfflineStudy.signInOffer
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: Design.h(24)
+        backgroundColor: Theme.background
+        borderColor: Theme.primary
+        textColor: Theme.primary
+        fontSize: 5
+        text: "studyDownloadedLessons"
+        onClicked: OfflineStudy.studyFromSignIn()
+    }
+    Component.onCompleted: OfflineStudy.refresh()
+    onShownAgain: OfflineStudy.refresh()
+
     // At the top right in both directions, clear of the circle at the top
     // left; after the form in the Tab order.
     LanguageSwitch {

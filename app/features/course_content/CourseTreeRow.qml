@@ -21,6 +21,8 @@ Item {
     required property bool isSelected
     required property bool lastInChapter
     required property bool isMatch
+    // Studying offline: a lesson with no copy here (or kept too long).
+    required property bool unavailable
 
     // The row that the keyboard is on, while the list has the focus.
     property bool isCurrent: false
@@ -185,7 +187,19 @@ Item {
                 maxLines: 2
                 fontSize: 4
                 fontWeight: row.kind === "lesson" ? 600 : 500
-                color: row.kind === "lesson" ? Theme.primary : "#DD000000"
+                color: row.unavailable ? "#8A000000" : row.kind === "lesson" ? Theme.primary : "#DD000000"
+            }
+            CustomTextWidget {
+                objectName: "unavailableOffline"
+                Layout.row: 2
+                Layout.column: 1
+                Layout.fillWidth: true
+                visible: row.unavailable
+                label: "lessonNeedsNetwork"
+                translate: true
+                maxLines: 2
+                fontSize: 3
+                color: "#8A000000"
             }
             ReadBadge {
                 id: badge
@@ -208,7 +222,7 @@ Item {
                 Layout.alignment: Qt.AlignVCenter
                 name: row.kind === "group" ? (row.expanded ? "expand_less" : "expand_more")
                     : row.isPdf ? "picture_as_pdf" : "play_arrow"
-                color: Theme.primary
+                color: row.unavailable ? "#8A000000" : Theme.primary
                 size: 22
             }
         }

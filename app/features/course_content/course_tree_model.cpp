@@ -90,6 +90,8 @@ QVariant CourseTreeModel::data(const QModelIndex &index, int role) const
         return key;
     case MatchRole:
         return filtering() && m_matches[std::size_t(key)] != 0;
+    case UnavailableRole:
+        return row.kind == Kind::Lesson && m_unavailable && m_unavailable(*item);
     default:
         return {};
     }
@@ -110,6 +112,7 @@ QHash<int, QByteArray> CourseTreeModel::roleNames() const
         { LastInChapterRole, "lastInChapter" },
         { KeyRole, "key" },
         { MatchRole, "isMatch" },
+        { UnavailableRole, "unavailable" },
     };
 }
 

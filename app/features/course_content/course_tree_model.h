@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -61,6 +62,7 @@ public:
         LastInChapterRole, // the row that closes its chapter's card
         KeyRole,
         MatchRole, // a lesson the filter found
+        UnavailableRole, // a lesson that cannot be studied here now (no network, no copy)
     };
 
     explicit CourseTreeModel(std::vector<ContentModel> &chapters, QObject *parent = nullptr);
@@ -93,6 +95,11 @@ public:
     void setSelectedId(std::optional<std::int64_t> id);
     // The read state of `key` was changed in its record.
     void itemChanged(Key key);
+    // Which lessons cannot be studied now; none while unset. Taken up at the next reset.
+    void setUnavailable(std::function<bool(const ContentItem &)> unavailable)
+    {
+        m_unavailable = std::move(unavailable);
+    }
 
     // The key shown at `row` of the view.
     Q_INVOKABLE [[nodiscard]] int keyAt(int row) const;
@@ -134,6 +141,7 @@ private:
     std::vector<char> m_open;
     std::vector<Key> m_rows;
     std::optional<std::int64_t> m_selectedId;
+    std::function<bool(const ContentItem &)> m_unavailable;
     QString m_filter;
     QString m_foldedFilter;
     // Per key, while filtering: a match, and a match at or below it.

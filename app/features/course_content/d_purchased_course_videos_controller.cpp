@@ -8,6 +8,9 @@
 #include "core/utils/toast_utils.h"
 #include "d_course_remote_datasource.h"
 #include "di/service_registry.h"
+#include "features/courses/shared_courses_controller.h"
+#include "features/offline/offline_courses.h"
+#include "features/offline/offline_study.h"
 #include "features/session/current_user_controller.h"
 #include "platform/mpv_player.h"
 #include "records/purchase_course_model.h"
@@ -23,12 +26,48 @@ DPurchasedCourseVideosController::DPurchasedCourseVideosController(DCourseRemote
     , m_datasource(datasource)
     , m_tree(m_courseContent, this)
 {
+    if (registry().isRegistered<OfflineStudy>())
+        connect(&registry().find<OfflineStudy>(), &OfflineStudy::toggleRefused, this,
+            &DPurchasedCourseVideosController::undoRefusedRead);
 }
+
+namespace {
+
+OfflineCourses *offlineCourses()
+{
+    return registry().isRegistered<OfflineCourses>() ? &registry().find<OfflineCourses>() : nullptr;
+}
+
+ContentItem *findItemById(std::vector<ContentItem> &items, std::int64_t id)
+{
+    for (ContentItem &item : items) {
+        if (item.id == id)
+            return &item;
+        if (ContentItem *found = findItemById(item.sub_items, id))
+            return found;
+    }
+    return nullptr;
+}
+
+// A card without a price (the continue card's) may still be a free course.
+bool isInFreeCatalogue(const std::optional<std::int64_t> &id)
+{
+    if (!id || !registry().isRegistered<SharedCoursesController>())
+        return false;
+    const auto &free = registry().find<SharedCoursesController>().freeCourses();
+    return std::ranges::any_of(free, [&](const CourseModel &course) { return course.id == id; });
+}
+
+} // namespace
 
 void DPurchasedCourseVideosController::onClose()
 {
     cancelNextLesson();
     replaceContent({});
+    m_studyingOffline = false;
+    m_tree.setUnavailable({});
+    if (OfflineCourses *offline = offlineCourses())
+        offline->courseLeft();
     m_loadFailed = false;
     setLoading(false);
     setSelecting(false);
@@ -57,6 +96,14 @@ void DPurchasedCourseVideosController::openCourse(const QVariant &purchase)
         m_courseIdValue = bought.webinar ? bought.webinar->id : std::nullopt;
         if (course && course->title)
             m_courseTitle = QString::fromStdString(*course->title);
+        if (bought.webinar) {
+            m_courseImage = QString::fromStdString(bought.webinar->image.value_or(bought.webinar->thumbnail));
+            // The same rule as the catalogue's: no price or 0 is free.
+            if (bought.webinar->price)
+                m_freeCourse = *bought.webinar->price == 0;
+            else if (isInFreeCatalogue(bought.webinar->id))
+                m_freeCourse = true;
+        }
     }
     Q_EMIT courseChanged();
     // "courses//content" is no course; the service answers it with a 404.
@@ -117,10 +164,22 @@ QCoro::Task<> DPurchasedCourseVideosController::fetchCourseContent(QString cours
     if (!self)
         co_return;
     m_loadFailed = result.isFailure();
-    if (result.isFailure())
-        ToastUtils::showError(result.failure().message);
-    else
-        replaceContent(result.takeValue());
+    if (result.isFailure()) {
+        // Without a platform, a course kept for studying offline opens as it was last seen.
+        if (OfflineStudy::unreachable(result.failure()) && openKeptContent())
+            m_loadFailed = false;
+        else
+            ToastUtils::showError(result.failure().message);
+    } else {
+        std::vector<ContentModel> content = result.takeValue();
+        keepForOffline(content);
+        if (m_studyingOffline) {
+            m_studyingOffline = false;
+            m_tree.setUnavailable({});
+            Q_EMIT courseChanged();
+        }
+        replaceContent(std::move(content));
+    }
     setLoading(false);
 }
 
@@ -213,6 +272,72 @@ QString paneNoticeFor(const ContentItem &item)
 
 } // namespace
 
+void DPurchasedCourseVideosController::keepForOffline(const std::vector<ContentModel> &content)
+{
+    OfflineCourses *offline = offlineCourses();
+    const QString student = registry().find<CurrentUserController>().studentKey();
+    if (offline == nullptr || !m_courseIdValue)
+        return;
+    KeptCourse course;
+    course.courseId = *m_courseIdValue;
+    course.title = m_courseTitle;
+    course.image = m_courseImage;
+    course.content = content;
+    offline->contentSeenOnline(student, course, m_freeCourse);
+}
+
+bool DPurchasedCourseVideosController::openKeptContent()
+{
+    OfflineCourses *offline = offlineCourses();
+    const QString student = registry().find<CurrentUserController>().studentKey();
+    if (offline == nullptr || !m_courseIdValue)
+        return false;
+    std::optional<KeptCourse> kept = offline->keptCourse(student, *m_courseIdValue);
+    if (!kept)
+        return false;
+    m_studyingOffline = true;
+    if (m_courseTitle.isEmpty())
+        m_courseTitle = kept->title;
+    // Lessons without a copy here are shown, marked as needing the network.
+    m_tree.setUnavailable([offline, student, courseId = *m_courseIdValue](const ContentItem &item) {
+        return item.file_type == "video" && !item.video_link.empty()
+            && offline->playable(student, courseId, QString::fromStdString(item.video_link)) != OfflinePlay::Playable;
+    });
+    Q_EMIT courseChanged();
+    replaceContent(std::move(kept->content));
+    return true;
+}
+
+bool DPurchasedCourseVideosController::queueReadOffline(const nlohmann::ordered_json &body)
+{
+    OfflineCourses *offline = offlineCourses();
+    const QString student = registry().find<CurrentUserController>().studentKey();
+    if (offline == nullptr || !m_courseIdValue || !offline->keptCourse(student, *m_courseIdValue))
+        return false;
+    offline->queueToggle(student, { *m_courseIdValue, body });
+    offline->updateKeptContent(student, *m_courseIdValue, m_courseContent);
+    // Sent now if the platform is back, else when the network returns.
+    if (registry().isRegistered<OfflineStudy>())
+        fireAndForget(registry().find<OfflineStudy>().sendQueuedToggles());
+    return true;
+}
+
+void DPurchasedCourseVideosController::undoRefusedRead(qint64 courseId, qint64 itemId, bool read)
+{
+    if (m_courseIdValue != courseId)
+        return;
+    for (ContentModel &chapter : m_courseContent) {
+        ContentItem *item = chapter.items ? findItemById(*chapter.items, itemId) : nullptr;
+        if (item == nullptr)
+            continue;
+        item->auth_has_read = read;
+        if (const std::optional<int> key = m_tree.keyOf(item))
+            m_tree.itemChanged(*key);
+        recordProgress();
+        return;
+    }
+}
+
 QCoro::Task<> DPurchasedCourseVideosController::selectLesson(ContentItem item)
 {
     devLog(QStringLiteral("Setting lesson: ") + QString::fromStdString(item.video_link));
@@ -224,7 +349,25 @@ QCoro::Task<> DPurchasedCourseVideosController::selectLesson(ContentItem item)
     if (!self)
         co_return;
     setSelectedLessonId(item.id);
-    setCurrentVideoUrl(QString::fromStdString(item.video_link), paneNoticeFor(item));
+    QString notice = paneNoticeFor(item);
+    QString url = QString::fromStdString(item.video_link);
+    if (m_studyingOffline && notice.isEmpty() && m_courseIdValue) {
+        // Without a network only a downloaded copy plays, and only for a while.
+        switch (registry().find<OfflineCourses>().playable(
+            registry().find<CurrentUserController>().studentKey(), *m_courseIdValue, url)) {
+        case OfflinePlay::Playable:
+            break;
+        case OfflinePlay::NotDownloaded:
+            notice = QStringLiteral("lessonNotDownloaded");
+            break;
+        case OfflinePlay::SeenTooLongAgo:
+            notice = QStringLiteral("offlineSeenTooLongAgo");
+            break;
+        }
+        if (!notice.isEmpty())
+            url.clear();
+    }
+    setCurrentVideoUrl(url, notice);
     recordLastLesson(item);
     setSelecting(false);
 }
@@ -267,10 +410,15 @@ QCoro::Task<> DPurchasedCourseVideosController::flipRead(int key)
         { "item_id", std::to_string(*item->id) },
         { "status", !previous },
     };
+    // Studying offline, the mark waits (sealed) for the network.
+    if (m_studyingOffline && queueReadOffline(body))
+        co_return;
     const QPointer<DPurchasedCourseVideosController> self(this);
     const quint64 generation = m_contentGeneration;
     const FailureOr<void> result = co_await m_datasource.toggleRead(courseId(), body);
     if (!self || result.hasValue())
+        co_return;
+    if (OfflineStudy::unreachable(result.failure()) && generation == m_contentGeneration && queueReadOffline(body))
         co_return;
     // The records (and keys) are the same ones only while the list has not been replaced.
     if (generation == m_contentGeneration) {

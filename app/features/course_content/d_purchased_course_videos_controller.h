@@ -50,6 +50,9 @@ class DPurchasedCourseVideosController : public Controller
     // Of the lessons that can be marked read, how many are; both 0 before the content is in.
     Q_PROPERTY(int readCount READ readCount NOTIFY progressChanged)
     Q_PROPERTY(int readableCount READ readableCount NOTIFY progressChanged)
+    // The content is the one kept for studying without a network: only the
+    // downloaded lessons play.
+    Q_PROPERTY(bool studyingOffline READ studyingOffline NOTIFY courseChanged)
 
 public:
     static constexpr std::chrono::milliseconds kSelectionDelay { 200 };
@@ -74,6 +77,7 @@ public:
     [[nodiscard]] QString paneNotice() const { return m_paneNotice; }
     [[nodiscard]] int readCount() const { return m_progress.read; }
     [[nodiscard]] int readableCount() const { return m_progress.total; }
+    [[nodiscard]] bool studyingOffline() const { return m_studyingOffline; }
     [[nodiscard]] bool hasNextLesson() const { return neighbour(1).has_value(); }
     [[nodiscard]] bool hasPreviousLesson() const { return neighbour(-1).has_value(); }
     [[nodiscard]] QString nextLessonTitle() const;
@@ -146,6 +150,11 @@ private:
     // Opens the chapter and every group above `location`, then selects it.
     void playAt(const VideoLocation &location);
     QCoro::Task<> flipRead(int key);
+    // The downloads' side of a reply or a failed fetch (when downloads are on).
+    void keepForOffline(const std::vector<ContentModel> &content);
+    [[nodiscard]] bool openKeptContent();
+    [[nodiscard]] bool queueReadOffline(const nlohmann::ordered_json &body);
+    void undoRefusedRead(qint64 courseId, qint64 itemId, bool read);
     void setNextLessonCountdown(int seconds);
 
     DCourseRemoteDatasource &m_datasource;
@@ -161,6 +170,10 @@ private:
     std::optional<std::int64_t> m_selectedLessonId;
     std::optional<std::int64_t> m_courseIdValue;
     QString m_courseTitle;
+    QString m_courseImage;
+    // What the purchase tells of the course's price: free or not, or nothing.
+    std::optional<bool> m_freeCourse;
+    bool m_studyingOffline = false;
     int m_nextLessonCountdown = 0;
     HiveServices::CourseProgress m_progress;
     PeriodicTimerFactory m_startTimer = &startPeriodicTimer;

@@ -85,6 +85,20 @@ Flickable {
 
         Item { width: 1; height: Design.h(20) }
 
+        // No network: the downloaded courses can still be studied.
+        CustomButton {
+            objectName: "homeOfflineOffer"
+            visible: OfflineStudy.homeOffer
+            backgroundColor: Theme.background
+            borderColor: Theme.primary
+            textColor: Theme.primary
+            fontSize: 5
+            text: "studyDownloadedLessons"
+            onClicked: OfflineStudy.openList()
+        }
+
+        Item { width: 1; height: OfflineStudy.homeOffer ? Design.h(20) : 0 }
+
         ContinueLessonCard {
             id: continueCard
             objectName: "continueLessonCard"

@@ -10,6 +10,7 @@
 #include "core/utils/toast_utils.h"
 #include "d_home_datasource.h"
 #include "di/service_registry.h"
+#include "features/offline/offline_courses.h"
 #include "features/session/current_user_controller.h"
 #include "features/session/notifications_controller.h"
 
@@ -107,10 +108,15 @@ QCoro::Task<> DHomeController::fetchPurchasedCourses()
     if (!self)
         co_return;
     setFailed(m_purchasesFailed, result.isFailure());
+    const bool listed = result.hasValue();
     if (result.isFailure())
         ToastUtils::showError(result.failure().message);
     else
         m_purchasedCourses.replace(result.takeValue());
+    // A course no longer bought takes its downloads with it.
+    if (listed && registry().isRegistered<OfflineCourses>())
+        registry().find<OfflineCourses>().purchasesSeen(
+            registry().find<CurrentUserController>().studentKey(), m_purchasedCourses.purchases());
     setLoading(false);
 }
 

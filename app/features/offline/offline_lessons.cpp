@@ -119,6 +119,7 @@ LessonDownload &OfflineLessons::download(const QString &student, const QString &
         target.key = keyOf(student);
         slot = std::make_unique<LessonDownload>(std::move(target), m_network);
         sodium_memzero(target.key.data(), target.key.size());
+        Q_EMIT downloadMade(student, videoUrl);
     }
     return *slot;
 }

@@ -54,6 +54,10 @@ public:
     [[nodiscard]] int preferredHeight(const QString &student);
     void setPreferredHeight(const QString &student, int height);
 
+Q_SIGNALS:
+    // A download was made for `student` (the first time it is asked for in this run).
+    void downloadMade(const QString &student, const QString &videoUrl);
+
 private:
     [[nodiscard]] std::filesystem::path folderOf(const QString &student) const;
     [[nodiscard]] LessonKey keyOf(const QString &student);
