@@ -13,6 +13,7 @@
 #include "features/home/d_home_controller.h"
 #include "features/home/d_home_datasource.h"
 #include "features/home/d_nav_controller.h"
+#include "features/offline/offline_downloads.h"
 #include "features/offline/offline_lessons.h"
 #include "features/session/current_user_controller.h"
 #include "features/session/notifications_controller.h"
@@ -95,6 +96,14 @@ void DependencyInjection::init()
     auto &currentUser = services.put(
         std::make_unique<CurrentUserController>(services.find<SharedRemoteDatasources>()), { .permanent = true });
     QObject::connect(&sessionEvents, &SessionEvents::sessionEnded, &currentUser, &CurrentUserController::logUserOut);
+
+    // The signed-in student's downloads, listed and queued; they follow whoever is signed in.
+    if (services.isRegistered<OfflineLessons>()) {
+        auto &downloads = services.put(
+            std::make_unique<OfflineDownloads>(services.find<OfflineLessons>(), connectivity), { .permanent = true });
+        QObject::connect(&currentUser, &CurrentUserController::desktopUserChanged, &downloads,
+            [&downloads, &currentUser] { downloads.setStudent(currentUser.studentKey()); });
+    }
 
     // The stored theme preference.
     services.put(std::make_unique<ThemeController>(services.find<HiveServices>()), { .permanent = true });
