@@ -23,7 +23,30 @@ QString titleOf(const ContentItem &item)
     return QString::fromStdString(item.title.value_or(std::string()));
 }
 
+DownloadRecord recordOf(const ContentItem &item, const QString &url, const QString &courseId, const QString &courseTitle)
+{
+    DownloadRecord record;
+    record.url = url;
+    record.courseId = courseId;
+    record.courseTitle = courseTitle;
+    record.lessonId = item.id ? QString::number(*item.id) : QString();
+    record.lessonTitle = titleOf(item);
+    return record;
+}
+
 } // namespace
+
+std::vector<DownloadRecord> downloadAllRecords(
+    const std::vector<ContentModel> &chapters, const QString &courseId, const QString &courseTitle)
+{
+    std::vector<DownloadRecord> records;
+    for (const VideoLocation &location : videosInOrder(chapters)) {
+        const ContentItem &item = itemAt(chapters, location);
+        if (hasReadBadge(item))
+            records.push_back(recordOf(item, QString::fromStdString(item.video_link), courseId, courseTitle));
+    }
+    return records;
+}
 
 CourseDownloads::CourseDownloads(QObject *parent)
     : QObject(parent)
@@ -64,17 +87,6 @@ int CourseDownloads::underWay() const
     return available() ? queue()->underWay(m_course->courseId()) : 0;
 }
 
-DownloadRecord CourseDownloads::recordOf(const QString &url, const QVariant &lessonId, const QString &title) const
-{
-    DownloadRecord record;
-    record.url = url;
-    record.courseId = m_course->courseId();
-    record.courseTitle = m_course->courseTitle();
-    record.lessonId = lessonId.isNull() ? QString() : lessonId.toString();
-    record.lessonTitle = title;
-    return record;
-}
-
 QVariantMap CourseDownloads::selectedLesson() const
 {
     if (!m_course || !m_course->selectedLessonId())
@@ -96,16 +108,8 @@ int CourseDownloads::downloadAll()
 {
     if (!available())
         return 0;
-    std::vector<DownloadRecord> records;
-    const std::vector<ContentModel> &chapters = m_course->courseContent();
-    // The rows that can be played: the same rule as the read badge's.
-    for (const VideoLocation &location : videosInOrder(chapters)) {
-        const ContentItem &item = itemAt(chapters, location);
-        if (hasReadBadge(item))
-            records.push_back(recordOf(QString::fromStdString(item.video_link),
-                item.id ? QVariant(qlonglong(*item.id)) : QVariant(), titleOf(item)));
-    }
-    return queue()->enqueue(records);
+    return queue()->enqueue(
+        downloadAllRecords(m_course->courseContent(), m_course->courseId(), m_course->courseTitle()));
 }
 
 bool CourseDownloads::keepPdf(int key, const QString &filePath)
@@ -117,9 +121,9 @@ bool CourseDownloads::keepPdf(int key, const QString &filePath)
     const std::optional<QUrl> url = pdfUrl(webOrigin, QString::fromStdString(item->video_link));
     if (!url)
         return false;
-    DownloadRecord record = recordOf(url->toString(QUrl::FullyEncoded),
-        item->id ? QVariant(qlonglong(*item->id)) : QVariant(), titleOf(*item));
-    return queue()->keepPdf(std::move(record), filePath);
+    return queue()->keepPdf(
+        recordOf(*item, url->toString(QUrl::FullyEncoded), m_course->courseId(), m_course->courseTitle()),
+        filePath);
 }
 
 void CourseDownloads::openDownloadsPage()

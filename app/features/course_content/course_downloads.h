@@ -2,6 +2,9 @@
 
 #include "d_purchased_course_videos_controller.h"
 
+#include "features/offline/download_index.h"
+#include "records/content_model.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
@@ -9,7 +12,11 @@
 
 namespace merdiva {
 
-struct DownloadRecord;
+// What "Download all" queues of a course: every video lesson with a link
+// that the student may view (the rows that can be played, as the read badge
+// tells them), in the course's order.
+[[nodiscard]] std::vector<DownloadRecord> downloadAllRecords(
+    const std::vector<ContentModel> &chapters, const QString &courseId, const QString &courseTitle);
 
 // The course screen's part in the downloads: "Download all" (every video the
 // student may view, in the course's order), the badge of the course's
@@ -50,8 +57,6 @@ Q_SIGNALS:
     void selectedLessonChanged();
 
 private:
-    [[nodiscard]] DownloadRecord recordOf(const QString &url, const QVariant &lessonId, const QString &title) const;
-
     QPointer<DPurchasedCourseVideosController> m_course;
 };
 

@@ -409,8 +409,8 @@ QString OfflineDownloads::openPdf(const QString &url)
     if (!folder.isValid())
         return {};
     folder.setAutoRemove(false);
-    QString title = record->lessonTitle.isEmpty() ? QStringLiteral("lesson") : record->lessonTitle;
-    const QString path = folder.filePath(pdfFileName(title) + QStringLiteral(".pdf"));
+    const QString title = record->lessonTitle.isEmpty() ? QStringLiteral("lesson") : record->lessonTitle;
+    const QString path = folder.filePath(pdfFileName(title));
     try {
         SealedLessonReader reader(pdfFile(url), m_lessons->keyOf(m_student));
         QFile out(path);
@@ -435,7 +435,18 @@ QString OfflineDownloads::openPdf(const QString &url)
 
 bool OfflineDownloads::hasDownloads() const
 {
-    return !m_student.isEmpty() && m_lessons && std::filesystem::exists(m_lessons->folderOf(m_student));
+    if (m_student.isEmpty() || !m_lessons)
+        return false;
+    if (!m_records.empty())
+        return true;
+    // Lessons kept before the list knew them count too; the chosen quality alone does not.
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(m_lessons->folderOf(m_student), error)) {
+        const auto extension = entry.path().extension();
+        if (extension == ".lesson" || extension == ".part" || extension == ".document")
+            return true;
+    }
+    return false;
 }
 
 bool OfflineDownloads::forgetStudent()
