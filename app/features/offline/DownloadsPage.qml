@@ -31,6 +31,7 @@ AppScreen {
         anchors.top: bar.bottom
         anchors.left: list.left
         anchors.topMargin: 12
+        visible: list.count > 0
         label: screen.page.usedText
         fontSize: 4.5
         color: "#99000000"
