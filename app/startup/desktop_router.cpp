@@ -61,7 +61,8 @@ const QHash<QString, ScreenDefinition> &DesktopRouter::screenSources()
             QStringLiteral("qrc:/Merdiva/features/courses/DesktopFreeCoursesScreen.qml") },
         { QStringLiteral("DCourseVideosListScreen"),
             { QStringLiteral("qrc:/Merdiva/features/course_content/DCourseVideosListScreen.qml"), courseVideos } },
-        { QStringLiteral("DownloadsPage"), { QStringLiteral("qrc:/Merdiva/features/offline/DownloadsPage.qml"), downloads } },
+        { QStringLiteral("DownloadsPage"),
+            { QStringLiteral("qrc:/Merdiva/features/offline/DownloadsPage.qml"), downloads } },
         { QStringLiteral("SignOutDownloadsDialog"),
             QStringLiteral("qrc:/Merdiva/features/offline/SignOutDownloadsDialog.qml") },
     };

@@ -231,14 +231,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("expected"); // a Status, or -1: no longer listed
         QTest::addColumn<bool>("copyKept"); // the finished file or the part
-        QTest::newRow("pause a running one") << "running" << "pause" << int(Status::Paused) << true;
-        QTest::newRow("resume a paused one") << "paused" << "resume" << int(Status::Done) << true;
-        QTest::newRow("cancel a running one") << "running" << "cancel" << -1 << false;
-        QTest::newRow("cancel a paused one") << "paused" << "cancel" << -1 << false;
-        QTest::newRow("delete a finished one") << "done" << "remove" << -1 << false;
-        QTest::newRow("cancel leaves a finished one") << "done" << "cancel" << int(Status::Done) << true;
-        QTest::newRow("retry a failed one") << "failed" << "retry" << int(Status::Done) << true;
-        QTest::newRow("resume leaves a failed one") << "failed" << "resume" << int(Status::Failed) << true;
+        QTest::newRow("pause a running one") << "running"
+                                             << "pause" << int(Status::Paused) << true;
+        QTest::newRow("resume a paused one") << "paused"
+                                             << "resume" << int(Status::Done) << true;
+        QTest::newRow("cancel a running one") << "running"
+                                              << "cancel" << -1 << false;
+        QTest::newRow("cancel a paused one") << "paused"
+                                             << "cancel" << -1 << false;
+        QTest::newRow("delete a finished one") << "done"
+                                               << "remove" << -1 << false;
+        QTest::newRow("cancel leaves a finished one") << "done"
+                                                      << "cancel" << int(Status::Done) << true;
+        QTest::newRow("retry a failed one") << "failed"
+                                            << "retry" << int(Status::Done) << true;
+        QTest::newRow("resume leaves a failed one") << "failed"
+                                                    << "resume" << int(Status::Failed) << true;
     }
 
     void theStudentsButtons()
@@ -267,13 +275,13 @@ private Q_SLOTS:
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(transfer->bytesReceived() > 300000, kDownloadTimeout);
             if (from == "paused")
-                page.pause(url);
+                page.list()->pause(url);
         }
         QCOMPARE(page.list()->rowCount(), 1);
         const std::size_t asked = mediaAsked("offline-lesson").size();
 
         m_demo->platform.setMediaBytesPerSecond(0);
-        QMetaObject::invokeMethod(&page, action.toLatin1().constData(), Q_ARG(QString, url));
+        QMetaObject::invokeMethod(page.list(), action.toLatin1().constData(), Q_ARG(QString, url));
         if (expected == int(Status::Done))
             QVERIFY(finishes(kLongLesson));
         if (expected < 0) {
@@ -365,7 +373,8 @@ private Q_SLOTS:
     void theListIsGroupedByCourse()
     {
         OfflineDownloads &downloads = startRun();
-        downloads.enqueue({ lesson(kShortLessons[0], "1"), lesson(kShortLessons[1], "2"), lesson(kShortLessons[2], "1") });
+        downloads.enqueue(
+            { lesson(kShortLessons[0], "1"), lesson(kShortLessons[1], "2"), lesson(kShortLessons[2], "1") });
         DownloadListModel list(downloads);
         QStringList courses;
         QList<bool> first;
@@ -379,8 +388,8 @@ private Q_SLOTS:
         QCOMPARE(list.data(list.index(1), DownloadListModel::StateRole).toString(), QStringLiteral("waiting"));
         for (const QString &path : kShortLessons.mid(0, 3))
             QVERIFY(finishes(path));
-        QCOMPARE(downloads.courseDiskBytes("1"), downloads.diskBytes(m_web + kShortLessons[0])
-                + downloads.diskBytes(m_web + kShortLessons[2]));
+        QCOMPARE(downloads.courseDiskBytes("1"),
+            downloads.diskBytes(m_web + kShortLessons[0]) + downloads.diskBytes(m_web + kShortLessons[2]));
         QCOMPARE(downloads.totalDiskBytes(), downloads.courseDiskBytes("1") + downloads.courseDiskBytes("2"));
         QCOMPARE(list.data(list.index(0), DownloadListModel::StateRole).toString(), QStringLiteral("done"));
     }
@@ -439,7 +448,8 @@ private Q_SLOTS:
         const std::filesystem::path mine = folder(kStudent);
         if (choice != "none") {
             downloads.enqueue({ lesson(kShortLessons[0]) });
-            QTRY_VERIFY_WITH_TIMEOUT(downloads.record(m_web + kShortLessons[0])->status == Status::Done, kDownloadTimeout);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                downloads.record(m_web + kShortLessons[0])->status == Status::Done, kDownloadTimeout);
             // One under way too, ended by the sign-out.
             m_demo->platform.setMediaBytesPerSecond(200000);
             downloads.enqueue({ lesson(kLongLesson) });
@@ -468,8 +478,8 @@ private Q_SLOTS:
         QStringList sent;
         for (const auto &request : m_demo->platform.received()) {
             if (request.site == "api")
-                sent.append(QString::fromStdString(request.method + " " + request.path + " "
-                    + request.header("Authorization")));
+                sent.append(QString::fromStdString(
+                    request.method + " " + request.path + " " + request.header("Authorization")));
         }
         QCOMPARE(sent, QStringList({ QStringLiteral("POST /api/development/logout Bearer 4|student") }));
         // No transfer goes on for nobody.

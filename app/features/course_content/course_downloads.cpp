@@ -23,7 +23,8 @@ QString titleOf(const ContentItem &item)
     return QString::fromStdString(item.title.value_or(std::string()));
 }
 
-DownloadRecord recordOf(const ContentItem &item, const QString &url, const QString &courseId, const QString &courseTitle)
+DownloadRecord recordOf(
+    const ContentItem &item, const QString &url, const QString &courseId, const QString &courseTitle)
 {
     DownloadRecord record;
     record.url = url;
@@ -68,8 +69,8 @@ void CourseDownloads::setCourse(DPurchasedCourseVideosController *course)
         connect(course, &DPurchasedCourseVideosController::courseChanged, this, &CourseDownloads::changed);
         connect(course, &DPurchasedCourseVideosController::selectedLessonIdChanged, this,
             &CourseDownloads::selectedLessonChanged);
-        connect(course, &DPurchasedCourseVideosController::courseChanged, this,
-            &CourseDownloads::selectedLessonChanged);
+        connect(
+            course, &DPurchasedCourseVideosController::courseChanged, this, &CourseDownloads::selectedLessonChanged);
     }
     Q_EMIT courseChanged();
     Q_EMIT changed();
@@ -122,8 +123,7 @@ bool CourseDownloads::keepPdf(int key, const QString &filePath)
     if (!url)
         return false;
     return queue()->keepPdf(
-        recordOf(*item, url->toString(QUrl::FullyEncoded), m_course->courseId(), m_course->courseTitle()),
-        filePath);
+        recordOf(*item, url->toString(QUrl::FullyEncoded), m_course->courseId(), m_course->courseTitle()), filePath);
 }
 
 void CourseDownloads::openDownloadsPage()

@@ -113,7 +113,7 @@ AppScreen {
                 implicitHeight: content.implicitHeight + 24
                 radius: 12
                 color: Theme.background
-                border.width: row.ListView.isCurrentItem && list.activeFocus ? 2 : 0
+                border.width: row.ListView.isCurrentItem && row.ListView.view.activeFocus ? 2 : 0
                 border.color: Theme.primary
 
                 Column {
@@ -186,25 +186,25 @@ AppScreen {
                         objectName: "pauseButton"
                         visible: row.downloadState === "running" || row.downloadState === "waiting"
                         text: "pauseDownload"
-                        onClicked: screen.page.pause(row.url)
+                        onClicked: row.ListView.view.model.pause(row.url)
                     }
                     RowButton {
                         objectName: "resumeButton"
                         visible: row.downloadState === "paused"
                         text: "resumeDownload"
-                        onClicked: screen.page.resume(row.url)
+                        onClicked: row.ListView.view.model.resume(row.url)
                     }
                     RowButton {
                         objectName: "retryButton"
                         visible: row.downloadState === "failed"
                         text: "retryDownload"
-                        onClicked: screen.page.retry(row.url)
+                        onClicked: row.ListView.view.model.retry(row.url)
                     }
                     RowButton {
                         objectName: "openButton"
                         visible: row.downloadState === "done" && row.kind === "pdf"
                         text: "pdfOpen"
-                        onClicked: screen.page.open(row.url)
+                        onClicked: row.ListView.view.model.open(row.url)
                     }
                     RowButton {
                         objectName: "cancelButton"
@@ -213,7 +213,7 @@ AppScreen {
                         backgroundColor: "white"
                         borderColor: Theme.primary
                         textColor: Theme.primary
-                        onClicked: screen.page.cancel(row.url)
+                        onClicked: row.ListView.view.model.cancel(row.url)
                     }
                     RowButton {
                         objectName: "deleteButton"
@@ -222,7 +222,7 @@ AppScreen {
                         backgroundColor: "white"
                         borderColor: Theme.primary
                         textColor: Theme.primary
-                        onClicked: screen.page.remove(row.url)
+                        onClicked: row.ListView.view.model.remove(row.url)
                     }
                 }
             }

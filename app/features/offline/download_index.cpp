@@ -55,8 +55,8 @@ std::vector<DownloadRecord> readDownloadIndex(const std::filesystem::path &folde
             record.courseTitle = textOf(entry, "courseTitle");
             record.lessonId = textOf(entry, "lessonId");
             record.lessonTitle = textOf(entry, "lessonTitle");
-            record.kind = entry.value("kind", std::string()) == "pdf" ? DownloadRecord::Kind::Pdf
-                                                                       : DownloadRecord::Kind::Video;
+            record.kind
+                = entry.value("kind", std::string()) == "pdf" ? DownloadRecord::Kind::Pdf : DownloadRecord::Kind::Video;
             record.height = entry.value("height", 0);
             record.size = entry.value("size", qint64(0));
             record.status = statusFromName(entry.value("status", std::string("waiting")));

@@ -59,8 +59,8 @@ QString duration(qint64 seconds)
 
 QString progress(qint64 received, qint64 total, bool running, double bytesPerSecond)
 {
-    QString text = total > 0 ? translate(QStringLiteral("downloadOfTotal")).arg(size(received), size(total))
-                             : size(received);
+    QString text
+        = total > 0 ? translate(QStringLiteral("downloadOfTotal")).arg(size(received), size(total)) : size(received);
     if (running && bytesPerSecond > 0) {
         text += QStringLiteral(" · ") + translate(QStringLiteral("downloadSpeed")).arg(size(qint64(bytesPerSecond)));
         if (total > received)

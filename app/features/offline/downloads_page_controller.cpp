@@ -157,33 +157,33 @@ QString DownloadsPageController::usedText() const
     return translate(QStringLiteral("downloadsSpaceUsed")).arg(download_text::size(m_downloads.totalDiskBytes()));
 }
 
-void DownloadsPageController::pause(const QString &url)
+void DownloadListModel::pause(const QString &url)
 {
     m_downloads.pause(url);
 }
 
-void DownloadsPageController::resume(const QString &url)
+void DownloadListModel::resume(const QString &url)
 {
     m_downloads.resume(url);
 }
 
-void DownloadsPageController::retry(const QString &url)
+void DownloadListModel::retry(const QString &url)
 {
     m_downloads.retry(url);
 }
 
-void DownloadsPageController::cancel(const QString &url)
+void DownloadListModel::cancel(const QString &url)
 {
     m_downloads.cancel(url);
 }
 
-void DownloadsPageController::remove(const QString &url)
+void DownloadListModel::remove(const QString &url)
 {
     if (!m_downloads.remove(url))
         ToastUtils::showError(translate(QStringLiteral("downloadNotDeleted")));
 }
 
-void DownloadsPageController::open(const QString &url)
+void DownloadListModel::open(const QString &url)
 {
     const QString file = m_downloads.openPdf(url);
     if (file.isEmpty() || !PdfDownloader::openFile(file))

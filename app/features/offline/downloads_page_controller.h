@@ -47,8 +47,18 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
-    // The address shown at `row`, for tests and the page's buttons.
+    // The address shown at `row`.
     [[nodiscard]] QString urlAt(int row) const;
+
+    // The buttons of the download of `url`.
+    Q_INVOKABLE void pause(const QString &url);
+    Q_INVOKABLE void resume(const QString &url);
+    Q_INVOKABLE void retry(const QString &url);
+    Q_INVOKABLE void cancel(const QString &url);
+    // A file that cannot be deleted stays listed, with an error toast.
+    Q_INVOKABLE void remove(const QString &url);
+    // A kept PDF opened with the system's viewer.
+    Q_INVOKABLE void open(const QString &url);
 
 Q_SIGNALS:
     void countChanged();
@@ -62,8 +72,8 @@ private:
     std::map<QString, TransferSpeed> m_speeds;
 };
 
-// The downloads page: the list, the disk space used, and the student's
-// buttons on each download.
+// The downloads page: the list (with the student's buttons on each
+// download) and the disk space used.
 class DownloadsPageController : public Controller
 {
     Q_OBJECT
@@ -78,15 +88,6 @@ public:
     [[nodiscard]] DownloadListModel *list() { return &m_list; }
     // "Space used on this device: 12.5 MB".
     [[nodiscard]] QString usedText() const;
-
-    Q_INVOKABLE void pause(const QString &url);
-    Q_INVOKABLE void resume(const QString &url);
-    Q_INVOKABLE void retry(const QString &url);
-    Q_INVOKABLE void cancel(const QString &url);
-    // A file that cannot be deleted stays listed, with an error toast.
-    Q_INVOKABLE void remove(const QString &url);
-    // A kept PDF opened with the system's viewer.
-    Q_INVOKABLE void open(const QString &url);
 
 Q_SIGNALS:
     void usedChanged();

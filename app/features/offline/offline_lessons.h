@@ -65,7 +65,6 @@ public:
     [[nodiscard]] bool removeStudent(const QString &student);
 
 private:
-
     std::filesystem::path m_root;
     std::unique_ptr<TokenProtection> m_protection;
     QNetworkAccessManager &m_network;
