@@ -14,6 +14,7 @@
 #include "features/home/d_home_datasource.h"
 #include "features/home/d_nav_controller.h"
 #include "features/offline/offline_courses.h"
+#include "features/offline/offline_downloads.h"
 #include "features/offline/offline_lessons.h"
 #include "features/offline/offline_study.h"
 #include "features/session/current_user_controller.h"
@@ -108,6 +109,13 @@ void DependencyInjection::init()
         std::make_unique<OfflineStudy>(
             services.isRegistered<OfflineCourses>() ? &services.find<OfflineCourses>() : nullptr, connectivity),
         { .permanent = true });
+    // The signed-in student's downloads, listed and queued; they follow whoever is signed in.
+    if (services.isRegistered<OfflineLessons>()) {
+        auto &downloads = services.put(
+            std::make_unique<OfflineDownloads>(services.find<OfflineLessons>(), connectivity), { .permanent = true });
+        QObject::connect(&currentUser, &CurrentUserController::desktopUserChanged, &downloads,
+            [&downloads, &currentUser] { downloads.setStudent(currentUser.studentKey()); });
+    }
 
     // The stored theme preference.
     services.put(std::make_unique<ThemeController>(services.find<HiveServices>()), { .permanent = true });

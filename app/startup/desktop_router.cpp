@@ -6,6 +6,7 @@
 #include "features/auth/d_reset_password_controller.h"
 #include "features/course_content/d_course_bindings.h"
 #include "features/course_content/d_purchased_course_videos_controller.h"
+#include "features/offline/downloads_page_controller.h"
 
 namespace merdiva {
 
@@ -18,6 +19,7 @@ const QList<RouteDefinition> &DesktopRouter::routes()
         { QStringLiteral("/dektop-course-videos"), QStringLiteral("DCourseVideosListScreen"),
             &DCourseBindings::dependencies },
         { QStringLiteral("/offline-study"), QStringLiteral("OfflineStudyScreen"), {} },
+        { QStringLiteral("/downloads"), QStringLiteral("DownloadsPage"), &DownloadsBindings::dependencies },
     };
     return table;
 }
@@ -36,6 +38,9 @@ const QHash<QString, ScreenDefinition> &DesktopRouter::screenSources()
     };
     const auto courseVideos = [] {
         return QVariantMap { { QStringLiteral("controller"), screenController<DPurchasedCourseVideosController>() } };
+    };
+    const auto downloads = [] {
+        return QVariantMap { { QStringLiteral("page"), screenController<DownloadsPageController>() } };
     };
     static const QHash<QString, ScreenDefinition> sources {
         { QStringLiteral("UserState"), QStringLiteral("qrc:/Merdiva/features/start/UserState.qml") },
@@ -59,6 +64,10 @@ const QHash<QString, ScreenDefinition> &DesktopRouter::screenSources()
             QStringLiteral("qrc:/Merdiva/features/offline/OfflineStudyScreen.qml") },
         { QStringLiteral("DCourseVideosListScreen"),
             { QStringLiteral("qrc:/Merdiva/features/course_content/DCourseVideosListScreen.qml"), courseVideos } },
+        { QStringLiteral("DownloadsPage"),
+            { QStringLiteral("qrc:/Merdiva/features/offline/DownloadsPage.qml"), downloads } },
+        { QStringLiteral("SignOutDownloadsDialog"),
+            QStringLiteral("qrc:/Merdiva/features/offline/SignOutDownloadsDialog.qml") },
     };
     return sources;
 }

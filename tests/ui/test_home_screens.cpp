@@ -90,16 +90,18 @@ private Q_SLOTS:
         auto *menu = m_view->find<QObject>("accountMenu");
         QVERIFY(menu != nullptr);
         QTRY_VERIFY(menu->property("opened").toBool());
-        // The language, then signing out.
-        QCOMPARE(menu->property("count").toInt(), 2);
+        // The language, the downloads, then signing out.
+        QCOMPARE(menu->property("count").toInt(), 3);
         QQuickItem *entry = nullptr;
         QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, 0)));
         QCOMPARE(entry->objectName(), QStringLiteral("menuEntry_language"));
         QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, 1)));
+        QCOMPARE(entry->objectName(), QStringLiteral("menuEntry_downloads"));
+        QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, 2)));
         QCOMPARE(entry->objectName(), QStringLiteral("menuEntry_logout"));
         click(entry);
 
-        // Signed out at once, without a question.
+        // Signed out at once, without a question (nothing downloaded).
         QCOMPARE(m_backend->navigator().currentRouteName(), QStringLiteral("/dektop-login"));
         QVERIFY(!m_backend->hive().getToken().has_value());
         QTRY_COMPARE(m_platform->apiRequests("POST", "logout").size(), size_t(1));

@@ -158,10 +158,12 @@ private Q_SLOTS:
             QVERIFY(menu != nullptr);
             QTRY_VERIFY(menu->property("opened").toBool());
             // The menu opens on its first entry, the language; Down goes on
-            // to signing out, marked where the keyboard is, and the same keys
-            // choose it: it signs out.
+            // to the downloads, then to signing out, marked where the
+            // keyboard is, and the same keys choose it: it signs out.
             QQuickItem *language = find("menuEntry_language");
             QTRY_VERIFY(language != nullptr && language->hasActiveFocus());
+            QTest::keyClick(m_window.get(), Qt::Key_Down);
+            QTRY_VERIFY(find("menuEntry_downloads") != nullptr && find("menuEntry_downloads")->hasActiveFocus());
             QTest::keyClick(m_window.get(), Qt::Key_Down);
             QQuickItem *entry = find("menuEntry_logout");
             QTRY_VERIFY(entry != nullptr && entry->hasActiveFocus());

@@ -11,7 +11,9 @@
 #include "core/utils/toast_utils.h"
 #include "demo_session.h"
 #include "di/service_registry.h"
+#include "features/offline/download_progress.h"
 #include "features/offline/lesson_download_state.h"
+#include "features/offline/offline_downloads.h"
 #include "features/offline/offline_lessons.h"
 #include "features/offline/student_key.h"
 #include "features/player/hls_video_player_state.h"
@@ -478,6 +480,7 @@ private Q_SLOTS:
         QVERIFY(!lessons().downloadedFile(kStudent, m_web + kLesson));
 
         // Downloads turned off: no control at all.
+        registry().remove<OfflineDownloads>();
         registry().remove<OfflineLessons>();
         LessonDownloadState off;
         off.setVideoUrl(m_web + kLesson);
@@ -507,11 +510,11 @@ private Q_SLOTS:
         QFETCH(qint64, bytes);
         QFETCH(QString, key);
         QFETCH(QString, number);
-        QCOMPARE(LessonDownloadState::sizeText(bytes), translate(key).arg(number));
-        QCOMPARE(LessonDownloadState::durationText(0), QStringLiteral("0:00"));
-        QCOMPARE(LessonDownloadState::durationText(65), QStringLiteral("1:05"));
-        QCOMPARE(LessonDownloadState::durationText(3600), QStringLiteral("1:00:00"));
-        QCOMPARE(LessonDownloadState::durationText(43209), QStringLiteral("12:00:09"));
+        QCOMPARE(download_text::size(bytes), translate(key).arg(number));
+        QCOMPARE(download_text::duration(0), QStringLiteral("0:00"));
+        QCOMPARE(download_text::duration(65), QStringLiteral("1:05"));
+        QCOMPARE(download_text::duration(3600), QStringLiteral("1:00:00"));
+        QCOMPARE(download_text::duration(43209), QStringLiteral("12:00:09"));
     }
 
     void anotherStudentCannotOpenTheDownload()

@@ -16,11 +16,16 @@ AppScreen {
     function activate(key) {
         if (downloader.isDownloading)
             return
-        if (controller.isPdfLesson(key))
+        if (controller.isPdfLesson(key)) {
+            pdfKey = key
             downloader.start(controller.linkOf(key), controller.titleOf(key))
+        }
         else
             controller.activateItem(key)
     }
+
+    // The PDF lesson being downloaded, whose sealed copy is kept too.
+    property int pdfKey: -1
 
     function formatBytes(bytes) {
         if (bytes >= 1024 * 1024)
@@ -40,6 +45,32 @@ AppScreen {
         title: screen.controller?.courseTitle ?? ""
         centerTitle: true
         actions: [
+            // This course's downloads under way; opens the downloads page.
+            CustomButton {
+                objectName: "courseDownloadsBadge"
+                visible: courseDownloads.available && courseDownloads.underWay > 0
+                buttonHeight: 34
+                fontSize: 4
+                leftPadding: 12
+                rightPadding: 12
+                backgroundColor: "white"
+                borderColor: Theme.primary
+                textColor: Theme.primary
+                text: Tr.t("courseDownloadsUnderWay").arg(courseDownloads.underWay)
+                Accessible.name: text
+                onClicked: courseDownloads.openDownloadsPage()
+            },
+            CustomButton {
+                objectName: "downloadAllButton"
+                visible: courseDownloads.available && !(screen.controller?.isLoading ?? true)
+                         && (screen.tree?.count ?? 0) > 0
+                buttonHeight: 34
+                fontSize: 4
+                leftPadding: 12
+                rightPadding: 12
+                text: "downloadAll"
+                onClicked: courseDownloads.downloadAll()
+            },
             ReadProgress {
                 objectName: "courseHeaderProgress"
                 width: 160
@@ -49,9 +80,17 @@ AppScreen {
         ]
     }
 
+    CourseDownloads {
+        id: courseDownloads
+        course: screen.controller
+    }
+
     PdfDownloader {
         id: downloader
-        onDownloaded: filePath => dialog.show(filePath)
+        onDownloaded: filePath => {
+            courseDownloads.keepPdf(screen.pdfKey, filePath)
+            dialog.show(filePath)
+        }
         onFailed: error => failureBar.show("Failed to download PDF: " + error)
     }
 
@@ -268,6 +307,7 @@ AppScreen {
             LessonDownloadBar {
                 objectName: "lessonDownloadBar"
                 videoUrl: videoPane.url
+                lesson: courseDownloads.selectedLesson
                 anchors.top: parent.top
                 anchors.right: parent.right
                 anchors.margins: 12

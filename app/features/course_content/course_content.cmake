@@ -3,6 +3,7 @@
 # (included there, so resource paths stay those of the module). The lesson
 # player it shows is the player's part.
 target_sources(app_core PRIVATE
+    features/course_content/course_downloads.cpp features/course_content/course_downloads.h
     features/course_content/course_tree_model.cpp features/course_content/course_tree_model.h
     features/course_content/d_course_bindings.cpp features/course_content/d_course_bindings.h
     features/course_content/d_course_remote_datasource.cpp features/course_content/d_course_remote_datasource.h

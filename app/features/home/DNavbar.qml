@@ -229,8 +229,8 @@ Rectangle {
                         spacing: Design.w(8)
                         AppIcon {
                             anchors.verticalCenter: parent.verticalCenter
-                            name: "logout"
-                            color: "red"
+                            name: entry.modelData === "logout" ? "logout" : "download"
+                            color: entry.modelData === "logout" ? "red" : Theme.primary
                             size: Design.sp(8)
                         }
                         CustomTextWidget {

@@ -2,6 +2,7 @@
 
 #include "core/routes/navigator.h"
 #include "di/service_registry.h"
+#include "features/offline/offline_downloads.h"
 #include "features/session/current_user_controller.h"
 
 #include <algorithm>
@@ -36,10 +37,30 @@ QString DNavController::accountName() const
     return QString::fromStdString(*user->full_name);
 }
 
+QStringList DNavController::menuEntries() const
+{
+    if (registry().isRegistered<OfflineDownloads>())
+        return { kDownloads, kLogout };
+    return { kLogout };
+}
+
 void DNavController::chooseMenuEntry(const QString &value)
 {
-    if (value == kLogout)
-        registry().find<CurrentUserController>().logUserOut();
+    if (value == kDownloads) {
+        registry().find<Navigator>().push(QStringLiteral("/downloads"));
+    } else if (value == kLogout) {
+        if (registry().isRegistered<OfflineDownloads>() && registry().find<OfflineDownloads>().hasDownloads())
+            registry().find<Navigator>().pushScreen(QStringLiteral("SignOutDownloadsDialog"), RouteKind::Dialog);
+        else
+            registry().find<CurrentUserController>().logUserOut();
+    }
+}
+
+void DNavController::signOut(bool keepDownloads)
+{
+    if (!keepDownloads && registry().isRegistered<OfflineDownloads>())
+        (void)registry().find<OfflineDownloads>().forgetStudent();
+    registry().find<CurrentUserController>().logUserOut();
 }
 
 bool DNavController::openNotificationsPage()

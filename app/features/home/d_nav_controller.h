@@ -28,6 +28,7 @@ class DNavController : public Controller
 
 public:
     static inline const QString kLogout = QStringLiteral("logout");
+    static inline const QString kDownloads = QStringLiteral("downloads");
     static inline const QString kHomeRoute = QStringLiteral("/dektop-nav");
     static constexpr int kNotificationsPage = 1;
 
@@ -36,12 +37,18 @@ public:
     void onInit() override;
 
     [[nodiscard]] int selectedIndex() const { return m_selectedIndex; }
-    [[nodiscard]] QStringList menuEntries() const { return { kLogout }; }
+    // "downloads" first while downloads are turned on.
+    [[nodiscard]] QStringList menuEntries() const;
 
     Q_INVOKABLE void selectItem(int index);
     [[nodiscard]] QString accountName() const;
-    // "logout" signs out at once, without asking.
+    // "downloads" opens the downloads page. "logout" signs out at once,
+    // unless the student keeps downloads here: then a dialog asks whether
+    // they stay for the next sign-in (see signOut).
     Q_INVOKABLE void chooseMenuEntry(const QString &value);
+    // The dialog's answer: the downloads kept (sealed) or deleted with the
+    // student's key, then the sign-out as without downloads.
+    Q_INVOKABLE void signOut(bool keepDownloads);
 
     Q_INVOKABLE void openPurchasedCourses();
     Q_INVOKABLE void openFreeCourses();

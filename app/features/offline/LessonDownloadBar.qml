@@ -8,6 +8,7 @@ Rectangle {
     id: bar
 
     property alias videoUrl: download.videoUrl
+    property alias lesson: download.lesson
     readonly property LessonDownloadState download: LessonDownloadState { id: download }
 
     visible: download.available
@@ -37,6 +38,7 @@ Rectangle {
 
         Column {
             visible: download.state === "running" || download.state === "paused" || download.state === "failed"
+                     || download.state === "waiting"
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
             Text {
@@ -48,6 +50,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 text: download.state === "failed" ? Tr.t("downloadFailed") + " " + download.error
                     : download.state === "paused" ? Tr.t("downloadPaused") + " · " + download.progressText
+                    : download.state === "waiting" ? Tr.t("downloadWaiting")
                     : download.progressText || Tr.t("downloadStarting")
             }
             Rectangle {
@@ -70,7 +73,7 @@ Rectangle {
 
         BarButton {
             objectName: "pauseDownloadButton"
-            visible: download.state === "running"
+            visible: download.state === "running" || download.state === "waiting"
             text: "pauseDownload"
             onClicked: download.pause()
         }
@@ -83,6 +86,7 @@ Rectangle {
         BarButton {
             objectName: "cancelDownloadButton"
             visible: download.state === "running" || download.state === "paused" || download.state === "failed"
+                     || download.state === "waiting"
             text: "cancelDownload"
             backgroundColor: "#66FFFFFF"
             onClicked: download.cancel()

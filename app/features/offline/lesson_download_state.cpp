@@ -3,24 +3,59 @@
 #include "core/services/translations.h"
 #include "core/utils/toast_utils.h"
 #include "di/service_registry.h"
+#include "features/offline/offline_downloads.h"
 #include "features/offline/offline_lessons.h"
 #include "features/session/current_user_controller.h"
-
-#include <cmath>
 
 namespace merdiva {
 
 namespace {
 
-// The speed is measured over this much of the latest transfer.
-constexpr qint64 kSpeedWindowMilliseconds = 3000;
+OfflineDownloads *queue()
+{
+    return registry().isRegistered<OfflineDownloads>() ? &registry().find<OfflineDownloads>() : nullptr;
+}
 
 } // namespace
 
 LessonDownloadState::LessonDownloadState(QObject *parent)
     : QObject(parent)
 {
-    m_clock.start();
+    // The downloads page and "Download all" change this lesson's download too.
+    if (OfflineDownloads *downloads = queue()) {
+        connect(downloads, &OfflineDownloads::recordChanged, this, [this](const QString &url) {
+            if (url == m_videoUrl) {
+                attachQueued();
+                Q_EMIT changed();
+            }
+        });
+        connect(downloads, &OfflineDownloads::listChanged, this, [this] {
+            attachQueued();
+            Q_EMIT changed();
+        });
+    }
+}
+
+bool LessonDownloadState::queued() const
+{
+    OfflineDownloads *downloads = queue();
+    return downloads != nullptr && downloads->record(m_videoUrl) != nullptr;
+}
+
+void LessonDownloadState::attachQueued()
+{
+    OfflineDownloads *downloads = queue();
+    LessonDownload *download = downloads != nullptr && available() ? downloads->transfer(m_videoUrl) : nullptr;
+    if (download != nullptr && download != m_download.data())
+        attach(download);
+}
+
+void LessonDownloadState::setLesson(const QVariantMap &lesson)
+{
+    if (lesson == m_lesson)
+        return;
+    m_lesson = lesson;
+    Q_EMIT lessonChanged();
 }
 
 OfflineLessons *LessonDownloadState::lessons() const
@@ -53,15 +88,15 @@ void LessonDownloadState::attach(LessonDownload *download)
     if (m_download)
         m_download->disconnect(this);
     m_download = download;
-    m_samples.clear();
+    m_speed.clear();
     if (download == nullptr)
         return;
     connect(download, &LessonDownload::progressChanged, this, [this] {
-        sample();
+        m_speed.sample(m_download->bytesReceived());
         Q_EMIT changed();
     });
     connect(download, &LessonDownload::statusChanged, this, [this] {
-        m_samples.clear();
+        m_speed.clear();
         Q_EMIT changed();
     });
 }
@@ -77,6 +112,10 @@ QString LessonDownloadState::state() const
         return QStringLiteral("none");
     if (!m_failure.isEmpty())
         return QStringLiteral("failed");
+    if (OfflineDownloads *downloads = queue()) {
+        if (const DownloadRecord *record = downloads->record(m_videoUrl))
+            return record->status == DownloadRecord::Status::Done ? QStringLiteral("done") : statusName(record->status);
+    }
     if (m_download) {
         switch (m_download->status()) {
         case LessonDownload::Status::Running:
@@ -111,64 +150,20 @@ QString LessonDownloadState::error() const
 {
     if (!m_failure.isEmpty())
         return m_failure;
+    if (OfflineDownloads *downloads = queue()) {
+        if (const DownloadRecord *record = downloads->record(m_videoUrl))
+            return record->error;
+    }
     return m_download && m_download->status() == LessonDownload::Status::Failed ? m_download->error() : QString();
-}
-
-void LessonDownloadState::sample()
-{
-    const qint64 now = m_clock.elapsed();
-    m_samples.emplace_back(now, m_download->bytesReceived());
-    while (m_samples.size() > 2 && now - m_samples.front().first > kSpeedWindowMilliseconds)
-        m_samples.pop_front();
-}
-
-double LessonDownloadState::speed() const
-{
-    if (m_samples.size() < 2)
-        return 0;
-    const auto &[firstTime, firstBytes] = m_samples.front();
-    const auto &[lastTime, lastBytes] = m_samples.back();
-    if (lastTime <= firstTime)
-        return 0;
-    return double(lastBytes - firstBytes) * 1000.0 / double(lastTime - firstTime);
-}
-
-QString LessonDownloadState::sizeText(qint64 bytes)
-{
-    if (bytes < 1024 * 1024)
-        return translate(QStringLiteral("sizeKilobytes")).arg((bytes + 1023) / 1024);
-    return translate(QStringLiteral("sizeMegabytes")).arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
-}
-
-QString LessonDownloadState::durationText(qint64 seconds)
-{
-    const qint64 hours = seconds / 3600;
-    const QString minutesAndSeconds
-        = QStringLiteral("%1:%2")
-              .arg(hours > 0 ? QStringLiteral("%1").arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                             : QString::number(seconds / 60))
-              .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return hours > 0 ? QStringLiteral("%1:%2").arg(hours).arg(minutesAndSeconds) : minutesAndSeconds;
 }
 
 QString LessonDownloadState::progressText() const
 {
-    if (!m_download || state() == QStringLiteral("done") || state() == QStringLiteral("none"))
+    const QString shown = state();
+    if (!m_download || shown == QStringLiteral("done") || shown == QStringLiteral("none"))
         return {};
-    const qint64 received = m_download->bytesReceived();
-    const qint64 total = m_download->estimatedTotal();
-    QString text = total > 0 ? translate(QStringLiteral("downloadOfTotal")).arg(sizeText(received), sizeText(total))
-                             : sizeText(received);
-    const double bytesPerSecond = speed();
-    if (m_download->status() == LessonDownload::Status::Running && bytesPerSecond > 0) {
-        text
-            += QStringLiteral(" · ") + translate(QStringLiteral("downloadSpeed")).arg(sizeText(qint64(bytesPerSecond)));
-        if (total > received)
-            text += QStringLiteral(" · ")
-                + translate(QStringLiteral("downloadTimeLeft"))
-                      .arg(durationText(qint64(std::ceil(double(total - received) / bytesPerSecond))));
-    }
-    return text;
+    return download_text::progress(m_download->bytesReceived(), m_download->estimatedTotal(),
+        m_download->status() == LessonDownload::Status::Running, m_speed.bytesPerSecond());
 }
 
 void LessonDownloadState::download()
@@ -177,6 +172,28 @@ void LessonDownloadState::download()
     if (offline == nullptr || !available())
         return;
     m_failure.clear();
+    if (OfflineDownloads *downloads = queue()) {
+        // Listed on the downloads page, and run in the queue's turn.
+        if (const DownloadRecord *record = downloads->record(m_videoUrl)) {
+            if (record->status == DownloadRecord::Status::Failed)
+                downloads->retry(m_videoUrl);
+            else
+                downloads->resume(m_videoUrl);
+        } else {
+            DownloadRecord asked;
+            asked.url = m_videoUrl;
+            asked.courseId = m_lesson.value(QStringLiteral("courseId")).toString();
+            asked.courseTitle = m_lesson.value(QStringLiteral("courseTitle")).toString();
+            asked.lessonId = m_lesson.value(QStringLiteral("lessonId")).toString();
+            asked.lessonTitle = m_lesson.value(QStringLiteral("lessonTitle")).toString();
+            (void)downloads->enqueue({ asked });
+            if (!downloads->indexError().isEmpty())
+                m_failure = downloads->indexError();
+        }
+        attachQueued();
+        Q_EMIT changed();
+        return;
+    }
     try {
         attach(&offline->download(student(), m_videoUrl));
         m_download->start();
@@ -188,7 +205,9 @@ void LessonDownloadState::download()
 
 void LessonDownloadState::pause()
 {
-    if (m_download)
+    if (OfflineDownloads *downloads = queue(); downloads != nullptr && queued())
+        downloads->pause(m_videoUrl);
+    else if (m_download)
         m_download->pause();
 }
 
@@ -199,7 +218,9 @@ void LessonDownloadState::resume()
 
 void LessonDownloadState::cancel()
 {
-    if (m_download)
+    if (OfflineDownloads *downloads = queue(); downloads != nullptr && queued())
+        downloads->cancel(m_videoUrl);
+    else if (m_download)
         m_download->cancel();
     m_failure.clear();
     Q_EMIT changed();
@@ -209,8 +230,9 @@ void LessonDownloadState::remove()
 {
     if (OfflineLessons *offline = lessons(); offline != nullptr && available()) {
         attach(nullptr);
+        OfflineDownloads *downloads = queue();
         // The copy stays shown as kept, since it is.
-        if (!offline->remove(student(), m_videoUrl))
+        if (downloads != nullptr && queued() ? !downloads->remove(m_videoUrl) : !offline->remove(student(), m_videoUrl))
             ToastUtils::showError(translate(QStringLiteral("downloadNotDeleted")));
     }
     m_failure.clear();

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "features/offline/download_progress.h"
 #include "features/offline/lesson_download.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-
-#include <deque>
-#include <utility>
 
 namespace merdiva {
 
@@ -26,7 +24,10 @@ class LessonDownloadState : public QObject
     Q_PROPERTY(QString videoUrl READ videoUrl WRITE setVideoUrl NOTIFY videoUrlChanged)
     // False when downloads are turned off, nobody is signed in or no lesson is shown.
     Q_PROPERTY(bool available READ available NOTIFY changed)
-    // "none", "running", "paused", "failed" or "done".
+    // What the downloads page lists the lesson under: "courseId",
+    // "courseTitle", "lessonId", "lessonTitle" (set by the course screen).
+    Q_PROPERTY(QVariantMap lesson READ lesson WRITE setLesson NOTIFY lessonChanged)
+    // "none", "waiting" (queued behind others), "running", "paused", "failed" or "done".
     Q_PROPERTY(QString state READ state NOTIFY changed)
     // 0 to 1; -1 while the size is not known yet.
     Q_PROPERTY(double progress READ progress NOTIFY changed)
@@ -38,6 +39,8 @@ public:
 
     [[nodiscard]] QString videoUrl() const { return m_videoUrl; }
     void setVideoUrl(const QString &url);
+    [[nodiscard]] QVariantMap lesson() const { return m_lesson; }
+    void setLesson(const QVariantMap &lesson);
     [[nodiscard]] bool available() const;
     [[nodiscard]] QString state() const;
     [[nodiscard]] double progress() const;
@@ -50,29 +53,24 @@ public:
     Q_INVOKABLE void cancel();
     Q_INVOKABLE void remove();
 
-    // "1.5 MB", "820 KB": sizes as the control shows them.
-    [[nodiscard]] static QString sizeText(qint64 bytes);
-    // "1:05", "12:00:09": a time left.
-    [[nodiscard]] static QString durationText(qint64 seconds);
-
 Q_SIGNALS:
     void videoUrlChanged();
+    void lessonChanged();
     void changed();
 
 private:
     [[nodiscard]] OfflineLessons *lessons() const;
     [[nodiscard]] QString student() const;
     void attach(LessonDownload *download);
-    void sample();
-    // Bytes a second over the last few seconds; 0 when not known.
-    [[nodiscard]] double speed() const;
+    // Follows the download the queue made for this lesson, if any.
+    void attachQueued();
+    [[nodiscard]] bool queued() const;
 
     QString m_videoUrl;
+    QVariantMap m_lesson;
     QPointer<LessonDownload> m_download;
     QString m_failure;
-    QElapsedTimer m_clock;
-    // (milliseconds, bytes) of the last few seconds.
-    std::deque<std::pair<qint64, qint64>> m_samples;
+    TransferSpeed m_speed;
 };
 
 } // namespace merdiva

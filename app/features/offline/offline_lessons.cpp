@@ -148,6 +148,28 @@ bool OfflineLessons::remove(const QString &student, const QString &videoUrl)
     return true;
 }
 
+bool OfflineLessons::removeStudent(const QString &student)
+{
+    for (auto it = m_downloads.begin(); it != m_downloads.end();) {
+        if (it->first.first == student) {
+            it->second->cancel();
+            it = m_downloads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (const auto found = m_keys.find(student); found != m_keys.end()) {
+        sodium_memzero(found->second.data(), found->second.size());
+        m_keys.erase(found);
+    }
+    std::error_code error;
+    std::filesystem::remove_all(folderOf(student), error);
+    if (error)
+        logError(QStringLiteral("Offline lessons: a student's downloads could not be deleted: ")
+            + QString::fromStdString(error.message()));
+    return !std::filesystem::exists(folderOf(student), error);
+}
+
 int OfflineLessons::preferredHeight(const QString &student)
 {
     std::ifstream in(folderOf(student) / kQualityFileName);

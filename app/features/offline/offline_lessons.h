@@ -54,15 +54,21 @@ public:
     [[nodiscard]] int preferredHeight(const QString &student);
     void setPreferredHeight(const QString &student, int height);
 
+    // The student's folder, key and the sealed file a download of `videoUrl`
+    // keeps (see OfflineDownloads). keyOf and fileOf make the key on first
+    // asking and throw SealedFileError when it cannot be had.
+    [[nodiscard]] std::filesystem::path folderOf(const QString &student) const;
+    [[nodiscard]] LessonKey keyOf(const QString &student);
+    [[nodiscard]] std::filesystem::path fileOf(const QString &student, const QString &videoUrl);
+    // Everything of the student on this machine: their downloads (those under
+    // way cancelled), their folder and their key. Whether the folder is gone.
+    [[nodiscard]] bool removeStudent(const QString &student);
+
 Q_SIGNALS:
     // A download was made for `student` (the first time it is asked for in this run).
     void downloadMade(const QString &student, const QString &videoUrl);
 
 private:
-    [[nodiscard]] std::filesystem::path folderOf(const QString &student) const;
-    [[nodiscard]] LessonKey keyOf(const QString &student);
-    [[nodiscard]] std::filesystem::path fileOf(const QString &student, const QString &videoUrl);
-
     std::filesystem::path m_root;
     std::unique_ptr<TokenProtection> m_protection;
     QNetworkAccessManager &m_network;
