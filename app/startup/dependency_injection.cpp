@@ -115,6 +115,12 @@ void DependencyInjection::init()
             std::make_unique<OfflineDownloads>(services.find<OfflineLessons>(), connectivity), { .permanent = true });
         QObject::connect(&currentUser, &CurrentUserController::desktopUserChanged, &downloads,
             [&downloads, &currentUser] { downloads.setStudent(currentUser.studentKey()); });
+        // A course no longer the student's takes its kept PDFs along with its lessons.
+        if (services.isRegistered<OfflineCourses>())
+            QObject::connect(&services.find<OfflineCourses>(), &OfflineCourses::courseRemoved, &downloads,
+                [&downloads](const QString &student, std::int64_t courseId) {
+                    downloads.removeCourse(student, QString::number(courseId));
+                });
     }
 
     // The stored theme preference.

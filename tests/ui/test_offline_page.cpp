@@ -140,6 +140,18 @@ class TestOfflinePage : public QObject
         return requests;
     }
 
+    // The first segment asked for from request `from` on: the one after it is
+    // asked for alongside and may reach the platform first.
+    static demo::ReceivedRequest resumedFrom(const std::vector<demo::ReceivedRequest> &requests, std::size_t from)
+    {
+        std::vector<demo::ReceivedRequest> segments;
+        std::copy_if(requests.begin() + std::ptrdiff_t(from), requests.end(), std::back_inserter(segments),
+            [](const auto &request) { return request.path.ends_with(".ts"); });
+        const auto first = std::min_element(
+            segments.begin(), segments.end(), [](const auto &a, const auto &b) { return a.path < b.path; });
+        return first != segments.end() ? *first : demo::ReceivedRequest {};
+    }
+
     bool finishes(const QString &path)
     {
         return QTest::qWaitFor([&] { return statusOf(path) == Status::Done; }, kDownloadTimeout);
@@ -220,9 +232,10 @@ private Q_SLOTS:
         QVERIFY(readSealedFile(*file, keyOf(kStudent)) == variantStream("offline-lesson", "v1"));
         const auto requests = mediaAsked("offline-lesson");
         QVERIFY(requests.size() > before);
-        const QString range = QString::fromStdString(requests[before].header("Range"));
+        const demo::ReceivedRequest resumed = resumedFrom(requests, before);
+        const QString range = QString::fromStdString(resumed.header("Range"));
         QVERIFY2(range.startsWith("bytes=") && range != "bytes=0-", qPrintable(range));
-        QVERIFY(requests[before].path.ends_with(".ts"));
+        QVERIFY(resumed.path.ends_with(".ts"));
     }
 
     void theStudentsButtons_data()
@@ -299,7 +312,8 @@ private Q_SLOTS:
         }
         // Going on after a break asks only for what was not sealed.
         if (expected == int(Status::Done) && from != "done")
-            QVERIFY(QString::fromStdString(mediaAsked("offline-lesson")[asked].header("Range")).startsWith("bytes="));
+            QVERIFY(QString::fromStdString(resumedFrom(mediaAsked("offline-lesson"), asked).header("Range"))
+                        .startsWith("bytes="));
         // The list read again says the same.
         const auto kept = readDownloadIndex(folder(kStudent), keyOf(kStudent));
         QCOMPARE(kept.size(), std::size_t(expected < 0 ? 0 : 1));

@@ -16,6 +16,7 @@
 #include "features/course_content/d_purchased_course_videos_controller.h"
 #include "features/home/d_home_controller.h"
 #include "features/offline/offline_courses.h"
+#include "features/offline/offline_downloads.h"
 #include "features/offline/offline_lessons.h"
 #include "features/offline/offline_study.h"
 #include "features/offline/student_key.h"
@@ -419,11 +420,35 @@ private Q_SLOTS:
         free.content = chapterWith(m_motion, 2);
         offline().contentSeenOnline(kStudent, free, true);
         QCOMPARE(offline().keptCourses(kStudent).size(), std::size_t(3));
+        // The downloads page lists them, with a PDF of the course no longer bought.
+        OfflineDownloads &listed = registry().find<OfflineDownloads>();
+        const auto record = [](const QString &url, const QString &course, DownloadRecord::Kind kind) {
+            DownloadRecord made;
+            made.url = url;
+            made.courseId = course;
+            made.kind = kind;
+            return made;
+        };
+        QCOMPARE(listed.enqueue({ record(m_newton, QStringLiteral("999"), DownloadRecord::Kind::Video),
+                     record(m_motion, QString::number(kCourse), DownloadRecord::Kind::Video) }),
+            2);
+        QTemporaryDir documents;
+        const QString pdf = documents.filePath(QStringLiteral("notes.pdf"));
+        {
+            QFile out(pdf);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("%PDF-1.4\nnotes\n%%EOF\n");
+        }
+        const QString pdfUrl = m_motion + QStringLiteral("/notes.pdf");
+        QVERIFY(listed.keepPdf(record(pdfUrl, QStringLiteral("999"), DownloadRecord::Kind::Pdf), pdf));
 
         runTask(registry().find<DHomeController>().fetchPurchasedCourses());
         QVERIFY(registry().find<DHomeController>().purchasedCourses()->total() > 0);
         QVERIFY(!offline().keptCourse(kStudent, 999));
         QVERIFY(!lessons().downloadedFile(kStudent, m_newton));
+        QVERIFY(!listed.record(m_newton));
+        QVERIFY(!listed.record(pdfUrl));
+        QVERIFY(listed.record(m_motion));
         QVERIFY(offline().keptCourse(kStudent, 998));
         QVERIFY(offline().keptCourse(kStudent, kCourse));
         QVERIFY(lessons().downloadedFile(kStudent, m_motion));
@@ -437,6 +462,24 @@ private Q_SLOTS:
         offline().contentSeenOnline(kStudent, *kept, std::nullopt);
         QVERIFY(!lessons().downloadedFile(kStudent, m_motion));
         QVERIFY(!offline().keptCourse(kStudent, kCourse));
+        QVERIFY(!listed.record(m_motion));
+        QVERIFY(listed.records().empty());
+    }
+
+    // The student deletes the last download of a course: its kept reply goes with it.
+    void aCourseIsKeptOnlyWhileALessonOfItIs()
+    {
+        keepTheCourseOnline();
+        OfflineDownloads &listed = registry().find<OfflineDownloads>();
+        DownloadRecord made;
+        made.url = m_motion;
+        made.courseId = QString::number(kCourse);
+        QCOMPARE(listed.enqueue({ made }), 1);
+        QTRY_COMPARE(listed.record(m_motion)->status, DownloadRecord::Status::Done);
+        QVERIFY(listed.remove(m_motion));
+        QVERIFY(!lessons().downloadedFile(kStudent, m_motion));
+        QVERIFY(!offline().keptCourse(kStudent, kCourse));
+        QVERIFY(offline().keptCourses(kStudent).empty());
     }
 
     void theStartWithAStoredTokenOfflineStillLandsOnSignIn()

@@ -95,6 +95,7 @@ OfflineCourses::OfflineCourses(std::filesystem::path root, std::unique_ptr<Token
     , m_offlineDays(offlineDays)
 {
     connect(&m_lessons, &OfflineLessons::downloadMade, this, &OfflineCourses::downloadMade);
+    connect(&m_lessons, &OfflineLessons::downloadRemoved, this, &OfflineCourses::downloadRemoved);
 }
 
 OfflineCourses::~OfflineCourses()
@@ -187,6 +188,23 @@ void OfflineCourses::contentSeenOnline(const QString &student, const KeptCourse 
         std::filesystem::remove(file, error);
         Q_EMIT coursesChanged();
     }
+}
+
+void OfflineCourses::downloadRemoved(const QString &student, const QString &videoUrl)
+{
+    if (m_removingCourse)
+        return;
+    // A course kept for its downloads is kept no longer once the last one is deleted.
+    bool changed = false;
+    for (const KeptCourse &course : keptCourses(student)) {
+        const std::vector<std::string> links = videoLinksOf(course.content);
+        if (std::ranges::find(links, videoUrl.toStdString()) == links.end() || hasDownloadIn(student, course.content))
+            continue;
+        std::error_code error;
+        changed = std::filesystem::remove(replyFile(student, course.courseId), error) || changed;
+    }
+    if (changed)
+        Q_EMIT coursesChanged();
 }
 
 void OfflineCourses::downloadMade(const QString &student, const QString &videoUrl)
@@ -286,8 +304,10 @@ void OfflineCourses::removeCourse(const QString &student, std::int64_t courseId)
     if (!kept)
         return;
     bool allGone = true;
+    m_removingCourse = true;
     for (const std::string &link : videoLinksOf(kept->content))
         allGone = m_lessons.remove(student, QString::fromStdString(link)) && allGone;
+    m_removingCourse = false;
     // A copy the system keeps open stays listed, so the next list tries again.
     if (allGone) {
         std::error_code error;
@@ -295,6 +315,7 @@ void OfflineCourses::removeCourse(const QString &student, std::int64_t courseId)
     }
     if (m_onScreen && m_onScreen->first == student && m_onScreen->second.courseId == courseId)
         m_onScreen.reset();
+    Q_EMIT courseRemoved(student, courseId);
     Q_EMIT coursesChanged();
 }
 

@@ -109,6 +109,8 @@ public:
 
 Q_SIGNALS:
     void coursesChanged();
+    // The course's kept reply and lessons went: it is no longer the student's.
+    void courseRemoved(const QString &student, std::int64_t courseId);
 
 private:
     [[nodiscard]] std::filesystem::path folderOf(const QString &student) const;
@@ -118,6 +120,7 @@ private:
     void keep(const QString &student, const KeptCourse &course);
     [[nodiscard]] bool hasDownloadIn(const QString &student, const std::vector<ContentModel> &content) const;
     void downloadMade(const QString &student, const QString &videoUrl);
+    void downloadRemoved(const QString &student, const QString &videoUrl);
     void writeToggles(const QString &student, const std::vector<QueuedToggle> &toggles);
 
     std::filesystem::path m_root;
@@ -128,6 +131,8 @@ private:
     std::map<QString, LessonKey> m_keys;
     // The course on screen as last seen online, for a download started there.
     std::optional<std::pair<QString, KeptCourse>> m_onScreen;
+    // Set while removeCourse() deletes a course's lessons one by one.
+    bool m_removingCourse = false;
 };
 
 // The links of a course's videos, in the tree's order.

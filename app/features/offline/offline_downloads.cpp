@@ -56,6 +56,11 @@ OfflineDownloads::OfflineDownloads(OfflineLessons &lessons, ConnectivityService 
     , m_lessons(&lessons)
 {
     connect(&connectivity, &ConnectivityService::connectivityChanged, this, &OfflineDownloads::onConnectivity);
+    // A lesson the course no longer has is deleted beside this list: it leaves the list too.
+    connect(&lessons, &OfflineLessons::downloadRemoved, this, [this](const QString &student, const QString &url) {
+        if (student == m_student && url != m_removing && find(url) != nullptr)
+            forget(url);
+    });
     // Left by a run that ended without its clean-up.
     removeOpenedPdfs();
 }
@@ -296,16 +301,36 @@ bool OfflineDownloads::remove(const QString &url)
         std::filesystem::remove(pdfFile(url), error);
         removed = !error;
     } else {
+        m_removing = url;
         removed = m_lessons->remove(m_student, url);
+        m_removing.clear();
     }
     if (!removed)
         return false;
+    forget(url);
+    return true;
+}
+
+void OfflineDownloads::forget(const QString &url)
+{
     m_networkPaused.erase(url);
     std::erase_if(m_records, [&](const DownloadRecord &r) { return r.url == url; });
     save();
     Q_EMIT listChanged();
     schedule();
-    return true;
+}
+
+void OfflineDownloads::removeCourse(const QString &student, const QString &courseId)
+{
+    if (student != m_student)
+        return;
+    QStringList urls;
+    for (const DownloadRecord &record : m_records) {
+        if (record.courseId == courseId)
+            urls.append(record.url);
+    }
+    for (const QString &url : urls)
+        (void)remove(url);
 }
 
 std::filesystem::path OfflineDownloads::pdfFile(const QString &url) const

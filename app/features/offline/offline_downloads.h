@@ -56,6 +56,8 @@ public:
     void retry(const QString &url);
     void cancel(const QString &url);
     [[nodiscard]] bool remove(const QString &url);
+    // Every download of the course goes (the course is no longer the student's).
+    void removeCourse(const QString &student, const QString &courseId);
 
     // Bytes on disk (sealed or in part) of one download, one course, all.
     [[nodiscard]] qint64 diskBytes(const QString &url) const;
@@ -91,6 +93,8 @@ private:
     void startTransfer(DownloadRecord &record);
     void followTransfer(const QString &url);
     void setStatus(DownloadRecord &record, DownloadRecord::Status status, const QString &error = {});
+    // Drops a download from the list (its files already gone).
+    void forget(const QString &url);
     void save();
     void stopTransfers();
     void onConnectivity(const QList<ConnectivityResult> &links);
@@ -103,6 +107,8 @@ private:
     std::set<const LessonDownload *> m_followed;
     // Paused because the network went; resumed when it returns.
     std::set<QString> m_networkPaused;
+    // The download remove() is removing, which OfflineLessons reports back.
+    QString m_removing;
     bool m_offline = false;
     QString m_indexError;
 };

@@ -145,6 +145,7 @@ bool OfflineLessons::remove(const QString &student, const QString &videoUrl)
             return false;
         }
     }
+    Q_EMIT downloadRemoved(student, videoUrl);
     return true;
 }
 

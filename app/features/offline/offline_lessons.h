@@ -67,6 +67,8 @@ public:
 Q_SIGNALS:
     // A download was made for `student` (the first time it is asked for in this run).
     void downloadMade(const QString &student, const QString &videoUrl);
+    // The download of `videoUrl` is gone (remove() succeeded), whoever removed it.
+    void downloadRemoved(const QString &student, const QString &videoUrl);
 
 private:
     std::filesystem::path m_root;
