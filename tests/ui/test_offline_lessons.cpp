@@ -22,6 +22,7 @@
 #include "platform/mpv_player.h"
 #include "platform/token_protection.h"
 #include "startup/dependency_injection.h"
+#include "support/lesson_files.h"
 #include "support/backend_fixture.h"
 #include "support/fake_timers.h"
 #include "support/lesson_host.h"
@@ -48,25 +49,6 @@ constexpr int kLoadTimeout = 30000;
 constexpr int kDownloadTimeout = 120000;
 const QString kLesson = QStringLiteral("/hls/offline-lesson/master.m3u8");
 const QString kStudent = QStringLiteral("41");
-
-std::string fileBytes(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), {} };
-}
-
-// The variant's stream as the platform serves it: its segments in order.
-std::string variantStream(const std::string &variant)
-{
-    const auto folder = demo::defaultMediaDir() / "hls" / "offline-lesson" / variant;
-    std::string stream;
-    std::ifstream playlist(folder / "index.m3u8");
-    for (std::string line; std::getline(playlist, line);) {
-        if (!line.empty() && line[0] != '#')
-            stream += fileBytes(folder / line);
-    }
-    return stream;
-}
 
 // Whether `sealed` holds any run of 32 bytes of `plain`: every such run
 // covers one of plain's 16-byte blocks at a multiple of 16.
@@ -223,7 +205,7 @@ private Q_SLOTS:
         const std::filesystem::path offline = registry().find<StorePaths>().offlineFolder;
         QVERIFY(file->string().starts_with(offline.string()));
 
-        const std::string stream = variantStream(variant.toStdString());
+        const std::string stream = variantStream("offline-lesson", variant.toStdString());
         QVERIFY(stream.size() > 1000000);
         const std::string sealed = fileBytes(*file);
         QVERIFY(!holdsPlaintext(sealed, stream));
@@ -288,7 +270,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(lesson->status(), LessonDownload::Status::Finished, kDownloadTimeout);
         const auto file = lessons().downloadedFile(kStudent, m_web + kLesson);
         QVERIFY(file);
-        QVERIFY(unseal(*file, keyOf(kStudent)) == variantStream("v1"));
+        QVERIFY(unseal(*file, keyOf(kStudent)) == variantStream("offline-lesson", "v1"));
 
         // After the break, only segments were asked for (no playlist again),
         // the first of them for its rest; the one after it may come in
@@ -359,7 +341,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(lesson.status(), LessonDownload::Status::Finished, kDownloadTimeout);
         const auto file = lessons().downloadedFile(kStudent, m_web + kLesson);
         QVERIFY(file);
-        QVERIFY(unseal(*file, keyOf(kStudent)) == variantStream("v1"));
+        QVERIFY(unseal(*file, keyOf(kStudent)) == variantStream("offline-lesson", "v1"));
         // A resumed download asks again only for what it had not sealed: the
         // first segment after the pause for its rest (the one after it may
         // reach the platform first, asked for alongside).

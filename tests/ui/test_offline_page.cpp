@@ -21,6 +21,7 @@
 #include "features/session/current_user_controller.h"
 #include "platform/token_protection.h"
 #include "startup/dependency_injection.h"
+#include "support/lesson_files.h"
 #include "support/backend_fixture.h"
 
 #include <QFile>
@@ -43,25 +44,6 @@ const QString kLongLesson = QStringLiteral("/hls/offline-lesson/master.m3u8");
 const QStringList kShortLessons { QStringLiteral("/hls/py-intro/master.m3u8"),
     QStringLiteral("/hls/py-variables/master.m3u8"), QStringLiteral("/hls/py-loops/master.m3u8"),
     QStringLiteral("/hls/web-html/master.m3u8") };
-
-std::string fileBytes(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), {} };
-}
-
-// The variant's stream as the platform serves it: its segments in order.
-std::string variantStream(const std::string &lesson, const std::string &variant)
-{
-    const auto folder = demo::defaultMediaDir() / "hls" / lesson / variant;
-    std::string stream;
-    std::ifstream playlist(folder / "index.m3u8");
-    for (std::string line; std::getline(playlist, line);) {
-        if (!line.empty() && line[0] != '#')
-            stream += fileBytes(folder / line);
-    }
-    return stream;
-}
 
 using Status = DownloadRecord::Status;
 

@@ -27,6 +27,7 @@
 #include "platform/token_protection.h"
 #include "startup/dependency_injection.h"
 #include "startup/desktop_router.h"
+#include "support/lesson_files.h"
 #include "support/backend_fixture.h"
 #include "support/fake_timers.h"
 #include "support/qml_fixture.h"
@@ -55,12 +56,6 @@ constexpr std::int64_t kMotionId = 15012;
 constexpr std::int64_t kNewtonId = 15013;
 // An item the platform does not know (gone from the course meanwhile).
 constexpr std::int64_t kGoneId = 99999;
-
-std::string fileBytes(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), {} };
-}
 
 QVariant purchaseOfTheCourse()
 {
