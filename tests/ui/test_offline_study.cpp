@@ -8,10 +8,12 @@
 #include "config/settings.h"
 #include "core/routes/navigator.h"
 #include "core/services/hive_services.h"
+#include "core/services/launch_url_service.h"
 #include "core/services/translations.h"
 #include "core/utils/toast_utils.h"
 #include "demo_session.h"
 #include "di/service_registry.h"
+#include "features/course_content/course_downloads.h"
 #include "features/course_content/d_course_remote_datasource.h"
 #include "features/course_content/d_purchased_course_videos_controller.h"
 #include "features/home/d_home_controller.h"
@@ -54,6 +56,7 @@ const QString kTitle = QStringLiteral("الفيزياء: الحركة والقو
 constexpr std::int64_t kCourse = 105;
 constexpr std::int64_t kMotionId = 15012;
 constexpr std::int64_t kNewtonId = 15013;
+constexpr std::int64_t kFormulasId = 15001; // the course's PDF lesson
 // An item the platform does not know (gone from the course meanwhile).
 constexpr std::int64_t kGoneId = 99999;
 
@@ -264,6 +267,54 @@ private Q_SLOTS:
         course.activateItem(*newton);
         QTRY_COMPARE(course.paneNotice(), QStringLiteral("lessonNotDownloaded"));
         QCOMPARE(course.currentVideoUrl(), QString());
+    }
+
+    // Without the platform, a PDF lesson kept with the downloads opens from its copy.
+    void aKeptPdfOpensWhileStudyingOffline()
+    {
+        keepTheCourseOnline();
+        const QByteArray pdf = "%PDF-1.4\nformulas\n%%EOF\n";
+        QTemporaryDir documents;
+        const QString plain = documents.filePath(QStringLiteral("formulas.pdf"));
+        {
+            QFile out(plain);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(pdf);
+        }
+        QStringList opened;
+        LaunchUrlService::setOpener([&](const QUrl &url) {
+            opened.append(url.toLocalFile());
+            return true;
+        });
+        const auto restoreOpener = qScopeGuard([] { LaunchUrlService::setOpener({}); });
+        {
+            auto online = std::make_unique<DPurchasedCourseVideosController>(*m_source);
+            online->openCourse(purchaseOfTheCourse());
+            QTRY_VERIFY_WITH_TIMEOUT(online->tree()->count() > 0, kLoadTimeout);
+            CourseDownloads downloads;
+            downloads.setCourse(online.get());
+            const auto key = keyOfItem(*online, kFormulasId);
+            QVERIFY(key);
+            QVERIFY(!downloads.openKeptPdf(*key));
+            QVERIFY(downloads.keepPdf(*key, plain));
+            online->onClose();
+        }
+        QVERIFY(opened.isEmpty());
+
+        m_demo->platform.setOffline(true);
+        auto course = openOffline();
+        QVERIFY(course);
+        CourseDownloads downloads;
+        downloads.setCourse(course.get());
+        const auto key = keyOfItem(*course, kFormulasId);
+        QVERIFY(key);
+        QVERIFY(downloads.openKeptPdf(*key));
+        QCOMPARE(opened.size(), 1);
+        QFile copy(opened.front());
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), pdf);
+        QVERIFY(opened.front() != plain);
+        m_demo->platform.setOffline(false);
     }
 
     void theHomeOffersTheDownloadsWhileTheNetworkIsLost()

@@ -17,6 +17,9 @@ AppScreen {
         if (downloader.isDownloading)
             return
         if (controller.isPdfLesson(key)) {
+            // Without the platform, the copy kept with the downloads.
+            if (controller.studyingOffline && courseDownloads.openKeptPdf(key))
+                return
             pdfKey = key
             downloader.start(controller.linkOf(key), controller.titleOf(key))
         }
@@ -63,6 +66,7 @@ AppScreen {
             CustomButton {
                 objectName: "downloadAllButton"
                 visible: courseDownloads.available && !(screen.controller?.isLoading ?? true)
+                         && !(screen.controller?.studyingOffline ?? false)
                          && (screen.tree?.count ?? 0) > 0
                 buttonHeight: 34
                 fontSize: 4

@@ -2,6 +2,8 @@
 
 #include "config/settings.h"
 #include "core/routes/navigator.h"
+#include "core/services/translations.h"
+#include "core/utils/toast_utils.h"
 #include "course_tree_model.h"
 #include "d_purchased_course_videos_controller.h"
 #include "di/service_registry.h"
@@ -124,6 +126,21 @@ bool CourseDownloads::keepPdf(int key, const QString &filePath)
         return false;
     return queue()->keepPdf(
         recordOf(*item, url->toString(QUrl::FullyEncoded), m_course->courseId(), m_course->courseTitle()), filePath);
+}
+
+bool CourseDownloads::openKeptPdf(int key)
+{
+    if (!available() || !m_course->isPdfLesson(key))
+        return false;
+    const std::optional<QUrl> url
+        = pdfUrl(registry().find<Settings>().webOrigin, QString::fromStdString(m_course->tree()->item(key)->video_link));
+    const DownloadRecord *kept = url ? queue()->record(url->toString(QUrl::FullyEncoded)) : nullptr;
+    if (kept == nullptr || kept->status != DownloadRecord::Status::Done)
+        return false;
+    const QString file = queue()->openPdf(kept->url);
+    if (file.isEmpty() || !PdfDownloader::openFile(file))
+        ToastUtils::showError(translate(QStringLiteral("downloadNotOpened")));
+    return true;
 }
 
 void CourseDownloads::openDownloadsPage()

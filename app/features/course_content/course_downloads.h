@@ -49,6 +49,10 @@ public:
     // Keeps a sealed copy of the PDF lesson of tree key `key`, downloaded
     // to `filePath` (which stays).
     Q_INVOKABLE bool keepPdf(int key, const QString &filePath);
+    // Opens the kept copy of the PDF lesson of tree key `key` with the
+    // system's viewer; false when none is kept (an error toast when it is
+    // kept but cannot be opened).
+    Q_INVOKABLE bool openKeptPdf(int key);
     Q_INVOKABLE static void openDownloadsPage();
 
 Q_SIGNALS:
