@@ -21,8 +21,8 @@
 #include "features/session/current_user_controller.h"
 #include "platform/token_protection.h"
 #include "startup/dependency_injection.h"
-#include "support/lesson_files.h"
 #include "support/backend_fixture.h"
+#include "support/lesson_files.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -132,8 +132,8 @@ bool CourseDownloads::openKeptPdf(int key)
 {
     if (!available() || !m_course->isPdfLesson(key))
         return false;
-    const std::optional<QUrl> url
-        = pdfUrl(registry().find<Settings>().webOrigin, QString::fromStdString(m_course->tree()->item(key)->video_link));
+    const std::optional<QUrl> url = pdfUrl(
+        registry().find<Settings>().webOrigin, QString::fromStdString(m_course->tree()->item(key)->video_link));
     const DownloadRecord *kept = url ? queue()->record(url->toString(QUrl::FullyEncoded)) : nullptr;
     if (kept == nullptr || kept->status != DownloadRecord::Status::Done)
         return false;
