@@ -8,7 +8,9 @@
 #include "features/offline/sealed_state_writer.h"
 #include "features/offline/student_key.h"
 #include "platform/token_protection.h"
+#ifndef _WIN32
 #include "support/file_size_limit.h"
+#endif
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -236,7 +238,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("diskFull");
         QTest::newRow("in order") << false;
+#ifndef _WIN32
+        // A file's size can be capped for a test only where POSIX limits are.
         QTest::newRow("the disk full") << true;
+#endif
     }
 
     void theBackgroundSealerKeepsTheOrderAndReportsAFullDisk()
@@ -244,10 +249,14 @@ private Q_SLOTS:
         QFETCH(bool, diskFull);
         const LessonKey key = randomKey();
         const std::string plain = randomBytes(3 * 1024 * 1024 + 5, 11);
+#ifndef _WIN32
         std::optional<test::FileSizeLimit> limit;
+#endif
         BackgroundSealer sealer(SealedLessonWriter(path("lesson"), key));
+#ifndef _WIN32
         if (diskFull)
             limit.emplace(256 * 1024);
+#endif
         bool accepted = true;
         std::size_t piece = 1;
         for (std::size_t at = 0; at < plain.size() && accepted; at += piece, piece = piece * 7 % 40000 + 1)
