@@ -18,11 +18,14 @@ private Q_SLOTS:
     void logoReadAheadThenAgain()
     {
         StartAssets::beginLoading();
-        for (int call = 0; call < 2; ++call) {
-            const QImage logo = StartAssets::logo();
+        const QImage readAhead = StartAssets::logo();
+        const QImage readAgain = StartAssets::logo();
+        for (const QImage &logo : { readAhead, readAgain }) {
             QCOMPARE(logo.size(), QSize(512, 512));
             QCOMPARE(logo.format(), QImage::Format_ARGB32_Premultiplied);
         }
+        // The copy read ahead is handed over once, not kept for the next caller.
+        QVERIFY(readAhead.cacheKey() != readAgain.cacheKey());
         StartAssets::finishLoading();
     }
 
