@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFuture>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMutex>
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
@@ -18,10 +19,14 @@ const char *const kFonts[]
 const QString kLogoPath = QStringLiteral(":/assets/images/app_logo.png");
 
 // In the format the scene graph uploads, so the picture cache shares this
-// copy rather than converting it into a second one.
+// copy rather than converting it into a second one. Read as the PNG it is,
+// by Qt's own reader: left to guess, the reader loads every image-format
+// plug-in (and libraries such as libjpeg) before the first frame.
 QImage readLogo()
 {
-    return QImage(kLogoPath).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImageReader reader(kLogoPath, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 // The fonts that could not be registered.
