@@ -28,8 +28,9 @@ AppScreen {
     CustomTextWidget {
         id: used
         objectName: "downloadsSpaceUsed"
-        anchors.verticalCenter: quality.verticalCenter
+        anchors.top: bar.bottom
         anchors.left: list.left
+        anchors.topMargin: 12
         visible: list.count > 0
         label: screen.page.usedText
         fontSize: 4.5
@@ -40,9 +41,9 @@ AppScreen {
     Row {
         id: quality
         objectName: "downloadQuality"
-        anchors.top: bar.bottom
-        anchors.right: list.right
-        anchors.topMargin: 12
+        anchors.top: used.visible ? used.bottom : bar.bottom
+        anchors.left: list.left
+        anchors.topMargin: 8
         spacing: 8
         Accessible.role: Accessible.Grouping
         Accessible.name: Tr.t("downloadQuality")
@@ -92,7 +93,7 @@ AppScreen {
                         }
                         contentItem: CustomTextWidget {
                             label: choice.modelData
-                            textThemeStyle: "labelSmall"
+                            fontSize: 4
                             color: choice.current ? "white" : Theme.primary
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
