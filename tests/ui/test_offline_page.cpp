@@ -17,8 +17,8 @@
 #include "features/home/d_nav_controller.h"
 #include "features/offline/download_index.h"
 #include "features/offline/downloads_page_controller.h"
-#include "features/offline/lesson_download_state.h"
 #include "features/offline/lesson_download.h"
+#include "features/offline/lesson_download_state.h"
 #include "features/offline/offline_downloads.h"
 #include "features/offline/offline_lessons.h"
 #include "features/offline/student_key.h"
@@ -524,12 +524,12 @@ private Q_SLOTS:
             << "break off" << int(Kind::Connection) << 0
             << "The download failed: the connection was lost, or the server did not answer."
             << "تعذّر التنزيل: انقطع الاتصال أو لم يستجب الخادم.";
-        QTest::newRow("segment not found") << "segment 404" << int(Kind::ServerRefused) << 404
-                                           << "The download failed: the server refused it (404)."
-                                           << "تعذّر التنزيل: رفض الخادم الطلب (404).";
-        QTest::newRow("playlist forbidden") << "playlist 403" << int(Kind::ServerRefused) << 403
-                                            << "The download failed: the server refused it (403)."
-                                            << "تعذّر التنزيل: رفض الخادم الطلب (403).";
+        QTest::newRow("segment not found")
+            << "segment 404" << int(Kind::ServerRefused) << 404 << "The download failed: the server refused it (404)."
+            << "تعذّر التنزيل: رفض الخادم الطلب (404).";
+        QTest::newRow("playlist forbidden")
+            << "playlist 403" << int(Kind::ServerRefused) << 403 << "The download failed: the server refused it (403)."
+            << "تعذّر التنزيل: رفض الخادم الطلب (403).";
         QTest::newRow("host refused") << "refused host" << int(Kind::AddressRefused) << 0
                                       << "The download failed: the lesson's address is not allowed."
                                       << "تعذّر التنزيل: عنوان الدرس غير مسموح به.";
@@ -615,10 +615,11 @@ private Q_SLOTS:
             extra["status"] = "failed";
             return extra;
         };
-        const std::string older = nlohmann::json { { "downloads",
-            { failed({ { "error", "segment 3 cannot be fetched: the server answered 404" } }),
-                failed({ { "failure", "quota" }, { "failureStatus", 0 } }) } } }
-                                      .dump();
+        const std::string older = nlohmann::json {
+            { "downloads",
+                { failed({ { "error", "segment 3 cannot be fetched: the server answered 404" } }),
+                    failed({ { "failure", "quota" }, { "failureStatus", 0 } }) } }
+        }.dump();
         writeSealedFile(folder(kStudent) / kDownloadIndexName, key, older);
         const auto read = readDownloadIndex(folder(kStudent), key);
         QCOMPARE(read.size(), std::size_t(2));

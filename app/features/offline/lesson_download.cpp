@@ -467,8 +467,8 @@ QCoro::Task<bool> LessonDownload::fetchSegment(int index, qint64 from)
     if (end == ReplyEnd::TimedOut || reply->error() != QNetworkReply::NoError || (status != 200 && status != 206)) {
         fail(end == ReplyEnd::TimedOut ? kConnection : transferFailure(*reply),
             QStringLiteral("segment %1 cannot be fetched: %2")
-                 .arg(index + 1)
-                 .arg(end == ReplyEnd::TimedOut ? QStringLiteral("no answer") : transferError(*reply)));
+                .arg(index + 1)
+                .arg(end == ReplyEnd::TimedOut ? QStringLiteral("no answer") : transferError(*reply)));
         co_return false;
     }
     co_return true;
