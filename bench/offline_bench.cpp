@@ -2,6 +2,7 @@
 // costs of one core for a 720p lesson), and the download of a lesson's
 // variant on loopback against curl fetching the same segments.
 
+#include "features/offline/download_progress.h"
 #include "features/offline/lesson_download.h"
 #include "features/offline/sealed_lesson_file.h"
 
@@ -116,7 +117,7 @@ void BM_DownloadLessonOnLoopback(benchmark::State &state)
         download.start();
         loop.exec();
         if (download.status() != LessonDownload::Status::Finished)
-            qFatal("the download failed: %s", qPrintable(download.error()));
+            qFatal("the download failed: %s", qPrintable(download_text::failure(download.failure())));
         bytes += download.bytesReceived();
     }
     state.SetBytesProcessed(bytes);

@@ -1,7 +1,8 @@
 # The downloads: "Download all" on the course screen with the badge of the
 # course's downloads under way, the downloads page mid-download (two at a
-# time, the others waiting, grouped by course) with a failure, its reason
-# and "Retry", then retried; the account menu's entry and the empty page;
+# time, the others waiting, grouped by course, under the download quality
+# choice) with a failure, its reason in the page's language and "Retry",
+# then retried; the account menu's entry and the empty page;
 # Arabic and English. Window coordinates are those of the 1280 x 720 window
 # (English layout; mirrored for Arabic).
 start_platform
@@ -26,7 +27,7 @@ for locale in ar en; do
   shot "downloads-badge-$locale" 1
   click_in "$locale" 868 44 # the badge: the downloads page
   shot "downloads-page-$locale" 5
-  click_in "$locale" 937 330 # retry
+  click_in "$locale" 937 375 # retry
   shot "downloads-retried-$locale" 2
   admin switches '{"media_bytes_per_second": 0}'
 done

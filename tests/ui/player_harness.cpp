@@ -21,6 +21,7 @@
 #include "demo_session.h"
 #include "di/service_registry.h"
 #include "features/course_content/d_purchased_course_videos_controller.h"
+#include "features/offline/download_progress.h"
 #include "features/offline/offline_lessons.h"
 #include "features/player/hls_video_player_state.h"
 #include "features/session/current_user_controller.h"
@@ -193,7 +194,7 @@ int main(int argc, char **argv)
         download.start();
         if (!QTest::qWaitFor([&] { return download.status() != LessonDownload::Status::Running; }, 120000)
             || download.status() != LessonDownload::Status::Finished) {
-            std::fprintf(stderr, "the download failed: %s\n", qPrintable(download.error()));
+            std::fprintf(stderr, "the download failed: %s\n", qPrintable(download_text::failure(download.failure())));
             return 1;
         }
         if (!firstFrames("downloaded"))

@@ -2,12 +2,15 @@
 // restart (and an unfinished download going on with a Range request), the
 // student's buttons, "Download all" run two at a time in the course's order,
 // the network's loss and return, sign-out keeping or deleting the student's
-// downloads, and PDFs kept sealed.
+// downloads, PDFs kept sealed, why a download failed in the student's
+// language, and the download quality the student chose.
 
 #include "config/settings.h"
 #include "core/network/my_http_overrides.h"
 #include "core/routes/navigator.h"
 #include "core/services/hive_services.h"
+#include "core/services/localization.h"
+#include "core/services/translations.h"
 #include "demo_session.h"
 #include "di/service_registry.h"
 #include "features/course_content/course_downloads.h"
@@ -15,6 +18,7 @@
 #include "features/offline/download_index.h"
 #include "features/offline/downloads_page_controller.h"
 #include "features/offline/lesson_download.h"
+#include "features/offline/lesson_download_state.h"
 #include "features/offline/offline_downloads.h"
 #include "features/offline/offline_lessons.h"
 #include "features/offline/student_key.h"
@@ -22,6 +26,7 @@
 #include "platform/token_protection.h"
 #include "startup/dependency_injection.h"
 #include "support/backend_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/lesson_files.h"
 
 #include <QFile>
@@ -32,6 +37,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 using namespace merdiva;
 using namespace merdiva::test;
@@ -72,15 +78,17 @@ class TestOfflinePage : public QObject
         return loadOrCreateStudentKey(folder(student), *protection);
     }
 
-    // Ends the run (transfers stop where they are) and starts the next one.
-    OfflineDownloads &startRun(const QString &student = kStudent)
+    // Ends the run (transfers stop where they are) and starts the next one,
+    // with the smallest variant unless `height` is 0 (the student's choice).
+    OfflineDownloads &startRun(const QString &student = kStudent, int height = 240)
     {
         m_downloads.reset();
         m_lessons.reset();
         m_lessons = std::make_unique<OfflineLessons>(paths().offlineFolder, createTokenProtection(paths().keyFile),
             registry().find<MyHttpOverrides>().createHttpClient());
         m_downloads = std::make_unique<OfflineDownloads>(*m_lessons, m_backend->connectivity());
-        m_lessons->setPreferredHeight(student, 240);
+        if (height > 0)
+            m_lessons->setPreferredHeight(student, height);
         m_downloads->setStudent(student);
         return *m_downloads;
     }
@@ -266,7 +274,7 @@ private Q_SLOTS:
             QVERIFY(finishes(kLongLesson));
         } else if (from == "failed") {
             QTRY_VERIFY_WITH_TIMEOUT(statusOf(kLongLesson) == Status::Failed, kDownloadTimeout);
-            QVERIFY(!downloads.record(url)->error.isEmpty());
+            QVERIFY(downloads.record(url)->failure.failed());
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(transfer->bytesReceived() > 300000, kDownloadTimeout);
             if (from == "paused")
@@ -498,6 +506,152 @@ private Q_SLOTS:
             // The folder goes with the key and the chosen quality.
             QVERIFY(!std::filesystem::exists(mine));
         }
+    }
+
+    void aFailureIsToldInTheStudentsLanguage_data()
+    {
+        using Kind = DownloadFailure::Kind;
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("arabic");
+        QTest::newRow("connection broken off")
+            << "break off" << int(Kind::Connection) << 0
+            << "The download failed: the connection was lost, or the server did not answer."
+            << "تعذّر التنزيل: انقطع الاتصال أو لم يستجب الخادم.";
+        QTest::newRow("segment not found")
+            << "segment 404" << int(Kind::ServerRefused) << 404 << "The download failed: the server refused it (404)."
+            << "تعذّر التنزيل: رفض الخادم الطلب (404).";
+        QTest::newRow("playlist forbidden")
+            << "playlist 403" << int(Kind::ServerRefused) << 403 << "The download failed: the server refused it (403)."
+            << "تعذّر التنزيل: رفض الخادم الطلب (403).";
+        QTest::newRow("host refused") << "refused host" << int(Kind::AddressRefused) << 0
+                                      << "The download failed: the lesson's address is not allowed."
+                                      << "تعذّر التنزيل: عنوان الدرس غير مسموح به.";
+        QTest::newRow("disk full")
+            << "full disk" << int(Kind::Disk) << 0
+            << "The download failed: there is not enough disk space, or the disk cannot be written."
+            << "تعذّر التنزيل: لا توجد مساحة كافية على القرص، أو تتعذر الكتابة عليه.";
+    }
+
+    void aFailureIsToldInTheStudentsLanguage()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        QFETCH(QString, english);
+        QFETCH(QString, arabic);
+        // The program's own list, which the lesson's control follows too.
+        auto &downloads = registry().find<OfflineDownloads>();
+        registry().find<OfflineLessons>().setPreferredHeight(kStudent, 240);
+        std::optional<FileSizeLimit> fullDisk;
+        if (fault == "break off")
+            m_demo->platform.breakOffNextMedia("/hls/offline-lesson/v1/seg_005.ts");
+        else if (fault == "segment 404")
+            m_demo->platform.setMediaFault(demo::MediaFault { "/hls/offline-lesson/v1/seg_003.ts", 404 });
+        else if (fault == "playlist 403")
+            m_demo->platform.setMediaFault(demo::MediaFault { "/hls/offline-lesson/v1/index.m3u8", 403 });
+        else if (fault == "refused host")
+            registry().find<Settings>().mediaHosts = { QStringLiteral("media.merdiva.example") };
+        else if (fault == "full disk")
+            fullDisk.emplace(256 * 1024);
+        DownloadsPageController page(downloads);
+        const QString url = m_web + kLongLesson;
+        LessonDownloadState control;
+        control.setVideoUrl(url);
+        downloads.enqueue({ lesson(kLongLesson) });
+        QTRY_VERIFY_WITH_TIMEOUT(downloads.record(url)->status == Status::Failed, kDownloadTimeout);
+        fullDisk.reset();
+        const DownloadFailure expected { DownloadFailure::Kind(kind), status };
+        QCOMPARE(downloads.record(url)->failure, expected);
+
+        // The developer's detail (in English) is not what the student reads.
+        const auto shown = [&] {
+            return translate(QStringLiteral("downloadFailed")) + ' '
+                + page.list()->data(page.list()->index(0), DownloadListModel::ErrorRole).toString();
+        };
+        m_backend->localization().setLocale(QStringLiteral("en"));
+        QCOMPARE(shown(), english);
+        QCOMPARE(control.state(), QStringLiteral("failed"));
+        QCOMPARE(translate(QStringLiteral("downloadFailed")) + ' ' + control.error(), english);
+        m_backend->localization().setLocale(QStringLiteral("ar"));
+        QCOMPARE(shown(), arabic);
+        QCOMPARE(translate(QStringLiteral("downloadFailed")) + ' ' + control.error(), arabic);
+        // Kept for the next run.
+        QCOMPARE(readDownloadIndex(folder(kStudent), keyOf(kStudent)).front().failure, expected);
+    }
+
+    void theIndexKeepsWhyADownloadFailed()
+    {
+        using Kind = DownloadFailure::Kind;
+        const LessonKey key = keyOf(kStudent);
+        std::vector<DownloadRecord> records;
+        for (const DownloadFailure failure : { DownloadFailure { Kind::Connection }, { Kind::ServerRefused, 404 },
+                 { Kind::AddressRefused }, { Kind::Disk }, { Kind::Damaged }, { Kind::Other } }) {
+            DownloadRecord record = lesson(QStringLiteral("/hls/f%1/master.m3u8").arg(records.size()));
+            record.status = Status::Failed;
+            record.failure = failure;
+            records.push_back(record);
+        }
+        DownloadRecord done = lesson(kShortLessons[0]);
+        done.status = Status::Done;
+        records.push_back(done);
+        writeDownloadIndex(folder(kStudent), key, records);
+        const auto kept = readDownloadIndex(folder(kStudent), key);
+        QCOMPARE(kept.size(), records.size());
+        for (std::size_t i = 0; i < records.size(); ++i)
+            QCOMPARE(kept[i].failure, records[i].failure);
+
+        // A record kept by an earlier version (its English text, no kind) and
+        // one with a kind this version does not know: a failure of unknown
+        // cause, the record itself kept.
+        const auto failed = [&](nlohmann::json extra) {
+            extra["url"] = (m_web + kLongLesson).toStdString();
+            extra["status"] = "failed";
+            return extra;
+        };
+        const std::string older = nlohmann::json {
+            { "downloads",
+                { failed({ { "error", "segment 3 cannot be fetched: the server answered 404" } }),
+                    failed({ { "failure", "quota" }, { "failureStatus", 0 } }) } }
+        }.dump();
+        writeSealedFile(folder(kStudent) / kDownloadIndexName, key, older);
+        const auto read = readDownloadIndex(folder(kStudent), key);
+        QCOMPARE(read.size(), std::size_t(2));
+        for (const DownloadRecord &record : read) {
+            QCOMPARE(record.status, Status::Failed);
+            QCOMPARE(record.failure, DownloadFailure { Kind::Other });
+        }
+    }
+
+    void theQualityChosenIsKeptAndTakenByTheNextDownload()
+    {
+        {
+            DownloadsPageController page(startRun());
+            QCOMPARE(page.qualities(), QStringList({ "360p", "480p", "720p", "1080p" }));
+            // The smallest variant the fixture asks for is no choice of the page.
+            QCOMPARE(page.quality(), -1);
+            QSignalSpy changed(&page, &DownloadsPageController::qualityChanged);
+            page.setQuality(0);
+            QCOMPARE(page.quality(), 0);
+            QCOMPARE(changed.size(), 1);
+        }
+        // Another student has their own: the default.
+        QCOMPARE(DownloadsPageController(startRun(QStringLiteral("42"), 0)).quality(), 2);
+
+        // The next run keeps the choice, and the next download takes it.
+        OfflineDownloads &next = startRun(kStudent, 0);
+        QCOMPARE(DownloadsPageController(next).quality(), 0);
+        m_demo->platform.clearReceived();
+        next.enqueue({ lesson(kShortLessons[0]) });
+        QVERIFY(finishes(kShortLessons[0]));
+        QCOMPARE(next.record(m_web + kShortLessons[0])->height, 360);
+        QStringList variants;
+        for (const auto &request : mediaAsked("py-intro"))
+            variants.append(QString::fromStdString(request.path).section(QLatin1Char('/'), 3, 3));
+        variants.removeDuplicates();
+        QCOMPARE(variants, QStringList({ "master.m3u8", "v0" }));
     }
 
     void aPdfIsKeptSealed()

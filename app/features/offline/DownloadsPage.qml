@@ -4,8 +4,8 @@ import Merdiva.Design
 
 // The student's downloads, grouped by course with each course's space on
 // disk: progress, pause, resume, cancel, delete, the failure with "Retry",
-// and "Open" for a kept PDF. Tab and the arrows move through the list; the
-// buttons take Return and Space.
+// and "Open" for a kept PDF; above them the quality new downloads take. Tab
+// and the arrows move through the list; the buttons take Return and Space.
 AppScreen {
     id: screen
     objectName: "downloadsPage"
@@ -37,6 +37,80 @@ AppScreen {
         color: "#99000000"
     }
 
+    // The quality of the downloads started from now on: one choice, filled.
+    Row {
+        id: quality
+        objectName: "downloadQuality"
+        anchors.top: used.visible ? used.bottom : bar.bottom
+        anchors.left: list.left
+        anchors.topMargin: 8
+        spacing: 8
+        Accessible.role: Accessible.Grouping
+        Accessible.name: Tr.t("downloadQuality")
+
+        CustomTextWidget {
+            anchors.verticalCenter: parent.verticalCenter
+            label: Tr.t("downloadQuality")
+            fontSize: 4.5
+            fontWeight: Font.Medium
+            color: "#DD000000"
+        }
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: choices.implicitWidth + 4
+            implicitHeight: choices.implicitHeight + 4
+            radius: height / 2
+            color: "transparent"
+            border.width: 1
+            border.color: Theme.primary
+
+            Row {
+                id: choices
+                anchors.centerIn: parent
+                Repeater {
+                    model: screen.page.qualities
+                    ActivatableButton {
+                        id: choice
+                        required property int index
+                        required property string modelData
+                        readonly property bool current: screen.page.quality === index
+
+                        objectName: "quality_" + modelData
+                        Accessible.name: modelData
+                        Accessible.checkable: true
+                        Accessible.checked: current
+                        focusRadius: height / 2
+                        leftPadding: 12
+                        rightPadding: 12
+                        topPadding: 3
+                        bottomPadding: 3
+                        onClicked: screen.page.quality = index
+
+                        background: Rectangle {
+                            radius: height / 2
+                            color: choice.current ? Theme.primary
+                                 : choice.hovered ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12) : "transparent"
+                        }
+                        contentItem: CustomTextWidget {
+                            label: choice.modelData
+                            fontSize: 4
+                            color: choice.current ? "white" : Theme.primary
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                    }
+                }
+            }
+        }
+        CustomTextWidget {
+            objectName: "downloadQualityNote"
+            anchors.verticalCenter: parent.verticalCenter
+            label: Tr.t("downloadQualityNote")
+            fontSize: 4
+            color: "#99000000"
+        }
+    }
+
     component RowButton: CustomButton {
         buttonHeight: 34
         fontSize: 4
@@ -47,7 +121,7 @@ AppScreen {
     ListView {
         id: list
         objectName: "downloadsList"
-        anchors.top: used.bottom
+        anchors.top: quality.bottom
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.topMargin: 8
@@ -164,6 +238,8 @@ AppScreen {
                         width: parent.width
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
+                        // A failure's reason is a sentence: two lines for it.
+                        maxLines: row.downloadState === "failed" ? 2 : 1
                         fontSize: 4
                         color: row.downloadState === "failed" ? "#B3261E" : "#99000000"
                         label: row.downloadState === "failed" ? Tr.t("downloadFailed") + " " + row.error

@@ -47,6 +47,9 @@ Rectangle {
                 font.pixelSize: 13
                 width: Math.min(implicitWidth, 360)
                 elide: Text.ElideRight
+                // A failure's reason is a sentence: two lines for it.
+                wrapMode: download.state === "failed" ? Text.Wrap : Text.NoWrap
+                maximumLineCount: 2
                 textFormat: Text.PlainText
                 text: download.state === "failed" ? Tr.t("downloadFailed") + " " + download.error
                     : download.state === "paused" ? Tr.t("downloadPaused") + " · " + download.progressText

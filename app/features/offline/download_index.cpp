@@ -12,6 +12,21 @@ namespace merdiva {
 namespace {
 
 constexpr std::array kStatusNames { "waiting", "running", "paused", "failed", "done" };
+// By DownloadFailure::Kind; the stored form, so only ever added to.
+constexpr std::array kFailureNames { "", "other", "connection", "server", "address", "disk", "damaged" };
+
+// A record kept before failures had kinds, or with a kind a later version
+// added, reads as a failure of unknown cause.
+DownloadFailure failureOf(const nlohmann::json &record, DownloadRecord::Status status)
+{
+    if (status != DownloadRecord::Status::Failed)
+        return {};
+    const std::string name = record.value("failure", std::string());
+    const auto *found = std::find(kFailureNames.begin() + 1, kFailureNames.end(), name);
+    if (found == kFailureNames.end())
+        return { DownloadFailure::Kind::Other };
+    return { DownloadFailure::Kind(found - kFailureNames.begin()), record.value("failureStatus", 0) };
+}
 
 DownloadRecord::Status statusFromName(const std::string &name)
 {
@@ -60,7 +75,7 @@ std::vector<DownloadRecord> readDownloadIndex(const std::filesystem::path &folde
             record.height = entry.value("height", 0);
             record.size = entry.value("size", qint64(0));
             record.status = statusFromName(entry.value("status", std::string("waiting")));
-            record.error = textOf(entry, "error");
+            record.failure = failureOf(entry, record.status);
             if (!record.url.isEmpty())
                 records.push_back(std::move(record));
         }
@@ -86,8 +101,11 @@ void writeDownloadIndex(
             { "height", record.height },
             { "size", record.size },
             { "status", text(statusName(record.status)) },
-            { "error", text(record.error) },
         });
+        if (record.failure.failed()) {
+            downloads.back()["failure"] = kFailureNames.at(std::size_t(record.failure.kind));
+            downloads.back()["failureStatus"] = record.failure.status;
+        }
     }
     std::string plain = nlohmann::json { { "downloads", downloads } }.dump();
     std::error_code ignored;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/offline/download_failure.h"
 #include "features/offline/sealed_lesson_file.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ struct DownloadRecord
     int height = 0; // the variant's, once known
     qint64 size = 0; // the lesson's bytes, once finished
     Status status = Status::Waiting;
-    QString error; // why it last failed
+    DownloadFailure failure; // why it last failed
 };
 
 [[nodiscard]] QString statusName(DownloadRecord::Status status);

@@ -71,6 +71,28 @@ QString progress(qint64 received, qint64 total, bool running, double bytesPerSec
     return text;
 }
 
+QString failure(const DownloadFailure &failure)
+{
+    using Kind = DownloadFailure::Kind;
+    switch (failure.kind) {
+    case Kind::None:
+        return {};
+    case Kind::Connection:
+        return translate(QStringLiteral("downloadFailedConnection"));
+    case Kind::ServerRefused:
+        return translate(QStringLiteral("downloadFailedServer")).arg(failure.status);
+    case Kind::AddressRefused:
+        return translate(QStringLiteral("downloadFailedAddress"));
+    case Kind::Disk:
+        return translate(QStringLiteral("downloadFailedDisk"));
+    case Kind::Damaged:
+        return translate(QStringLiteral("downloadFailedDamaged"));
+    case Kind::Other:
+        break;
+    }
+    return translate(QStringLiteral("downloadFailedOther"));
+}
+
 } // namespace download_text
 
 } // namespace merdiva

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/offline/download_failure.h"
+
 #include <QElapsedTimer>
 #include <QString>
 
@@ -37,6 +39,8 @@ namespace download_text {
 // "1.5 MB of 10.0 MB · 200 KB/s · 0:45 left": the bytes held, the total when
 // known, and while it runs with a known speed the speed and the time left.
 [[nodiscard]] QString progress(qint64 received, qint64 total, bool running, double bytesPerSecond);
+// Why a download failed, in the interface's language; empty when it did not.
+[[nodiscard]] QString failure(const DownloadFailure &failure);
 
 } // namespace download_text
 

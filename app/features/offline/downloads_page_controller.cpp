@@ -17,6 +17,12 @@ DownloadListModel::DownloadListModel(OfflineDownloads &downloads, QObject *paren
 {
     connect(&downloads, &OfflineDownloads::listChanged, this, &DownloadListModel::rebuild);
     connect(&downloads, &OfflineDownloads::recordChanged, this, &DownloadListModel::onRecordChanged);
+    // The failures and sizes are texts of the interface's language.
+    if (registry().isRegistered<TranslationService>())
+        connect(&registry().find<TranslationService>(), &TranslationService::localeChanged, this, [this] {
+            if (!m_rows.empty())
+                Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+        });
     rebuild();
 }
 
@@ -114,7 +120,7 @@ QVariant DownloadListModel::data(const QModelIndex &index, int role) const
             speed == m_speeds.end() ? 0 : speed->second.bytesPerSecond());
     }
     case ErrorRole:
-        return record->error;
+        return download_text::failure(record->failure);
     case SizeRole:
         return download_text::size(m_downloads.diskBytes(record->url));
     case HeightRole:
@@ -150,11 +156,36 @@ DownloadsPageController::DownloadsPageController(OfflineDownloads &downloads, QO
 {
     connect(&downloads, &OfflineDownloads::listChanged, this, &DownloadsPageController::usedChanged);
     connect(&downloads, &OfflineDownloads::recordChanged, this, &DownloadsPageController::usedChanged);
+    // Another student signed in has their own choice.
+    connect(&downloads, &OfflineDownloads::listChanged, this, &DownloadsPageController::qualityChanged);
 }
 
 QString DownloadsPageController::usedText() const
 {
     return translate(QStringLiteral("downloadsSpaceUsed")).arg(download_text::size(m_downloads.totalDiskBytes()));
+}
+
+QStringList DownloadsPageController::qualities()
+{
+    QStringList names;
+    for (const int height : kQualityHeights)
+        names.append(QStringLiteral("%1p").arg(height));
+    return names;
+}
+
+int DownloadsPageController::quality() const
+{
+    const auto *found = std::find(kQualityHeights.begin(), kQualityHeights.end(), m_downloads.preferredHeight());
+    return found == kQualityHeights.end() ? -1 : int(found - kQualityHeights.begin());
+}
+
+void DownloadsPageController::setQuality(int choice)
+{
+    if (choice < 0 || choice >= int(kQualityHeights.size())
+        || kQualityHeights.at(std::size_t(choice)) == m_downloads.preferredHeight())
+        return;
+    m_downloads.setPreferredHeight(kQualityHeights.at(std::size_t(choice)));
+    Q_EMIT qualityChanged();
 }
 
 void DownloadListModel::pause(const QString &url)

@@ -5,8 +5,10 @@
 
 #include <QAbstractListModel>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -81,6 +83,9 @@ class DownloadsPageController : public Controller
     QML_UNCREATABLE("Made by the downloads route's binding and handed to its page")
     Q_PROPERTY(merdiva::DownloadListModel *list READ list CONSTANT)
     Q_PROPERTY(QString usedText READ usedText NOTIFY usedChanged)
+    // The download quality's choices ("720p") and the one chosen (-1: none).
+    Q_PROPERTY(QStringList qualities READ qualities CONSTANT)
+    Q_PROPERTY(int quality READ quality WRITE setQuality NOTIFY qualityChanged)
 
 public:
     explicit DownloadsPageController(OfflineDownloads &downloads, QObject *parent = nullptr);
@@ -89,8 +94,16 @@ public:
     // "Space used on this device: 12.5 MB".
     [[nodiscard]] QString usedText() const;
 
+    // The heights the student can choose for their next downloads.
+    static constexpr std::array kQualityHeights { 360, 480, 720, 1080 };
+    [[nodiscard]] static QStringList qualities();
+    // The choice of the height kept; -1 for a height that is none of them.
+    [[nodiscard]] int quality() const;
+    void setQuality(int choice);
+
 Q_SIGNALS:
     void usedChanged();
+    void qualityChanged();
 
 private:
     OfflineDownloads &m_downloads;

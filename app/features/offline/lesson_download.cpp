@@ -61,13 +61,31 @@ qint64 rangeTotal(const QByteArray &contentRange)
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
+int httpStatus(QNetworkReply &reply)
+{
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
 QString transferError(QNetworkReply &reply)
 {
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 400)
+    if (const int status = httpStatus(reply); status >= 400)
         return QStringLiteral("the server answered %1").arg(status);
     return reply.errorString();
 }
+
+// An error status is the server's refusal; anything else (no answer, the
+// connection reset, a TLS failure) is the connection's.
+DownloadFailure transferFailure(QNetworkReply &reply)
+{
+    if (const int status = httpStatus(reply); status >= 400)
+        return { DownloadFailure::Kind::ServerRefused, status };
+    return { DownloadFailure::Kind::Connection };
+}
+
+constexpr DownloadFailure kConnection { DownloadFailure::Kind::Connection };
+constexpr DownloadFailure kAddressRefused { DownloadFailure::Kind::AddressRefused };
+constexpr DownloadFailure kDisk { DownloadFailure::Kind::Disk };
+constexpr DownloadFailure kDamaged { DownloadFailure::Kind::Damaged };
 
 } // namespace
 
@@ -122,10 +140,10 @@ void LessonDownload::setStatus(Status status)
     Q_EMIT statusChanged();
 }
 
-void LessonDownload::fail(const QString &error)
+void LessonDownload::fail(DownloadFailure failure, const QString &detail)
 {
-    logError(QStringLiteral("Lesson download: ") + error);
-    m_error = error;
+    logError(QStringLiteral("Lesson download: ") + detail);
+    m_failure = failure;
     abortTransfer();
     setStatus(Status::Failed);
 }
@@ -150,7 +168,7 @@ void LessonDownload::start()
 {
     if (m_status == Status::Running || m_status == Status::Finished)
         return;
-    m_error.clear();
+    m_failure = {};
     setStatus(Status::Running);
     fireAndForget(run(++m_generation));
 }
@@ -209,7 +227,7 @@ QCoro::Task<std::optional<QByteArray>> LessonDownload::fetchText(QUrl url)
     QPointer self(this);
     const quint64 generation = m_generation;
     if (const auto refusal = lessonLinkRefusal(url.toString(QUrl::FullyEncoded), m_target.mediaHosts)) {
-        fail(QStringLiteral("the address is refused, %1").arg(*refusal));
+        fail(kAddressRefused, QStringLiteral("the address is refused, %1").arg(*refusal));
         co_return std::nullopt;
     }
     QNetworkReply *reply = send(url, 0);
@@ -222,13 +240,15 @@ QCoro::Task<std::optional<QByteArray>> LessonDownload::fetchText(QUrl url)
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(
         end == ReplyEnd::Gone ? nullptr : reply, [](QNetworkReply *r) { r->deleteLater(); });
     if (end != ReplyEnd::Finished || reply->error() != QNetworkReply::NoError) {
-        fail(QStringLiteral("the playlist cannot be fetched: ")
-            + (end == ReplyEnd::Finished ? transferError(*reply) : QStringLiteral("no answer")));
+        const bool answered = end == ReplyEnd::Finished;
+        fail(answered ? transferFailure(*reply) : kConnection,
+            QStringLiteral("the playlist cannot be fetched: ")
+                + (answered ? transferError(*reply) : QStringLiteral("no answer")));
         co_return std::nullopt;
     }
     QByteArray body = reply->read(kMaxPlaylistBytes + 1);
     if (body.size() > kMaxPlaylistBytes) {
-        fail(QStringLiteral("the playlist is too large"));
+        fail(kDamaged, QStringLiteral("the playlist is too large"));
         co_return std::nullopt;
     }
     co_return body;
@@ -256,7 +276,7 @@ QCoro::Task<bool> LessonDownload::planDownload()
     }
     auto parsed = parseMediaPlaylist(variantText, m_variantUrl);
     if (const QString *problem = std::get_if<QString>(&parsed)) {
-        fail(*problem);
+        fail(kDamaged, *problem);
         co_return false;
     }
     m_segments = std::get<std::vector<QUrl>>(std::move(parsed));
@@ -264,7 +284,7 @@ QCoro::Task<bool> LessonDownload::planDownload()
     try {
         m_writer = std::make_unique<BackgroundSealer>(SealedLessonWriter(partFile(), m_target.key));
     } catch (const SealedFileError &error) {
-        fail(QString::fromUtf8(error.what()));
+        fail(kDisk, QString::fromUtf8(error.what()));
         co_return false;
     }
     co_return true;
@@ -337,7 +357,7 @@ QCoro::Task<> LessonDownload::run(quint64 generation)
         try {
             saveState();
         } catch (const SealedFileError &error) {
-            fail(QString::fromUtf8(error.what()));
+            fail(kDisk, QString::fromUtf8(error.what()));
             co_return;
         }
         const bool fetched = co_await fetchSegment(int(next), from);
@@ -350,7 +370,7 @@ QCoro::Task<> LessonDownload::run(quint64 generation)
         m_writer.reset();
         std::filesystem::rename(partFile(), m_target.file);
     } catch (const std::exception &error) {
-        fail(QString::fromUtf8(error.what()));
+        fail(kDisk, QString::fromUtf8(error.what()));
         co_return;
     }
     m_stateWriter->remove();
@@ -365,7 +385,7 @@ QCoro::Task<bool> LessonDownload::fetchSegment(int index, qint64 from)
     const quint64 generation = m_generation;
     const QUrl url = m_segments[std::size_t(index)];
     if (const auto refusal = lessonLinkRefusal(url.toString(QUrl::FullyEncoded), m_target.mediaHosts)) {
-        fail(QStringLiteral("a segment's address is refused, %1").arg(*refusal));
+        fail(kAddressRefused, QStringLiteral("a segment's address is refused, %1").arg(*refusal));
         co_return false;
     }
     // The transfer asked for ahead, when it is this segment's from its start
@@ -390,7 +410,8 @@ QCoro::Task<bool> LessonDownload::fetchSegment(int index, qint64 from)
     // sends the segment from its beginning.
     qint64 skip = -1;
     QString writeError;
-    const auto take = [this, reply, from, &skip, &writeError] {
+    DownloadFailure writeFailure = kDisk;
+    const auto take = [this, reply, from, &skip, &writeError, &writeFailure] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status != 200 && status != 206)
             return;
@@ -398,6 +419,7 @@ QCoro::Task<bool> LessonDownload::fetchSegment(int index, qint64 from)
             const qint64 start = status == 206 ? rangeStart(reply->rawHeader("Content-Range")) : 0;
             if (start < 0 || start > from) {
                 writeError = QStringLiteral("the server resumed at the wrong place");
+                writeFailure = kDamaged;
                 reply->abort();
                 return;
             }
@@ -430,7 +452,7 @@ QCoro::Task<bool> LessonDownload::fetchSegment(int index, qint64 from)
         co_return false;
     m_reply.clear();
     if (end == ReplyEnd::Gone) {
-        fail(QStringLiteral("the connection was closed"));
+        fail(kConnection, QStringLiteral("the connection was closed"));
         co_return false;
     }
     reply->disconnect(this);
@@ -438,14 +460,15 @@ QCoro::Task<bool> LessonDownload::fetchSegment(int index, qint64 from)
     if (const std::optional<std::string> sealing = m_writer->error(); writeError.isEmpty() && sealing)
         writeError = QString::fromStdString(*sealing);
     if (!writeError.isEmpty()) {
-        fail(writeError);
+        fail(writeFailure, writeError);
         co_return false;
     }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = httpStatus(*reply);
     if (end == ReplyEnd::TimedOut || reply->error() != QNetworkReply::NoError || (status != 200 && status != 206)) {
-        fail(QStringLiteral("segment %1 cannot be fetched: %2")
-                 .arg(index + 1)
-                 .arg(end == ReplyEnd::TimedOut ? QStringLiteral("no answer") : transferError(*reply)));
+        fail(end == ReplyEnd::TimedOut ? kConnection : transferFailure(*reply),
+            QStringLiteral("segment %1 cannot be fetched: %2")
+                .arg(index + 1)
+                .arg(end == ReplyEnd::TimedOut ? QStringLiteral("no answer") : transferError(*reply)));
         co_return false;
     }
     co_return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/offline/download_failure.h"
 #include "features/offline/sealed_lesson_file.h"
 
 #include <QObject>
@@ -61,7 +62,8 @@ public:
     void cancel();
 
     [[nodiscard]] Status status() const { return m_status; }
-    [[nodiscard]] QString error() const { return m_error; }
+    // Why it last failed; the detail is in the log.
+    [[nodiscard]] DownloadFailure failure() const { return m_failure; }
     // Plaintext bytes of the lesson held so far (sealed, queued for sealing or
     // in the open chunk).
     [[nodiscard]] qint64 bytesReceived() const { return m_bytesReceived; }
@@ -81,9 +83,9 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> run(quint64 generation);
-    // The body of a small file (a playlist), or nothing with m_error set.
+    // The body of a small file (a playlist), or nothing, failed.
     QCoro::Task<std::optional<QByteArray>> fetchText(QUrl url);
-    // Seals segment `index` from byte `from` of it; false with m_error set.
+    // Seals segment `index` from byte `from` of it; false when it failed.
     QCoro::Task<bool> fetchSegment(int index, qint64 from);
     QCoro::Task<bool> planDownload();
     void saveState();
@@ -93,7 +95,8 @@ private:
     // until the segment before it is sealed.
     void prefetch(int index);
     void setStatus(Status status);
-    void fail(const QString &error);
+    // `detail`, for the log, says what the student's `failure` does not.
+    void fail(DownloadFailure failure, const QString &detail);
     [[nodiscard]] QNetworkReply *send(const QUrl &url, qint64 from);
 
     LessonDownloadTarget m_target;
@@ -115,7 +118,7 @@ private:
     int m_segmentsDone = 0;
     qint64 m_bytesReceived = 0;
     Status m_status = Status::Idle;
-    QString m_error;
+    DownloadFailure m_failure;
     // Each start() runs under a new number; a run from before a pause ends
     // when it sees another.
     quint64 m_generation = 0;

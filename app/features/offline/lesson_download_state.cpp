@@ -1,6 +1,7 @@
 #include "lesson_download_state.h"
 
 #include "core/services/translations.h"
+#include "core/utils/logger.h"
 #include "core/utils/toast_utils.h"
 #include "di/service_registry.h"
 #include "features/offline/offline_downloads.h"
@@ -21,6 +22,10 @@ OfflineDownloads *queue()
 LessonDownloadState::LessonDownloadState(QObject *parent)
     : QObject(parent)
 {
+    // The failure is a text of the interface's language.
+    if (registry().isRegistered<TranslationService>())
+        connect(&registry().find<TranslationService>(), &TranslationService::localeChanged, this,
+            &LessonDownloadState::changed);
     // The downloads page and "Download all" change this lesson's download too.
     if (OfflineDownloads *downloads = queue()) {
         connect(downloads, &OfflineDownloads::recordChanged, this, [this](const QString &url) {
@@ -74,7 +79,7 @@ void LessonDownloadState::setVideoUrl(const QString &url)
     if (url == m_videoUrl)
         return;
     m_videoUrl = url;
-    m_failure.clear();
+    m_failure = {};
     attach(nullptr);
     // A download already under way for this lesson is shown, not a new one.
     if (OfflineLessons *offline = lessons(); offline != nullptr && available())
@@ -110,7 +115,7 @@ QString LessonDownloadState::state() const
 {
     if (!available())
         return QStringLiteral("none");
-    if (!m_failure.isEmpty())
+    if (m_failure.failed())
         return QStringLiteral("failed");
     if (OfflineDownloads *downloads = queue()) {
         if (const DownloadRecord *record = downloads->record(m_videoUrl))
@@ -148,13 +153,15 @@ double LessonDownloadState::progress() const
 
 QString LessonDownloadState::error() const
 {
-    if (!m_failure.isEmpty())
-        return m_failure;
+    if (m_failure.failed())
+        return download_text::failure(m_failure);
     if (OfflineDownloads *downloads = queue()) {
         if (const DownloadRecord *record = downloads->record(m_videoUrl))
-            return record->error;
+            return download_text::failure(record->failure);
     }
-    return m_download && m_download->status() == LessonDownload::Status::Failed ? m_download->error() : QString();
+    return m_download && m_download->status() == LessonDownload::Status::Failed
+        ? download_text::failure(m_download->failure())
+        : QString();
 }
 
 QString LessonDownloadState::progressText() const
@@ -171,7 +178,7 @@ void LessonDownloadState::download()
     OfflineLessons *offline = lessons();
     if (offline == nullptr || !available())
         return;
-    m_failure.clear();
+    m_failure = {};
     if (OfflineDownloads *downloads = queue()) {
         // Listed on the downloads page, and run in the queue's turn.
         if (const DownloadRecord *record = downloads->record(m_videoUrl)) {
@@ -187,8 +194,9 @@ void LessonDownloadState::download()
             asked.lessonId = m_lesson.value(QStringLiteral("lessonId")).toString();
             asked.lessonTitle = m_lesson.value(QStringLiteral("lessonTitle")).toString();
             (void)downloads->enqueue({ asked });
+            // The index's problem is in the log.
             if (!downloads->indexError().isEmpty())
-                m_failure = downloads->indexError();
+                m_failure = { DownloadFailure::Kind::Other };
         }
         attachQueued();
         Q_EMIT changed();
@@ -198,7 +206,9 @@ void LessonDownloadState::download()
         attach(&offline->download(student(), m_videoUrl));
         m_download->start();
     } catch (const SealedFileError &problem) {
-        m_failure = QString::fromUtf8(problem.what());
+        // The student's key or folder cannot be made or read.
+        logError(QStringLiteral("Lesson download: ") + QString::fromUtf8(problem.what()));
+        m_failure = { DownloadFailure::Kind::Disk };
     }
     Q_EMIT changed();
 }
@@ -222,7 +232,7 @@ void LessonDownloadState::cancel()
         downloads->cancel(m_videoUrl);
     else if (m_download)
         m_download->cancel();
-    m_failure.clear();
+    m_failure = {};
     Q_EMIT changed();
 }
 
@@ -235,7 +245,7 @@ void LessonDownloadState::remove()
         if (downloads != nullptr && queued() ? !downloads->remove(m_videoUrl) : !offline->remove(student(), m_videoUrl))
             ToastUtils::showError(translate(QStringLiteral("downloadNotDeleted")));
     }
-    m_failure.clear();
+    m_failure = {};
     Q_EMIT changed();
 }
 

@@ -69,7 +69,7 @@ private:
     QString m_videoUrl;
     QVariantMap m_lesson;
     QPointer<LessonDownload> m_download;
-    QString m_failure;
+    DownloadFailure m_failure;
     TransferSpeed m_speed;
 };
 

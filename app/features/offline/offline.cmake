@@ -1,6 +1,7 @@
 # Lessons downloaded for studying without a network: sealed per student with
 # libsodium on every platform, played through the engine's own scheme.
 target_sources(app_core PRIVATE
+    features/offline/download_failure.h
     features/offline/download_index.cpp features/offline/download_index.h
     features/offline/download_progress.cpp features/offline/download_progress.h
     features/offline/downloads_page_controller.cpp features/offline/downloads_page_controller.h

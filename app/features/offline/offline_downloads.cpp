@@ -132,7 +132,7 @@ int OfflineDownloads::enqueue(const std::vector<DownloadRecord> &records)
             continue;
         record.kind = DownloadRecord::Kind::Video;
         record.status = Status::Waiting;
-        record.error.clear();
+        record.failure = {};
         m_records.push_back(std::move(record));
         ++added;
     }
@@ -177,7 +177,9 @@ void OfflineDownloads::startTransfer(DownloadRecord &record)
     try {
         download = &m_lessons->download(m_student, url);
     } catch (const SealedFileError &error) {
-        setStatus(record, Status::Failed, QString::fromUtf8(error.what()));
+        // The student's key or folder cannot be made or read.
+        logError(QStringLiteral("Offline downloads: ") + QString::fromUtf8(error.what()));
+        setStatus(record, Status::Failed, { DownloadFailure::Kind::Disk });
         return;
     }
     followTransfer(url);
@@ -214,7 +216,7 @@ void OfflineDownloads::followTransfer(const QString &url)
                 m_networkPaused.insert(url);
                 setStatus(*record, Status::Paused);
             } else {
-                setStatus(*record, Status::Failed, download->error());
+                setStatus(*record, Status::Failed, download->failure());
             }
             schedule();
             break;
@@ -226,10 +228,10 @@ void OfflineDownloads::followTransfer(const QString &url)
     });
 }
 
-void OfflineDownloads::setStatus(DownloadRecord &record, Status status, const QString &error)
+void OfflineDownloads::setStatus(DownloadRecord &record, Status status, DownloadFailure failure)
 {
     record.status = status;
-    record.error = error;
+    record.failure = failure;
     const QString url = record.url;
     save();
     Q_EMIT recordChanged(url);
@@ -381,6 +383,17 @@ int OfflineDownloads::underWay(const QString &courseId) const
     }));
 }
 
+int OfflineDownloads::preferredHeight() const
+{
+    return m_lessons && !m_student.isEmpty() ? m_lessons->preferredHeight(m_student) : 0;
+}
+
+void OfflineDownloads::setPreferredHeight(int height)
+{
+    if (m_lessons && !m_student.isEmpty() && height > 0)
+        m_lessons->setPreferredHeight(m_student, height);
+}
+
 bool OfflineDownloads::keepPdf(DownloadRecord record, const QString &plainFile)
 {
     if (m_student.isEmpty() || !m_lessons || record.url.isEmpty() || !m_indexError.isEmpty())
@@ -410,7 +423,7 @@ bool OfflineDownloads::keepPdf(DownloadRecord record, const QString &plainFile)
     }
     record.kind = DownloadRecord::Kind::Pdf;
     record.status = Status::Done;
-    record.error.clear();
+    record.failure = {};
     const bool listed = find(record.url) != nullptr;
     if (DownloadRecord *existing = find(record.url))
         *existing = record;

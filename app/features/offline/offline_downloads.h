@@ -75,6 +75,11 @@ public:
     // the next sign-out, at the program's end and at its next start.
     [[nodiscard]] QString openPdf(const QString &url);
 
+    // The video height the signed-in student's downloads take from now on
+    // (the highest variant at or below it); one started before keeps its own.
+    [[nodiscard]] int preferredHeight() const;
+    void setPreferredHeight(int height);
+
     // Whether the signed-in student keeps anything on this machine.
     [[nodiscard]] bool hasDownloads() const;
     // Deletes everything of the signed-in student (downloads, index, key).
@@ -92,7 +97,7 @@ private:
     void schedule();
     void startTransfer(DownloadRecord &record);
     void followTransfer(const QString &url);
-    void setStatus(DownloadRecord &record, DownloadRecord::Status status, const QString &error = {});
+    void setStatus(DownloadRecord &record, DownloadRecord::Status status, DownloadFailure failure = {});
     // Drops a download from the list (its files already gone).
     void forget(const QString &url);
     void save();
