@@ -197,7 +197,7 @@ if measures video; then
   for _ in $(seq "$runs"); do
     "$build_dir/player_harness" --switch-to py-variables >"$out/switch.txt" 2>>"$out/switch.log"
     sample lesson2-gl limit "$(awk '/^first lesson/ {print $3}' "$out/switch.txt")"
-    sample lesson2-gl ours "$(awk '/^second lesson/ {print $3}' "$out/switch.txt")"
+    sample lesson2-gl ours "$(awk '/^second lesson [0-9]/ {print $3}' "$out/switch.txt")"
   done
   long_lesson="$MERDIVA_WEB_ORIGIN/hls/player-long/master.m3u8"
   for run in $(seq "$runs"); do

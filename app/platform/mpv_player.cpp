@@ -32,7 +32,19 @@ enum Observed : std::uint64_t {
     ObservedMute,
     ObservedSpeed,
     ObservedVideoTrack,
+    ObservedAtEnd,
+    ObservedTracks,
 };
+
+// The UI thread never waits for the engine's core: Qt's render thread waits
+// for the UI thread at each frame, and the core may be waiting for the render
+// thread to draw one, which the engine gives up on only after 200 ms. Values
+// go through these asynchronous sets (in order with the commands) and the
+// observed properties.
+void setPropertyAsync(mpv_handle *handle, const char *name, const char *value)
+{
+    mpvLibrary().set_property_async(handle, 0, name, MPV_FORMAT_STRING, &value);
+}
 
 void setOption(mpv_handle *handle, const char *name, const char *value)
 {
@@ -173,6 +185,8 @@ MpvPlayer::MpvPlayer(QObject *parent)
     mpvLibrary().observe_property(handle, ObservedMute, "mute", MPV_FORMAT_FLAG);
     mpvLibrary().observe_property(handle, ObservedSpeed, "speed", MPV_FORMAT_DOUBLE);
     mpvLibrary().observe_property(handle, ObservedVideoTrack, "vid", MPV_FORMAT_INT64);
+    mpvLibrary().observe_property(handle, ObservedAtEnd, "eof-reached", MPV_FORMAT_FLAG);
+    mpvLibrary().observe_property(handle, ObservedTracks, "track-list", MPV_FORMAT_NODE);
     // Called on mpv's threads: only queue the draining to this thread.
     mpvLibrary().set_wakeup_callback(
         handle,
@@ -244,8 +258,8 @@ quint64 MpvPlayer::sendLoad(const QString &url, const QString &referrer, double 
 {
     // The Referer goes through its own option: putting it in the header
     // fields as well sends it twice.
-    mpvLibrary().set_property_string(m_core->handle(), "referrer", referrer.toUtf8().constData());
-    mpvLibrary().set_property_string(m_core->handle(), "vid", "auto");
+    setPropertyAsync(m_core->handle(), "referrer", referrer.toUtf8().constData());
+    setPropertyAsync(m_core->handle(), "vid", "auto");
     m_videoVariant = 0;
     Q_EMIT videoVariantChanged();
     m_waitingForFirstFrame = true;
@@ -293,11 +307,9 @@ void MpvPlayer::setPause(bool pause)
         return;
     // The engine keeps the last frame at the end, paused: playing from there
     // plays the lesson again.
-    int atEnd = 0;
-    if (!pause && mpvLibrary().get_property(m_core->handle(), "eof-reached", MPV_FORMAT_FLAG, &atEnd) >= 0
-        && atEnd != 0)
+    if (!pause && m_atEnd)
         seekTo(0);
-    mpvLibrary().set_property_string(m_core->handle(), "pause", pause ? "yes" : "no");
+    setPropertyAsync(m_core->handle(), "pause", pause ? "yes" : "no");
 }
 
 void MpvPlayer::seekTo(double seconds)
@@ -322,7 +334,7 @@ void MpvPlayer::setVolume(double volume)
 void MpvPlayer::setMute(bool mute)
 {
     if (m_core)
-        mpvLibrary().set_property_string(m_core->handle(), "mute", mute ? "yes" : "no");
+        setPropertyAsync(m_core->handle(), "mute", mute ? "yes" : "no");
 }
 
 void MpvPlayer::setSpeed(double speed)
@@ -339,7 +351,7 @@ void MpvPlayer::setVideoVariant(int id)
     m_videoVariant = id;
     Q_EMIT videoVariantChanged();
     if (id <= 0) {
-        mpvLibrary().set_property_string(m_core->handle(), "vid", "auto");
+        setPropertyAsync(m_core->handle(), "vid", "auto");
         return;
     }
     std::int64_t track = id;
@@ -412,6 +424,15 @@ void MpvPlayer::handleEvent(const mpv_event &event)
             m_speed = doubleOf(property);
             Q_EMIT speedChanged();
             break;
+        case ObservedAtEnd:
+            m_atEnd = flagOf(property);
+            break;
+        case ObservedTracks:
+            if (property.format == MPV_FORMAT_NODE) {
+                m_videoVariants = videoVariantsOf(*static_cast<mpv_node *>(property.data));
+                Q_EMIT videoVariantsChanged();
+            }
+            break;
         default:
             break;
         }
@@ -421,7 +442,6 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         Q_EMIT commandReplied(event.reply_userdata, event.error);
         break;
     case MPV_EVENT_FILE_LOADED:
-        readTracks();
         setLoaded(true);
         break;
     case MPV_EVENT_END_FILE: {
@@ -447,21 +467,11 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         break;
     }
     // With keep-open the media stays loaded at its end; mpv pauses there.
-    if (event.event_id == MPV_EVENT_PROPERTY_CHANGE && event.reply_userdata == ObservedPause && m_pause && m_core) {
-        int eof = 0;
-        if (mpvLibrary().get_property(m_core->handle(), "eof-reached", MPV_FORMAT_FLAG, &eof) >= 0 && eof != 0)
-            Q_EMIT endReached();
-    }
-}
-
-void MpvPlayer::readTracks()
-{
-    mpv_node tracks;
-    if (mpvLibrary().get_property(m_core->handle(), "track-list", MPV_FORMAT_NODE, &tracks) < 0)
-        return;
-    m_videoVariants = videoVariantsOf(tracks);
-    mpvLibrary().free_node_contents(&tracks);
-    Q_EMIT videoVariantsChanged();
+    // The two properties change in either order.
+    const bool endShown = m_loaded && m_pause && m_atEnd;
+    if (endShown && !m_endShown)
+        Q_EMIT endReached();
+    m_endShown = endShown;
 }
 
 } // namespace merdiva

@@ -155,7 +155,6 @@ Q_SIGNALS:
 private:
     void drainEvents();
     void handleEvent(const mpv_event &event);
-    void readTracks();
     quint64 commandAsync(const QStringList &arguments);
     quint64 sendStop();
     quint64 sendLoad(const QString &url, const QString &referrer, double startSeconds);
@@ -168,6 +167,9 @@ private:
     bool m_waitingForFirstFrame = false;
     bool m_pause = false;
     bool m_loaded = false;
+    // The engine's "eof-reached", and whether the end was last seen paused.
+    bool m_atEnd = false;
+    bool m_endShown = false;
     double m_position = 0;
     double m_duration = 0;
     double m_volume = 100;

@@ -3,7 +3,7 @@
 // content screen exists around it. Not a test.
 //
 // player_harness [--locale ar|en] [--lesson SLUG] [--show speed|quality|fullscreen|none]
-//                [--measure N] [--switch-to SLUG] [--seek] [--offline N]
+//                [--measure N] [--switch-to SLUG] [--seek] [--offline N] [--engine-log PREFIX]
 // Prints "ready" once the picture plays and the asked-for state shows; with
 // --measure, opens the lesson N times and prints each first-frame time; with
 // --switch-to, plays the lesson to its end, waits out the next lesson's offer
@@ -13,7 +13,9 @@
 // frame drawn at the new position; with --offline, times the lesson's first
 // frame streamed N times, downloads it, times it N times from the sealed copy,
 // then plays that copy for 20 s and prints the share of one core that
-// unsealing took, as measured and for a 720p lesson's bytes a second.
+// unsealing took, as measured and for a 720p lesson's bytes a second. With
+// --engine-log, each player's engine writes its own verbose log, with its
+// clock, to PREFIX-1.log, PREFIX-2.log, ... (in the order of the players).
 
 #include "config/settings.h"
 #include "core/services/localization.h"
@@ -36,10 +38,13 @@
 #include <QQuickItem>
 #include <QSGRendererInterface>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 using namespace merdiva;
 using namespace merdiva::test;
@@ -130,6 +135,7 @@ int main(int argc, char **argv)
         { "switch-to", "after the lesson and its offer, time the first frame of this one in a new player", "slug" });
     options.addOption({ "seek", "time Right (5 s on) to the first frame after it" });
     options.addOption({ "offline", "time the first frame streamed and downloaded N times each, and unsealing", "n" });
+    options.addOption({ "engine-log", "each player's engine logs verbosely to PREFIX-N.log", "prefix" });
     options.process(app);
 
     initializeVideoEngine();
@@ -153,10 +159,18 @@ int main(int argc, char **argv)
     if (!QTest::qWaitForWindowExposed(qml.window.get()))
         return 1;
     QString url = web + "/hls/" + options.value("lesson") + "/master.m3u8";
+    int players = 0;
     const auto open = [&] {
         QMetaObject::invokeMethod(host, "show", Q_ARG(QVariant, url));
         auto *player = findItem(qml.window->contentItem(), "hlsVideoPlayer");
-        return qobject_cast<HlsVideoPlayerState *>(player->property("lesson").value<QObject *>());
+        auto *lesson = qobject_cast<HlsVideoPlayerState *>(player->property("lesson").value<QObject *>());
+        if (options.isSet("engine-log") && lesson->player() != nullptr) {
+            mpv_handle *handle = lesson->player()->core()->handle();
+            const QByteArray file = QStringLiteral("%1-%2.log").arg(options.value("engine-log")).arg(++players).toUtf8();
+            mpvLibrary().set_property_string(handle, "msg-level", "all=v");
+            mpvLibrary().set_property_string(handle, "log-file", file.constData());
+        }
+        return lesson;
     };
     const bool openGl = qml.window->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL;
 
@@ -243,6 +257,31 @@ int main(int argc, char **argv)
             + int(DPurchasedCourseVideosController::kSelectionDelay.count()));
         QElapsedTimer sinceUrl;
         sinceUrl.start();
+        // Whether the UI thread or the render thread was held up: the longest
+        // gap between ticks of a 5 ms timer, and the frames swapped.
+        qint64 lastTick = 0;
+        qint64 longestGap = 0;
+        qint64 longestGapEnd = 0;
+        QTimer ticks;
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
+            const qint64 now = sinceUrl.elapsed();
+            if (now - lastTick > longestGap) {
+                longestGap = now - lastTick;
+                longestGapEnd = now;
+            }
+            lastTick = now;
+        });
+        ticks.start();
+        std::mutex swappedMutex;
+        std::vector<qint64> swapped;
+        QObject::connect(
+            qml.window.get(), &QQuickWindow::frameSwapped, qml.window.get(),
+            [&] {
+                std::lock_guard lock(swappedMutex);
+                swapped.push_back(sinceUrl.elapsed());
+            },
+            Qt::DirectConnection);
         url = web + "/hls/" + options.value("switch-to") + "/master.m3u8";
         HlsVideoPlayerState *next = open();
         // Where the time goes: the engine's render context, the stream
@@ -260,6 +299,15 @@ int main(int argc, char **argv)
         std::printf("second lesson %d ms\n", next->firstFrameMilliseconds());
         std::printf("second lesson's steps: render context %lld ms, loaded %lld ms, first frame %lld ms\n",
             renderContext, loaded, sinceUrl.elapsed());
+        std::printf("the UI thread during the second's start: longest gap %lld ms, ending at %lld ms; frames swapped at",
+            longestGap, longestGapEnd);
+        {
+            std::lock_guard lock(swappedMutex);
+            for (const qint64 at : swapped)
+                std::printf(" %lld", at);
+        }
+        std::printf(" ms\n");
+        QObject::disconnect(qml.window.get(), &QQuickWindow::frameSwapped, nullptr, nullptr);
         return 0;
     }
 
