@@ -166,7 +166,8 @@ int main(int argc, char **argv)
         auto *lesson = qobject_cast<HlsVideoPlayerState *>(player->property("lesson").value<QObject *>());
         if (options.isSet("engine-log") && lesson->player() != nullptr) {
             mpv_handle *handle = lesson->player()->core()->handle();
-            const QByteArray file = QStringLiteral("%1-%2.log").arg(options.value("engine-log")).arg(++players).toUtf8();
+            const QByteArray file
+                = QStringLiteral("%1-%2.log").arg(options.value("engine-log")).arg(++players).toUtf8();
             mpvLibrary().set_property_string(handle, "msg-level", "all=v");
             mpvLibrary().set_property_string(handle, "log-file", file.constData());
         }
@@ -299,7 +300,8 @@ int main(int argc, char **argv)
         std::printf("second lesson %d ms\n", next->firstFrameMilliseconds());
         std::printf("second lesson's steps: render context %lld ms, loaded %lld ms, first frame %lld ms\n",
             renderContext, loaded, sinceUrl.elapsed());
-        std::printf("the UI thread during the second's start: longest gap %lld ms, ending at %lld ms; frames swapped at",
+        std::printf(
+            "the UI thread during the second's start: longest gap %lld ms, ending at %lld ms; frames swapped at",
             longestGap, longestGapEnd);
         {
             std::lock_guard lock(swappedMutex);
