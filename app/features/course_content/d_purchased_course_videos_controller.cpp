@@ -19,6 +19,9 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <map>
+#include <memory>
+
 namespace merdiva {
 
 DPurchasedCourseVideosController::DPurchasedCourseVideosController(DCourseRemoteDatasource &datasource, QObject *parent)
@@ -299,9 +302,17 @@ bool DPurchasedCourseVideosController::openKeptContent()
     if (m_courseTitle.isEmpty())
         m_courseTitle = kept->title;
     // Lessons without a copy here are shown, marked as needing the network.
-    m_tree.setUnavailable([offline, student, courseId = *m_courseIdValue](const ContentItem &item) {
-        return item.file_type == "video" && !item.video_link.empty()
-            && offline->playable(student, courseId, QString::fromStdString(item.video_link)) != OfflinePlay::Playable;
+    // Asked at every row's drawing: each lesson's answer is worked out once
+    // (it unseals the kept course) while the screen shows this course.
+    m_tree.setUnavailable([offline, student, courseId = *m_courseIdValue,
+                              answers = std::make_shared<std::map<std::string, bool>>()](const ContentItem &item) {
+        if (item.file_type != "video" || item.video_link.empty())
+            return false;
+        const auto [known, added] = answers->try_emplace(item.video_link, false);
+        if (added)
+            known->second = offline->playable(student, courseId, QString::fromStdString(item.video_link))
+                != OfflinePlay::Playable;
+        return known->second;
     });
     Q_EMIT courseChanged();
     replaceContent(std::move(kept->content));
