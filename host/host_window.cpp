@@ -20,14 +20,18 @@ HostWindow::HostWindow()
     m_window.setTitle(QStringLiteral("merdiva_edu_app"));
     m_window.setGeometry(kInitialRect.x, kInitialRect.y, kInitialRect.width, kInitialRect.height);
     // The icon is read once the first frame is on screen: reading a picture
-    // looks Qt's image plug-ins up first, which held that frame back.
+    // looks Qt's image plug-ins up first, which held that frame back. Queued,
+    // so it also waits for the rest of the swap where the GUI thread renders.
     auto iconOnce = std::make_shared<QMetaObject::Connection>();
-    *iconOnce = QObject::connect(&m_window, &QQuickWindow::frameSwapped, &m_window, [this, iconOnce] {
-        QObject::disconnect(*iconOnce);
-        // Frames queued before the disconnect still arrive.
-        if (m_window.icon().isNull())
-            m_window.setIcon(QIcon(QStringLiteral(":/host/merdiva_edu_app.png")));
-    });
+    *iconOnce = QObject::connect(
+        &m_window, &QQuickWindow::frameSwapped, &m_window,
+        [this, iconOnce] {
+            QObject::disconnect(*iconOnce);
+            // Frames queued before the disconnect still arrive.
+            if (m_window.icon().isNull())
+                m_window.setIcon(QIcon(QStringLiteral(":/host/merdiva_edu_app.png")));
+        },
+        Qt::QueuedConnection);
     merdiva::host::exitAfterFirstFrameIfAsked(m_window);
 }
 

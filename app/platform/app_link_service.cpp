@@ -8,17 +8,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
+#include <QThread>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#else
+#include <QLockFile>
 #endif
+
+#include <chrono>
 
 namespace merdiva {
 
@@ -27,7 +33,7 @@ namespace {
 constexpr int kConnectTimeoutMs = 500;
 // Long enough for another start to forward or listen; a lock held longer is
 // not waited for (its holder hangs, or another user made the file).
-constexpr int kClaimTimeoutMs = 5000;
+constexpr std::chrono::milliseconds kClaimTimeout { 5000 };
 
 #ifdef Q_OS_UNIX
 // Room in a socket address for the path (sun_path holds 108 bytes).
@@ -132,6 +138,59 @@ QString claimLockPath(const QString &serverName)
     return path + QStringLiteral(".lock");
 }
 
+// The turn of one start, held until the claim is destroyed. It only orders
+// starts that run at the same moment, so nothing of it needs to reach the
+// disk: on Unix a lock on an open file, which the system drops with the
+// process however it ends, so no lock is ever left stale and nothing is
+// written or synced; elsewhere Qt's lock file.
+class StartClaim
+{
+public:
+    StartClaim(const StartClaim &) = delete;
+    StartClaim &operator=(const StartClaim &) = delete;
+
+#ifdef Q_OS_UNIX
+    explicit StartClaim(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR))
+    {
+    }
+    ~StartClaim()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // drops the lock
+    }
+
+    // False when the file cannot be opened (another user's) or the turn does
+    // not come within `timeout`.
+    bool take(std::chrono::milliseconds timeout)
+    {
+        if (m_fd < 0)
+            return false;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+                return true;
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+                return false;
+            QThread::msleep(10);
+        }
+    }
+
+private:
+    int m_fd;
+#else
+    explicit StartClaim(const QString &path)
+        : m_lock(path)
+    {
+    }
+
+    bool take(std::chrono::milliseconds timeout) { return m_lock.tryLock(int(timeout.count())); }
+
+private:
+    QLockFile m_lock;
+#endif
+};
+
 } // namespace
 
 AppLinkService::AppLinkService(const QString &instanceKey, QObject *parent)
@@ -217,8 +276,8 @@ bool AppLinkService::listen()
 AppLinkService::Start AppLinkService::startOrHandOver(const QStringList &links)
 {
     // Without the lock, two starts can both find nobody and both listen.
-    QLockFile claim(claimLockPath(m_serverName));
-    const bool claimed = claim.tryLock(kClaimTimeoutMs);
+    StartClaim claim(claimLockPath(m_serverName));
+    const bool claimed = claim.take(kClaimTimeout);
     if (!claimed)
         platformLogError(
             lcPlatformLink(), QStringLiteral("The single-instance lock cannot be taken; this start checks without it"));

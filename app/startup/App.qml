@@ -29,8 +29,21 @@ Item {
         anchors.fill: parent
     }
 
-    ToastView {
+    // Made at the first toast: the start screen shows none, and its font
+    // and items held up the first frame.
+    Loader {
+        id: toasts
+        objectName: "toasts"
         z: 1
+        anchors.fill: parent
+        active: false
+        sourceComponent: ToastView {}
+    }
+
+    Connections {
+        target: ToastUtils
+        enabled: !toasts.active
+        function onChanged() { toasts.active = true }
     }
 
     QtObject {

@@ -84,23 +84,7 @@ private Q_SLOTS:
             KeyValueBox(documents + QLatin1Char('/') + QString::fromLatin1(HiveServices::kBoxFileName))
                 .write(QString::fromLatin1(HiveServices::kDarkModeKey), *stored);
 
-        m_platform = std::make_unique<FakePlatform>();
-        const QString origin = QString::fromStdString(m_platform->origin());
-        auto settings = std::make_unique<Settings>();
-        settings->serviceOrigin = origin;
-        settings->apiKey = BackendFixture::kApiKey;
-        settings->webOrigin = origin;
-        registry().put(std::move(settings), { .permanent = true });
-        registry().put(std::make_unique<AppLinkService>(QStringLiteral("test-start-theme")), { .permanent = true });
-        m_engine = std::make_unique<QQmlEngine>();
-        m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(1280, 750);
-        m_windowService = std::make_unique<TestWindowService>(*m_window);
-        host::HostContext context;
-        context.window = m_window.get();
-        context.engine = m_engine.get();
-        context.windowService = m_windowService.get();
-        runTask(merdiva::main(context, App::rootDocument()));
+        startModule();
 
         QCOMPARE(registry().find<ThemeController>().themeMode(), mode);
         // What every screen reads, and the root's own background.
@@ -127,6 +111,27 @@ private Q_SLOTS:
         QTRY_VERIFY(shimmer->property("item").value<QQuickItem *>() != nullptr);
     }
 
+    // The first toast's view is made when the toast comes, and the toast
+    // still slides in from below the window.
+    void firstToastSlidesIn()
+    {
+        QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("Documents"))));
+        startModule();
+        QVERIFY(findInTree(m_window->contentItem(), "toastView") == nullptr);
+
+        ToastUtils::showError(QStringLiteral("Wrong password."));
+        auto *toast = findInTree(m_window->contentItem(), "toast");
+        QVERIFY(toast != nullptr);
+        auto *message = findInTree(m_window->contentItem(), "toastMessage");
+        QVERIFY(message != nullptr);
+        QCOMPARE(message->property("text").toString(), QStringLiteral("Wrong password."));
+        const qreal below = m_window->contentItem()->height();
+        QVERIFY2(toast->y() > below, "the toast starts below the window");
+        const qreal shownAt = below - toast->height() - 10;
+        QTRY_COMPARE(toast->y(), shownAt);
+        QVERIFY(toast->isVisible());
+    }
+
     // As the host ends: the window and the engine first, then the services.
     void cleanup()
     {
@@ -139,6 +144,28 @@ private Q_SLOTS:
     }
 
 private:
+    // The real start-up against a fake platform, in a window of its own.
+    void startModule()
+    {
+        m_platform = std::make_unique<FakePlatform>();
+        const QString origin = QString::fromStdString(m_platform->origin());
+        auto settings = std::make_unique<Settings>();
+        settings->serviceOrigin = origin;
+        settings->apiKey = BackendFixture::kApiKey;
+        settings->webOrigin = origin;
+        registry().put(std::move(settings), { .permanent = true });
+        registry().put(std::make_unique<AppLinkService>(QStringLiteral("test-start-theme")), { .permanent = true });
+        m_engine = std::make_unique<QQmlEngine>();
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(1280, 750);
+        m_windowService = std::make_unique<TestWindowService>(*m_window);
+        host::HostContext context;
+        context.window = m_window.get();
+        context.engine = m_engine.get();
+        context.windowService = m_windowService.get();
+        runTask(merdiva::main(context, App::rootDocument()));
+    }
+
     QTemporaryDir m_home;
     std::unique_ptr<FakePlatform> m_platform;
     std::unique_ptr<QQmlEngine> m_engine;

@@ -9,16 +9,24 @@ Item {
     objectName: "toastView"
     anchors.fill: parent
 
-    readonly property bool shown: ToastUtils.visible
+    // Made when the first toast is already up: it slides in all the same.
+    property bool shown: false
+    Component.onCompleted: {
+        take()
+        shown = Qt.binding(() => ToastUtils.visible)
+    }
+
+    function take() {
+        // The text and colour stay while the toast slides away.
+        if (ToastUtils.visible) {
+            toast.errorKind = ToastUtils.kind === ToastUtils.Error
+            label.text = ToastUtils.message
+        }
+    }
+
     Connections {
         target: ToastUtils
-        function onChanged() {
-            // The text and colour stay while the toast slides away.
-            if (ToastUtils.visible) {
-                toast.errorKind = ToastUtils.kind === ToastUtils.Error
-                label.text = ToastUtils.message
-            }
-        }
+        function onChanged() { view.take() }
     }
 
     Rectangle {
