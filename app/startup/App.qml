@@ -12,9 +12,13 @@ Item {
     LayoutMirroring.enabled: Translations.locale === "ar"
     LayoutMirroring.childrenInherit: true
 
-    Rectangle {
-        anchors.fill: parent
-        color: Theme.scaffoldBackground
+    // The pages' background is the window's own clear colour: one fill of
+    // the whole window fewer in every frame.
+    Binding {
+        target: root.Window.window
+        when: root.Window.window !== null
+        property: "color"
+        value: Theme.scaffoldBackground
     }
 
     PageStack {

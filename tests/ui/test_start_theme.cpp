@@ -27,8 +27,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 using namespace merdiva;
 using namespace merdiva::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -97,9 +100,21 @@ private Q_SLOTS:
         QVERIFY2(seen, qPrintable(probe.errorString()));
         QCOMPARE(seen->property("primary").value<QColor>(), QColor::fromRgba(0xFF0D45D0));
         QCOMPARE(seen->property("background").value<QColor>(), QColor::fromRgba(0xFFFFFFFF));
-        QQuickItem *root = findInTree(m_window->contentItem(), "appRoot");
-        QVERIFY(root != nullptr);
-        QCOMPARE(root->childItems().front()->property("color").value<QColor>(), QColor::fromRgba(0xFFFFFFFF));
+        QVERIFY(findInTree(m_window->contentItem(), "appRoot") != nullptr);
+
+        // The start screen's background: the window's own colour until the
+        // first frame is shown, then a rectangle of that colour over the
+        // window's, which is the pages' background from then on.
+        const QColor primary = QColor::fromRgba(0xFF0D45D0);
+        QQuickItem *background = findInTree(m_window->contentItem(), "startBackground");
+        QVERIFY(background != nullptr);
+        QTRY_VERIFY(m_firstFrame.has_value());
+        QCOMPARE(m_firstFrame->windowColor, primary);
+        QVERIFY(!m_firstFrame->backgroundDrawn);
+        QTRY_COMPARE(background->height(), 750.0);
+        QTRY_VERIFY(background->isVisible());
+        QCOMPARE(m_window->color(), QColor::fromRgba(0xFFFFFFFF));
+        QCOMPARE(m_window->grabWindow().pixelColor(1270, 740), primary);
 
         // The start screen's logo, read beforehand; its shimmer, built once the first frame is shown.
         QQuickItem *logo = findInTree(m_window->contentItem(), "startLogo");
@@ -119,13 +134,15 @@ private Q_SLOTS:
         startModule();
         QVERIFY(findInTree(m_window->contentItem(), "toastView") == nullptr);
 
+        QTRY_COMPARE(m_window->contentItem()->height(), 750.0);
         ToastUtils::showError(QStringLiteral("Wrong password."));
         auto *toast = findInTree(m_window->contentItem(), "toast");
         QVERIFY(toast != nullptr);
         auto *message = findInTree(m_window->contentItem(), "toastMessage");
         QVERIFY(message != nullptr);
         QCOMPARE(message->property("text").toString(), QStringLiteral("Wrong password."));
-        const qreal below = m_window->contentItem()->height();
+        const qreal below = toast->parentItem()->height();
+        QCOMPARE(below, 750.0);
         QVERIFY2(toast->y() > below, "the toast starts below the window");
         const qreal shownAt = below - toast->height() - 10;
         QTRY_COMPARE(toast->y(), shownAt);
@@ -148,6 +165,9 @@ private:
     void startModule()
     {
         m_platform = std::make_unique<FakePlatform>();
+        // The start screen stays while the version check waits for its reply.
+        m_platform->scriptApi("GET", "min-app-version",
+            FakePlatform::Reply { .body = R"({"data":{"ios":"1.0.0","android":"1.0.0"}})", .delay = 1500ms });
         const QString origin = QString::fromStdString(m_platform->origin());
         auto settings = std::make_unique<Settings>();
         settings->serviceOrigin = origin;
@@ -158,12 +178,23 @@ private:
         m_engine = std::make_unique<QQmlEngine>();
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(1280, 750);
+        m_firstFrame.reset();
+        QObject::connect(
+            m_window.get(), &QQuickWindow::frameSwapped, m_window.get(),
+            [this] {
+                if (m_firstFrame)
+                    return;
+                const QQuickItem *background = findInTree(m_window->contentItem(), "startBackground");
+                m_firstFrame = FirstFrame { m_window->color(), background != nullptr && background->isVisible() };
+            },
+            Qt::DirectConnection);
         m_windowService = std::make_unique<TestWindowService>(*m_window);
-        host::HostContext context;
-        context.window = m_window.get();
-        context.engine = m_engine.get();
-        context.windowService = m_windowService.get();
-        runTask(merdiva::main(context, App::rootDocument()));
+        // Kept: the start-up's after-first-frame steps read it.
+        m_context = host::HostContext {};
+        m_context.window = m_window.get();
+        m_context.engine = m_engine.get();
+        m_context.windowService = m_windowService.get();
+        runTask(merdiva::main(m_context, App::rootDocument()));
     }
 
     QTemporaryDir m_home;
@@ -171,6 +202,14 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<TestWindowService> m_windowService;
+    host::HostContext m_context;
+    // What the window was drawn with the first time.
+    struct FirstFrame
+    {
+        QColor windowColor;
+        bool backgroundDrawn = false;
+    };
+    std::optional<FirstFrame> m_firstFrame;
 };
 
 QTEST_MAIN(TestStartTheme)

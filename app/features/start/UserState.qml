@@ -8,9 +8,21 @@ AppScreen {
     id: screen
     objectName: "userState"
 
+    // In the first frame the window's clear colour is the background, so that
+    // frame is drawn with one fill and one shader fewer; from then on a
+    // rectangle of the same colour, which fades with the screen when it goes.
+    Binding {
+        target: screen.Window.window
+        when: !firstFrame.reached && screen.Window.window !== null
+        property: "color"
+        value: Theme.primary
+    }
+
     Rectangle {
+        objectName: "startBackground"
         anchors.fill: parent
         color: Theme.primary
+        visible: firstFrame.reached
     }
 
     Column {
