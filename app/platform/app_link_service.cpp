@@ -151,7 +151,8 @@ public:
 
 #ifdef Q_OS_UNIX
     explicit StartClaim(const QString &path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR))
+        : m_fd(
+            ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR))
     {
     }
     ~StartClaim()
@@ -184,7 +185,10 @@ private:
     {
     }
 
-    bool take(std::chrono::milliseconds timeout) { return m_lock.tryLock(int(timeout.count())); }
+    bool take(std::chrono::milliseconds timeout)
+    {
+        return m_lock.tryLock(int(timeout.count()));
+    }
 
 private:
     QLockFile m_lock;

@@ -20,8 +20,11 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
+#include <fcntl.h>
 #include <linux/sockios.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -377,6 +380,47 @@ private Q_SLOTS:
             QVERIFY2(outcomes.count(running) == 1, seen.constData());
             QVERIFY2(outcomes.count(QStringLiteral("handed over")) == starts - 1, seen.constData());
         }
+    }
+
+    // A start waits for the turn of another that holds it (here a second
+    // opening of the lock file, which the system sees as another holder),
+    // and goes on without it once it has waited long enough.
+    void startWaitsForTheTurnOfAnother_data()
+    {
+        QTest::addColumn<bool>("releasedWhileWaiting");
+        QTest::newRow("released while waiting") << true;
+        QTest::newRow("held beyond the wait") << false;
+    }
+
+    void startWaitsForTheTurnOfAnother()
+    {
+        QFETCH(bool, releasedWhileWaiting);
+        AppLinkService start(QUuid::createUuid().toString(QUuid::Id128));
+        QVERIFY(QDir::isAbsolutePath(start.serverName()));
+        const QByteArray lockPath = QFile::encodeName(start.serverName() + QStringLiteral(".lock"));
+        const int holder = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(holder >= 0);
+        QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        std::thread release;
+        if (releasedWhileWaiting)
+            release = std::thread([holder] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                ::close(holder);
+            });
+
+        const LogCapture logs;
+        QCOMPARE(start.startOrHandOver({}), AppLinkService::Start::Running);
+        const bool waitedInVain = logs.text().contains(QStringLiteral("The single-instance lock cannot be taken"));
+        if (release.joinable())
+            release.join();
+        else
+            ::close(holder);
+        QCOMPARE(waitedInVain, !releasedWhileWaiting);
+        // The turn ends with the claim: the next start gets it at once.
+        const int next = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(next >= 0);
+        QCOMPARE(::flock(next, LOCK_EX | LOCK_NB), 0);
+        ::close(next);
     }
 
     void messageDeclaringTooManyLinksIsRefused()
