@@ -65,20 +65,26 @@ extern "C" Q_DECL_EXPORT int merdiva_app_main(merdiva::host::HostContext *host)
 {
     using namespace merdiva;
 
+    // The start screen's fonts are read meanwhile: the first frame waited for
+    // them. A start that ends before the module runs waits for the reading.
+    StartAssets::beginLoading();
+
     // One instance per user: a second start hands its links over and ends.
     auto links = std::make_unique<AppLinkService>(AppLinkService::instanceKeyForCurrentUser());
     const AppLinkService::Start start = links->startOrHandOver(linksFrom(host->arguments));
-    if (start == AppLinkService::Start::HandedOver)
+    if (start == AppLinkService::Start::HandedOver) {
+        StartAssets::finishLoading();
         return 0;
+    }
 
     auto settings = Settings::load(Settings::defaultConfigPath(), QProcessEnvironment::systemEnvironment());
     if (const auto *error = std::get_if<QString>(&settings)) {
         reportStartupFailure(*error);
+        StartAssets::finishLoading();
         return 1;
     }
     registry().put(std::make_unique<Settings>(std::get<Settings>(std::move(settings))), { .permanent = true });
-    // From here the start ends through shutdownModule, which waits for it.
-    StartAssets::beginLoading();
+    // From here the start ends through shutdownModule, which waits for the reading.
 
     if (start == AppLinkService::Start::Alone)
         logError(QStringLiteral("Links from a second start cannot be received: the local socket cannot be made"));
