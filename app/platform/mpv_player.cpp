@@ -78,9 +78,12 @@ OptionRefusal optionRefusal(std::string_view name, std::string_view value, int e
 {
     if (error >= 0)
         return OptionRefusal::None;
-    // Only these two, and only when turned off: the scripting features of a
-    // build with Lua (the downloader and the on-screen controller).
-    const bool turnsOffAScriptingFeature = (name == "ytdl" || name == "osc") && value == "no";
+    // Only these, and only when turned off: the scripting features of a
+    // build with Lua (the downloader, the on-screen controller, the
+    // statistics page and the console).
+    const bool scriptingFeature
+        = name == "ytdl" || name == "osc" || name == "load-stats-overlay" || name == "load-osd-console";
+    const bool turnsOffAScriptingFeature = scriptingFeature && value == "no";
     return turnsOffAScriptingFeature && error == MPV_ERROR_OPTION_NOT_FOUND ? OptionRefusal::FeatureAbsent
                                                                             : OptionRefusal::Fatal;
 }
