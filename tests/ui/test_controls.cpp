@@ -213,7 +213,8 @@ private Q_SLOTS:
 
     // A covered page is out of the window, so the scene graph lets go of its
     // nodes and layers; going back shows it as it was left: its size, its
-    // grid's scroll position and its field's text, with the keyboard.
+    // grid's scroll position and its field's text, with the keyboard. A page
+    // that asks to stay is only hidden.
     void coveredPageLeavesTheSceneAndComesBackAsItWas()
     {
         const QString list = QUrl::fromLocalFile(QStringLiteral(MERDIVA_UI_DATA "/ListProbeScreen.qml")).toString();
@@ -256,6 +257,18 @@ private Q_SLOTS:
         // Anchored again: it follows the window once more.
         fixture.window->resize(fixture.window->width() - 100, fixture.window->height());
         QTRY_COMPARE(home->width(), pages->width());
+
+        // A page that draws through the scene's render context (a video)
+        // stays in the window, hidden.
+        home->setProperty("keptInWindowWhenCovered", true);
+        fixture.navigator->push(QStringLiteral("/probe"));
+        QTRY_VERIFY(settled());
+        QCOMPARE(home->window(), fixture.window.get());
+        QVERIFY(!home->isVisible());
+        QVERIFY(fixture.navigator->back());
+        QTRY_VERIFY(settled());
+        QVERIFY(home->isVisible() && home->hasFocus());
+        QCOMPARE(grid->property("contentY").toReal(), scrolled);
     }
 };
 

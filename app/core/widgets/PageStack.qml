@@ -63,15 +63,21 @@ FocusScope {
         return item
     }
 
-    // A covered page leaves the scene: it keeps its size, scroll positions
-    // and texts, and comes back as it was.
+    // A covered page leaves the scene, unless it asks to stay: it keeps its
+    // size, scroll positions and texts, and comes back as it was.
     function cover(item) {
         item.visible = false
+        if (item.keptInWindowWhenCovered === true)
+            return
         item.anchors.fill = undefined
         item.parent = null
     }
 
     function uncover(item) {
+        if (item.parent === stack) {
+            item.visible = true
+            return
+        }
         item.parent = stack
         item.anchors.fill = stack
         item.visible = true
