@@ -54,8 +54,8 @@ private Q_SLOTS:
         QTest::newRow("tls-verify") << QByteArray("tls-verify") << QByteArray("yes") << unknown << OptionRefusal::Fatal;
         QTest::newRow("load-scripts off")
             << QByteArray("load-scripts") << QByteArray("no") << unknown << OptionRefusal::Fatal;
-        QTest::newRow("decoder threads")
-            << QByteArray("vd-lavc-threads") << QByteArray("4") << unknown << OptionRefusal::Fatal;
+        QTest::newRow("decoder threads") << QByteArray("vd-lavc-threads") << QByteArray("4") << unknown
+                                         << OptionRefusal::Fatal;
         QTest::newRow("vo") << QByteArray("vo") << QByteArray("libmpv") << unknown << OptionRefusal::Fatal;
         QTest::newRow("tls-verify, set") << QByteArray("tls-verify") << QByteArray("yes") << 0 << OptionRefusal::None;
     }
