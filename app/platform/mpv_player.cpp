@@ -78,9 +78,12 @@ OptionRefusal optionRefusal(std::string_view name, std::string_view value, int e
 {
     if (error >= 0)
         return OptionRefusal::None;
-    // Only these two, and only when turned off: the scripting features of a
-    // build with Lua (the downloader and the on-screen controller).
-    const bool turnsOffAScriptingFeature = (name == "ytdl" || name == "osc") && value == "no";
+    // Only these, and only when turned off: the scripting features of a
+    // build with Lua (the downloader, the on-screen controller, the
+    // statistics page and the console).
+    const bool scriptingFeature
+        = name == "ytdl" || name == "osc" || name == "load-stats-overlay" || name == "load-osd-console";
+    const bool turnsOffAScriptingFeature = scriptingFeature && value == "no";
     return turnsOffAScriptingFeature && error == MPV_ERROR_OPTION_NOT_FOUND ? OptionRefusal::FeatureAbsent
                                                                             : OptionRefusal::Fatal;
 }
@@ -121,6 +124,14 @@ MpvCore::MpvCore()
         // minutes of it. 32 MiB is minutes ahead at lesson bitrates.
         setOption(m_handle, "demuxer-max-bytes", "32MiB");
         setOption(m_handle, "demuxer-max-back-bytes", "16MiB");
+        // One decoder thread per core (up to 16) would each hold a decoder
+        // context and frames in flight, and delay the first frame by as many
+        // frames; four decode a lesson far faster than it plays.
+        setOption(m_handle, "vd-lavc-threads", "4");
+        // The engine's statistics page and console run a script interpreter
+        // each, for keys that are never bound here.
+        setOption(m_handle, "load-stats-overlay", "no");
+        setOption(m_handle, "load-osd-console", "no");
         // The systems' own sound services only (a name this build lacks is
         // passed over). Where none answers, a machine without a sound device,
         // the engine would go on to SDL's audio, which takes a tenth of a

@@ -10,6 +10,7 @@
 #include "core/services/key_value_box.h"
 #include "core/services/localization.h"
 #include "core/services/translations.h"
+#include "core/utils/free_memory_release.h"
 #include "core/utils/logger.h"
 #include "core/widgets/screen_adapter.h"
 #include "core/widgets/start_assets.h"
@@ -26,6 +27,7 @@
 #include "features/start/user_state_controller.h"
 #include "platform/app_link_service.h"
 #include "platform/connectivity_service.h"
+#include "platform/heap_release.h"
 #include "platform/mpv_library.h"
 #include "platform/mpv_player.h"
 #include "platform/token_protection.h"
@@ -48,6 +50,10 @@ namespace {
 // Turns of the event queue granted to requests that end at exit; each ends in
 // one or two (an aborted reply fails at once and is not retried).
 constexpr int kShutdownRounds = 200;
+
+// A change of page to the scene's letting go of what left: the 220 ms fade,
+// then the frames that free it on the render thread.
+constexpr std::chrono::milliseconds kPageSettleTime = 1s;
 
 QString documentsFolder()
 {
@@ -139,8 +145,16 @@ QCoro::Task<> main(host::HostContext &host, QUrl rootDocument)
     registry().put(std::make_unique<StorePaths>(std::move(paths)), { .permanent = true });
 
     // The route stack that every screen and the reply handling navigate.
-    registry().put(std::make_unique<Navigator>(registry(), DesktopRouter::routes(), DesktopRouter::screenSources()),
+    auto &navigator = registry().put(
+        std::make_unique<Navigator>(registry(), DesktopRouter::routes(), DesktopRouter::screenSources()),
         { .permanent = true });
+    // A page that leaves, or is covered (a lesson over the home and its
+    // course cards), frees its scene: given back to the system once the
+    // page's fade and the frames after it are done.
+    auto *heapRelease = new FreeMemoryRelease(&releaseFreeHeap, kPageSettleTime, &navigator);
+    QObject::connect(&navigator, &Navigator::routePushed, heapRelease, &FreeMemoryRelease::schedule);
+    QObject::connect(&navigator, &Navigator::routePopped, heapRelease, &FreeMemoryRelease::schedule);
+    QObject::connect(&navigator, &Navigator::routesReplaced, heapRelease, &FreeMemoryRelease::schedule);
 
     // Created once per process, before the registry rows that receive it.
     registry().put(createConnectivityService(), { .permanent = true });
@@ -173,7 +187,6 @@ QCoro::Task<> main(host::HostContext &host, QUrl rootDocument)
     // The root view, in the locale's direction, with the light theme.
     registry().put(std::make_unique<Theme>(AppThemes::lightTheme()), { .permanent = true });
     App::prepareEngine(*host.engine);
-    auto &navigator = registry().find<Navigator>();
     auto &appState = registry().put(
         std::make_unique<AppState>(registry().find<AppLinkService>(), navigator), { .permanent = true });
     if (App::attach(*host.engine, *host.window, rootDocument) == nullptr)

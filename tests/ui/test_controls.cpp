@@ -210,6 +210,66 @@ private Q_SLOTS:
         QCOMPARE(current(), again.data());
         QVERIFY(shownAlone(again));
     }
+
+    // A covered page is out of the window, so the scene graph lets go of its
+    // nodes and layers; going back shows it as it was left: its size, its
+    // grid's scroll position and its field's text, with the keyboard. A page
+    // that asks to stay is only hidden.
+    void coveredPageLeavesTheSceneAndComesBackAsItWas()
+    {
+        const QString list = QUrl::fromLocalFile(QStringLiteral(MERDIVA_UI_DATA "/ListProbeScreen.qml")).toString();
+        const QString probe = QUrl::fromLocalFile(QStringLiteral(MERDIVA_UI_DATA "/ProbeScreen.qml")).toString();
+        test::QmlFixture fixture({ { QStringLiteral("/"), list, {} }, { QStringLiteral("/probe"), probe, {} } });
+        App::attach(*fixture.engine, *fixture.window);
+        fixture.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
+        QQuickItem *pages = fixture.find("pages");
+        const auto settled = [pages] { return !pages->property("busy").toBool(); };
+
+        fixture.navigator->replaceAllWith(QStringLiteral("/"));
+        QTRY_VERIFY(fixture.find("grid") != nullptr);
+        QPointer<QQuickItem> home = pages->property("currentItem").value<QQuickItem *>();
+        QQuickItem *grid = fixture.find("grid");
+        QQuickItem *search = fixture.find("search");
+        search->setProperty("text", QStringLiteral("physics"));
+        QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, 120), Q_ARG(int, 1 /* Beginning */));
+        const qreal scrolled = grid->property("contentY").toReal();
+        QVERIFY(scrolled > 0);
+        const QSizeF size = home->size();
+        QCOMPARE(size, pages->size());
+
+        fixture.navigator->push(QStringLiteral("/probe"));
+        QTRY_VERIFY(settled());
+        QVERIFY(home->window() == nullptr);
+        QVERIFY(!home->isVisible());
+
+        QVERIFY(fixture.navigator->back());
+        QTRY_VERIFY(settled());
+        QCOMPARE(pages->property("currentItem").value<QQuickItem *>(), home.data());
+        QCOMPARE(home->window(), fixture.window.get());
+        QCOMPARE(home->parentItem(), pages);
+        QVERIFY(home->isVisible());
+        QCOMPARE(home->size(), size);
+        QCOMPARE(grid->property("contentY").toReal(), scrolled);
+        QCOMPARE(search->property("text").toString(), QStringLiteral("physics"));
+        QVERIFY(home->hasFocus());
+
+        // Anchored again: it follows the window once more.
+        fixture.window->resize(fixture.window->width() - 100, fixture.window->height());
+        QTRY_COMPARE(home->width(), pages->width());
+
+        // A page that draws through the scene's render context (a video)
+        // stays in the window, hidden.
+        home->setProperty("keptInWindowWhenCovered", true);
+        fixture.navigator->push(QStringLiteral("/probe"));
+        QTRY_VERIFY(settled());
+        QCOMPARE(home->window(), fixture.window.get());
+        QVERIFY(!home->isVisible());
+        QVERIFY(fixture.navigator->back());
+        QTRY_VERIFY(settled());
+        QVERIFY(home->isVisible() && home->hasFocus());
+        QCOMPARE(grid->property("contentY").toReal(), scrolled);
+    }
 };
 
 QTEST_MAIN(TestControls)

@@ -24,11 +24,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("error");
         QTest::addColumn<OptionRefusal>("refusal");
         const int unknown = MPV_ERROR_OPTION_NOT_FOUND;
-        // A build without Lua has neither option.
+        // A build without Lua has none of these options.
         QTest::newRow("ytdl off, unknown")
             << QByteArray("ytdl") << QByteArray("no") << unknown << OptionRefusal::FeatureAbsent;
         QTest::newRow("osc off, unknown")
             << QByteArray("osc") << QByteArray("no") << unknown << OptionRefusal::FeatureAbsent;
+        QTest::newRow("statistics off, unknown")
+            << QByteArray("load-stats-overlay") << QByteArray("no") << unknown << OptionRefusal::FeatureAbsent;
+        QTest::newRow("console off, unknown")
+            << QByteArray("load-osd-console") << QByteArray("no") << unknown << OptionRefusal::FeatureAbsent;
         QTest::newRow("ytdl off, set") << QByteArray("ytdl") << QByteArray("no") << 0 << OptionRefusal::None;
         // Asked for, a missing feature is missing; a bad value is a fault.
         QTest::newRow("ytdl on, unknown") << QByteArray("ytdl") << QByteArray("yes") << unknown << OptionRefusal::Fatal;
@@ -50,6 +54,8 @@ private Q_SLOTS:
         QTest::newRow("tls-verify") << QByteArray("tls-verify") << QByteArray("yes") << unknown << OptionRefusal::Fatal;
         QTest::newRow("load-scripts off")
             << QByteArray("load-scripts") << QByteArray("no") << unknown << OptionRefusal::Fatal;
+        QTest::newRow("decoder threads") << QByteArray("vd-lavc-threads") << QByteArray("4") << unknown
+                                         << OptionRefusal::Fatal;
         QTest::newRow("vo") << QByteArray("vo") << QByteArray("libmpv") << unknown << OptionRefusal::Fatal;
         QTest::newRow("tls-verify, set") << QByteArray("tls-verify") << QByteArray("yes") << 0 << OptionRefusal::None;
     }

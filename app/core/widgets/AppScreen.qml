@@ -6,4 +6,8 @@ import QtQuick
 Item {
     property var routeArgument
     property var routeId
+    // Covered by another page, a screen leaves the window (its scene freed)
+    // unless it must keep what it draws with: a video's render context, freed
+    // with the scene, would end the lesson's picture.
+    property bool keptInWindowWhenCovered: false
 }

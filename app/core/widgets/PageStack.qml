@@ -2,8 +2,11 @@ import QtQuick
 
 // The pages of the window, newest on top, each filling the stack: push, pop
 // and replace with a short fade. Only the top page is shown and has the
-// keyboard; the pages under it are kept. Plain Qt Quick, because importing
-// Qt Quick Controls for a stack held up the window's first frame.
+// keyboard; the pages under it are kept, with all their state, but out of the
+// window while covered, so that the scene graph frees their nodes, layers and
+// effects' textures (a lesson plays over the home and its course cards).
+// Plain Qt Quick, because importing Qt Quick Controls for a stack held up the
+// window's first frame.
 FocusScope {
     id: stack
 
@@ -22,7 +25,7 @@ FocusScope {
         pageItems = pageItems.concat([entering])
         run(forward, entering, leaving, () => {
             if (leaving)
-                leaving.visible = false
+                cover(leaving)
         })
     }
 
@@ -35,7 +38,7 @@ FocusScope {
         pageItems = pageItems.slice(0, -1)
         const entering = currentItem
         if (entering)
-            entering.visible = true
+            uncover(entering)
         run(backward, entering, leaving, () => leaving.destroy())
     }
 
@@ -58,6 +61,26 @@ FocusScope {
             throw new Error("PageStack: " + source + " cannot be built")
         item.anchors.fill = stack
         return item
+    }
+
+    // A covered page leaves the scene, unless it asks to stay: it keeps its
+    // size, scroll positions and texts, and comes back as it was.
+    function cover(item) {
+        item.visible = false
+        if (item.keptInWindowWhenCovered === true)
+            return
+        item.anchors.fill = undefined
+        item.parent = null
+    }
+
+    function uncover(item) {
+        if (item.parent === stack) {
+            item.visible = true
+            return
+        }
+        item.parent = stack
+        item.anchors.fill = stack
+        item.visible = true
     }
 
     // A change while a page slides ends that slide first, before the pages

@@ -8,6 +8,8 @@ import Merdiva.Design
 AppScreen {
     id: screen
     objectName: "dCourseVideosListScreen"
+    // Its lesson's picture is drawn through a render context the scene holds.
+    keptInWindowWhenCovered: true
 
     required property DPurchasedCourseVideosController controller
     readonly property CourseTreeModel tree: controller?.tree ?? null
