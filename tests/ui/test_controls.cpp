@@ -93,8 +93,12 @@ private Q_SLOTS:
         const QRect lit = litPixels(*fixture.window);
         QCOMPARE(lit.isValid(), lights);
         if (lights)
-            QVERIFY2(box.contains(lit), qPrintable(QStringLiteral("lit outside the box: %1,%2 %3x%4")
-                                                       .arg(lit.x()).arg(lit.y()).arg(lit.width()).arg(lit.height())));
+            QVERIFY2(box.contains(lit),
+                qPrintable(QStringLiteral("lit outside the box: %1,%2 %3x%4")
+                               .arg(lit.x())
+                               .arg(lit.y())
+                               .arg(lit.width())
+                               .arg(lit.height())));
     }
 
     void labelWithSizeTakesDisplayMedium()
