@@ -1,9 +1,13 @@
-// The start screen's logo, read ahead of the first frame.
+// The start screen's logo, read ahead of the first frame, and the fonts.
 
 #include "core/widgets/start_assets.h"
 
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
+#include <QRawFont>
+#include <QResource>
 #include <QtTest>
 
 using namespace merdiva;
@@ -39,6 +43,32 @@ private Q_SLOTS:
         QVERIFY(!StartAssets::logo().isNull());
         const QByteArray mapped = maps.readAll();
         QVERIFY2(!mapped.contains("/imageformats/"), "an image-format plug-in was loaded");
+    }
+
+    // Every weight of Cairo is there, registered from the module's own
+    // bytes: stored packed, each would be unpacked into memory, and again for
+    // every face opened.
+    void fontsRegisteredFromTheModulesBytes()
+    {
+        StartAssets::beginLoading();
+        StartAssets::finishLoading();
+        StartAssets::installFonts();
+        const struct
+        {
+            const char *file;
+            QFont::Weight weight;
+        } fonts[] = { { "Cairo_400Regular", QFont::Normal }, { "Cairo_500Medium", QFont::Medium },
+            { "Cairo_600SemiBold", QFont::DemiBold }, { "Cairo_700Bold", QFont::Bold },
+            { "Cairo_800ExtraBold", QFont::ExtraBold } };
+        for (const auto &font : fonts) {
+            const QResource resource(QStringLiteral(":/assets/fonts/%1.ttf").arg(QLatin1String(font.file)));
+            QVERIFY2(resource.isValid(), font.file);
+            QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
+            QFont cairo(QStringLiteral("Cairo"));
+            cairo.setWeight(font.weight);
+            QCOMPARE(QFontInfo(cairo).family(), QStringLiteral("Cairo"));
+            QCOMPARE(QRawFont::fromFont(cairo).weight(), int(font.weight));
+        }
     }
 };
 
