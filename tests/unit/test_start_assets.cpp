@@ -4,8 +4,8 @@
 
 #include <QFile>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QGuiApplication>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QResource>
 #include <QtTest>
@@ -57,17 +57,24 @@ private Q_SLOTS:
         {
             const char *file;
             QFont::Weight weight;
-        } fonts[] = { { "Cairo_400Regular", QFont::Normal }, { "Cairo_500Medium", QFont::Medium },
-            { "Cairo_600SemiBold", QFont::DemiBold }, { "Cairo_700Bold", QFont::Bold },
-            { "Cairo_800ExtraBold", QFont::ExtraBold } };
+            const char *style;
+        } fonts[] = { { "Cairo_400Regular", QFont::Normal, "Regular" }, { "Cairo_500Medium", QFont::Medium, "Medium" },
+            { "Cairo_600SemiBold", QFont::DemiBold, "SemiBold" }, { "Cairo_700Bold", QFont::Bold, "Bold" },
+            { "Cairo_800ExtraBold", QFont::ExtraBold, "ExtraBold" } };
         for (const auto &font : fonts) {
             const QResource resource(QStringLiteral(":/assets/fonts/%1.ttf").arg(QLatin1String(font.file)));
             QVERIFY2(resource.isValid(), font.file);
             QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
             QFont cairo(QStringLiteral("Cairo"));
             cairo.setWeight(font.weight);
-            QCOMPARE(QFontInfo(cairo).family(), QStringLiteral("Cairo"));
-            QCOMPARE(QRawFont::fromFont(cairo).weight(), int(font.weight));
+            const QRawFont face = QRawFont::fromFont(cairo);
+            QCOMPARE(face.familyName(), QStringLiteral("Cairo"));
+            QCOMPARE(face.styleName(), QLatin1String(font.style));
+            // Its outlines are read, not only its name.
+            const QList<quint32> glyphs = face.glyphIndexesForString(QStringLiteral("M\u0645"));
+            QCOMPARE(glyphs.size(), 2);
+            for (quint32 glyph : glyphs)
+                QVERIFY2(!face.pathForGlyph(glyph).isEmpty(), font.file);
         }
     }
 };
