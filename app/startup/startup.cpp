@@ -151,10 +151,12 @@ QCoro::Task<> main(host::HostContext &host, QUrl rootDocument)
     // A page that leaves, or is covered (a lesson over the home and its
     // course cards), frees its scene: given back to the system once the
     // page's fade and the frames after it are done.
-    auto *heapRelease = new FreeMemoryRelease(&releaseFreeHeap, kPageSettleTime, &navigator);
-    QObject::connect(&navigator, &Navigator::routePushed, heapRelease, &FreeMemoryRelease::schedule);
-    QObject::connect(&navigator, &Navigator::routePopped, heapRelease, &FreeMemoryRelease::schedule);
-    QObject::connect(&navigator, &Navigator::routesReplaced, heapRelease, &FreeMemoryRelease::schedule);
+    // A large reply read into records does the same (the home's purchases).
+    auto &heapRelease = registry().put(
+        std::make_unique<FreeMemoryRelease>(&releaseFreeHeap, kPageSettleTime), { .permanent = true });
+    QObject::connect(&navigator, &Navigator::routePushed, &heapRelease, &FreeMemoryRelease::schedule);
+    QObject::connect(&navigator, &Navigator::routePopped, &heapRelease, &FreeMemoryRelease::schedule);
+    QObject::connect(&navigator, &Navigator::routesReplaced, &heapRelease, &FreeMemoryRelease::schedule);
 
     // Created once per process, before the registry rows that receive it.
     registry().put(createConnectivityService(), { .permanent = true });

@@ -30,6 +30,33 @@ Item {
 }
 )QML";
 
+// The start screen's shimmer over a black window, lighting a box of 300 x 200.
+const QByteArray kShimmer = R"QML(
+import QtQuick
+import Merdiva
+Rectangle {
+    width: 1280
+    height: 720
+    color: "black"
+    Item { id: lit; x: 100; y: 150; width: 300; height: 200 }
+    StartShimmer { objectName: "shimmer"; x: lit.x; y: lit.y; source: lit }
+}
+)QML";
+
+// The box of the window's pixels that are not black.
+QRect litPixels(QQuickWindow &window)
+{
+    const QImage shot = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    QRect box;
+    for (int y = 0; y < shot.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(line[x]) > 8)
+                box |= QRect(x, y, 1, 1);
+    }
+    return box;
+}
+
 } // namespace
 
 class TestControls : public QObject
@@ -37,6 +64,43 @@ class TestControls : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The band starts and ends wholly off the lit box, so the screen looks
+    // the same before and after it, and it never lights what lies outside.
+    void startShimmerLightsOnlyTheBoxWhileCrossingIt_data()
+    {
+        QTest::addColumn<qreal>("position");
+        QTest::addColumn<bool>("lights");
+        QTest::newRow("before") << 0.0 << false;
+        QTest::newRow("entering") << 0.2 << true;
+        QTest::newRow("halfway") << 0.5 << true;
+        QTest::newRow("leaving") << 0.8 << true;
+        QTest::newRow("past") << 1.0 << false;
+    }
+
+    void startShimmerLightsOnlyTheBoxWhileCrossingIt()
+    {
+        QFETCH(qreal, position);
+        QFETCH(bool, lights);
+        test::QmlFixture fixture;
+        fixture.load(kShimmer);
+        fixture.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
+        QQuickItem *shimmer = fixture.find("shimmer");
+        // Its one pass ends; from then on the position is the test's.
+        QTRY_COMPARE(shimmer->property("position").toReal(), 1.0);
+        shimmer->setProperty("position", position);
+        const QRect box(100, 150, 300, 200);
+        const QRect lit = litPixels(*fixture.window);
+        QCOMPARE(lit.isValid(), lights);
+        if (lights)
+            QVERIFY2(box.contains(lit),
+                qPrintable(QStringLiteral("lit outside the box: %1,%2 %3x%4")
+                               .arg(lit.x())
+                               .arg(lit.y())
+                               .arg(lit.width())
+                               .arg(lit.height())));
+    }
+
     void labelWithSizeTakesDisplayMedium()
     {
         test::QmlFixture fixture;

@@ -20,6 +20,7 @@
 #include "support/run_task.h"
 #include "support/screen_actions.h"
 
+#include <QPointer>
 #include <QtTest>
 
 #include <ctime>
@@ -86,9 +87,16 @@ private Q_SLOTS:
         registry().find<DNavController>().selectItem(1);
         QCOMPARE(find("homePages")->property("currentIndex").toInt(), 1);
 
+        // Made when first opened, then opened again as it is.
+        QVERIFY(m_view->find<QObject>("accountMenu") == nullptr);
         click(find("accountButton"));
-        auto *menu = m_view->find<QObject>("accountMenu");
+        QPointer<QObject> menu = m_view->find<QObject>("accountMenu");
         QVERIFY(menu != nullptr);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QVERIFY(QMetaObject::invokeMethod(menu, "close"));
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        click(find("accountButton"));
+        QCOMPARE(m_view->find<QObject>("accountMenu"), menu.data());
         QTRY_VERIFY(menu->property("opened").toBool());
         // The language, the downloads, then signing out.
         QCOMPARE(menu->property("count").toInt(), 3);

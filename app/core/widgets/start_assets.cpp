@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMutex>
+#include <QResource>
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -29,13 +30,27 @@ QImage readLogo()
     return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// A font of the module's, registered from the module's own bytes (fonts are
+// stored unpacked: they gain too little from packing): from a path, Qt keeps
+// a copy of the file for the registration and reads another for each face it
+// opens.
+int registerFont(const QString &path)
+{
+    const QResource resource(path);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
+        return QFontDatabase::addApplicationFont(path);
+    // The module is never unloaded, so its bytes outlive the registration.
+    return QFontDatabase::addApplicationFontFromData(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size()));
+}
+
 // The fonts that could not be registered.
 QStringList registerFonts()
 {
     QStringList failed;
     for (const char *font : kFonts) {
         const QString path = QStringLiteral(":/assets/fonts/%1.ttf").arg(QLatin1String(font));
-        if (QFontDatabase::addApplicationFont(path) < 0)
+        if (registerFont(path) < 0)
             failed.append(path);
     }
     return failed;

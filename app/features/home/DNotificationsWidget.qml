@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Merdiva
 import Merdiva.Design
 
@@ -27,7 +27,7 @@ Item {
         leftMargin: ScreenAdapter.horizontalPaddingValue
         rightMargin: ScreenAdapter.horizontalPaddingValue
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: AppScrollBar {}
+        T.ScrollBar.vertical: AppScrollBar {}
 
         delegate: ActivatableItem {
             id: row

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Merdiva
 import Merdiva.Design
 
@@ -13,7 +13,7 @@ Flickable {
     contentWidth: width
     contentHeight: content.height + 2 * Design.h(25)
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: AppScrollBar {}
+    T.ScrollBar.vertical: AppScrollBar {}
 
     // Back from a lesson, the last one and its place are read again.
     onVisibleChanged: if (visible) DHomeController.refreshStudyRecords()

@@ -5,6 +5,7 @@
 #include "core/services/translations.h"
 #include "core/utils/date_format.h"
 #include "core/utils/fire_and_forget.h"
+#include "core/utils/free_memory_release.h"
 #include "core/utils/logger.h"
 #include "core/utils/safe_rich_text.h"
 #include "core/utils/toast_utils.h"
@@ -113,6 +114,10 @@ QCoro::Task<> DHomeController::fetchPurchasedCourses()
         ToastUtils::showError(result.failure().message);
     else
         m_purchasedCourses.replace(result.takeValue());
+    // The reply and its reading are done with, and the home has replaced the
+    // screen that led to it.
+    if (registry().isRegistered<FreeMemoryRelease>())
+        registry().find<FreeMemoryRelease>().schedule();
     // A course no longer bought takes its downloads with it.
     if (listed && registry().isRegistered<OfflineCourses>())
         registry().find<OfflineCourses>().purchasesSeen(

@@ -9,6 +9,7 @@ target_sources(app_core PRIVATE
 )
 qt_target_qml_sources(app_core
     QML_FILES
+        features/home/AccountMenu.qml
         features/home/ContactUsSheet.qml
         features/home/ContinueLessonCard.qml
         features/home/DHomeScreen.qml

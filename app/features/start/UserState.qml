@@ -36,6 +36,9 @@ AppScreen {
             anchors.horizontalCenter: parent.horizontalCenter
             // Decoded while the module started.
             source: "image://start/logo"
+            // Shown once a session: not kept in the picture cache (1 MB)
+            // once the screen is gone.
+            cache: false
             width: Design.w(145)
             height: width
             fillMode: Image.PreserveAspectFit
