@@ -251,6 +251,7 @@ QCoro::Task<int> MpvPlayer::waitForReply(quint64 id)
 
 quint64 MpvPlayer::sendStop()
 {
+    leaveCurrentFile();
     return commandAsync({ QStringLiteral("stop") });
 }
 
@@ -260,13 +261,51 @@ quint64 MpvPlayer::sendLoad(const QString &url, const QString &referrer, double 
     // fields as well sends it twice.
     setPropertyAsync(m_core->handle(), "referrer", referrer.toUtf8().constData());
     setPropertyAsync(m_core->handle(), "vid", "auto");
+    // The last file may have left the engine paused at its end; a load plays
+    // at once, as on a new engine.
+    setPropertyAsync(m_core->handle(), "pause", "no");
     m_videoVariant = 0;
     Q_EMIT videoVariantChanged();
+    leaveCurrentFile();
+    m_awaitingStart = true;
     m_waitingForFirstFrame = true;
     QStringList command { QStringLiteral("loadfile"), url, QStringLiteral("replace") };
     if (startSeconds > 0)
         command.append(QStringLiteral("start=%1").arg(startSeconds, 0, 'f', 3));
     return commandAsync(command);
+}
+
+void MpvPlayer::leaveCurrentFile()
+{
+    m_currentEntry = -1;
+    m_awaitingStart = false;
+    m_waitingForFirstFrame = false;
+    setLoaded(false);
+    resetFileState();
+}
+
+void MpvPlayer::enterFile(std::int64_t entry)
+{
+    m_currentEntry = entry;
+    m_awaitingStart = false;
+}
+
+void MpvPlayer::resetFileState()
+{
+    m_atEnd = false;
+    m_endShown = false;
+    if (m_position != 0) {
+        m_position = 0;
+        Q_EMIT positionChanged();
+    }
+    if (m_duration != 0) {
+        m_duration = 0;
+        Q_EMIT durationChanged();
+    }
+    if (!m_videoVariants.isEmpty()) {
+        m_videoVariants.clear();
+        Q_EMIT videoVariantsChanged();
+    }
 }
 
 QCoro::Task<> MpvPlayer::stop()
@@ -393,9 +432,16 @@ void MpvPlayer::drainEvents()
 
 void MpvPlayer::handleEvent(const mpv_event &event)
 {
+    // The file's own properties and events; those of a file stopped or
+    // replaced since arrive until the next one starts, and are dropped.
+    const bool ofCurrentFile = m_currentEntry >= 0;
     switch (event.event_id) {
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto &property = *static_cast<mpv_event_property *>(event.data);
+        const bool perFile = event.reply_userdata == ObservedPosition || event.reply_userdata == ObservedDuration
+            || event.reply_userdata == ObservedAtEnd || event.reply_userdata == ObservedTracks;
+        if (perFile && !ofCurrentFile)
+            break;
         switch (event.reply_userdata) {
         case ObservedPause:
             if (m_pause != flagOf(property)) {
@@ -441,11 +487,20 @@ void MpvPlayer::handleEvent(const mpv_event &event)
     case MPV_EVENT_COMMAND_REPLY:
         Q_EMIT commandReplied(event.reply_userdata, event.error);
         break;
+    case MPV_EVENT_START_FILE:
+        // Events come in order and a new lesson is loaded only after the
+        // stop's reply: the first file to start after a load is its own.
+        if (m_awaitingStart)
+            enterFile(static_cast<mpv_event_start_file *>(event.data)->playlist_entry_id);
+        break;
     case MPV_EVENT_FILE_LOADED:
-        setLoaded(true);
+        if (ofCurrentFile)
+            setLoaded(true);
         break;
     case MPV_EVENT_END_FILE: {
         const auto &end = *static_cast<mpv_event_end_file *>(event.data);
+        if (!ofCurrentFile || end.playlist_entry_id != m_currentEntry)
+            break;
         setLoaded(false);
         if (end.reason == MPV_END_FILE_REASON_ERROR) {
             platformLog(lcPlatformVideo(),

@@ -67,7 +67,9 @@ private:
 // A lesson stream played by libmpv: the commands the player sends and the
 // properties it observes, on the UI thread. The picture is drawn by one of the
 // two view items, which tells the player when its render context exists: mpv
-// refuses a load before that.
+// refuses a load before that. One player may play one lesson after another:
+// what the engine reports of a file that was stopped or replaced is dropped,
+// so nothing of the last lesson reaches the next.
 class MpvPlayer : public QObject
 {
     Q_OBJECT
@@ -93,11 +95,12 @@ public:
     [[nodiscard]] const std::shared_ptr<MpvCore> &core() const { return m_core; }
 
     // Stops and unloads the current media; harmless when idle. Completes when
-    // mpv has done it.
+    // mpv has done it; the stopped media's events that follow are dropped.
     QCoro::Task<> stop();
     // Loads `url` sending `referrer` as the one extra header, from `startSeconds`,
     // and starts playing. Completes once mpv has accepted the load (or refused it);
-    // waits for a render context first.
+    // waits for a render context first. A file that plays is stopped first
+    // (stop()): the first file to start after a load is then the load's own.
     QCoro::Task<> open(QString url, QString referrer, double startSeconds);
     // Loads a lesson kept on this machine, read through `opener`'s source on
     // the engine's thread, as open() does a stream.
@@ -160,11 +163,19 @@ private:
     quint64 sendLoad(const QString &url, const QString &referrer, double startSeconds);
     QCoro::Task<int> waitForReply(quint64 id);
     void setLoaded(bool loaded);
+    // A stop or a load was sent: the file playing now is no longer ours.
+    void leaveCurrentFile();
+    void enterFile(std::int64_t entry);
+    void resetFileState();
 
     std::shared_ptr<MpvCore> m_core;
     quint64 m_nextRequest = 1;
     bool m_hasRenderContext = false;
     bool m_waitingForFirstFrame = false;
+    // The engine's playlist entry whose events are applied; none (-1) from a
+    // stop or a load until the file that the last load began has started.
+    std::int64_t m_currentEntry = -1;
+    bool m_awaitingStart = false;
     bool m_pause = false;
     bool m_loaded = false;
     // The engine's "eof-reached", and whether the end was last seen paused.

@@ -84,10 +84,34 @@ void HlsVideoPlayerState::setVideoUrl(const QString &url)
     if (url == m_videoUrl)
         return;
     rememberPosition(true);
+    const bool nextLesson = !m_videoUrl.isEmpty();
     m_videoUrl = url;
+    ++m_lessonSerial;
     m_finished = false;
+    if (nextLesson)
+        startNextLesson();
     Q_EMIT videoUrlChanged();
     fireAndForget(_initPlayer());
+}
+
+void HlsVideoPlayerState::startNextLesson()
+{
+    // Each lesson starts as on a player of its own: normal speed, the speed
+    // button shown, in the window, not in full screen.
+    if (m_playbackSpeed != 1.0) {
+        m_playbackSpeed = 1.0;
+        Q_EMIT playbackSpeedChanged();
+    }
+    if (!m_showControls) {
+        m_showControls = true;
+        Q_EMIT showControlsChanged();
+    }
+    setFullScreen(false);
+    if (m_player) {
+        m_player->setVolume(100);
+        m_player->setMute(false);
+    }
+    Q_EMIT lessonReplaced();
 }
 
 QCoro::Task<> HlsVideoPlayerState::_initPlayer()
@@ -95,11 +119,13 @@ QCoro::Task<> HlsVideoPlayerState::_initPlayer()
     if (!m_player)
         co_return;
     QPointer self(this);
+    const quint64 serial = m_lessonSerial;
     m_sinceUrl.start();
     m_firstFrameMilliseconds = -1;
     Q_EMIT firstFrameMillisecondsChanged();
     co_await m_player->stop();
-    if (!self || !m_player || m_videoUrl.isEmpty())
+    // Another lesson since: its own call opens it.
+    if (!self || !m_player || m_videoUrl.isEmpty() || serial != m_lessonSerial)
         co_return;
     if (const auto refusal = lessonLinkRefusal(m_videoUrl, registry().find<Settings>().mediaHosts)) {
         // Left as a lesson whose stream cannot be opened.

@@ -21,7 +21,8 @@ class WakeLock;
 
 // One lesson video: the engine player, the speed and its button, the quality
 // choice, full screen, the keyboard, keeping the display awake and where the
-// student left the lesson. One instance serves one lesson.
+// student left the lesson. A new URL is the next lesson on the same engine,
+// which starts as a new player would (speed, volume, quality, the end).
 class HlsVideoPlayerState : public QObject
 {
     Q_OBJECT
@@ -105,14 +106,18 @@ Q_SIGNALS:
     void windowChanged();
     void firstFrameMillisecondsChanged();
     void neighboursChanged();
-    // The lesson played to its end or past kFinishedShare of it; once for each URL.
+    // The lesson played to its end or past kFinishedShare of it; once for each URL given.
     void lessonFinished();
     void nextLessonRequested();
     void previousLessonRequested();
     // "?" or F1: the course screen shows every key.
     void shortcutsRequested();
+    // Another URL after one that played: the view starts its own parts anew
+    // (the watermark).
+    void lessonReplaced();
 
 private:
+    void startNextLesson();
     void onPlayingChanged();
     void finishOnce();
     void onFirstFrame();
@@ -125,6 +130,9 @@ private:
     WakeLock *m_wakeLock = nullptr;
     QString m_referrer;
     QString m_videoUrl;
+    // Counts the URLs given: a start still waiting for its stop gives way
+    // to a later one.
+    quint64 m_lessonSerial = 0;
     double m_playbackSpeed = 1.0;
     bool m_showControls = true;
     bool m_fullScreen = false;
