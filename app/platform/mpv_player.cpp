@@ -235,20 +235,6 @@ quint64 MpvPlayer::commandAsync(const QStringList &arguments)
     return id;
 }
 
-QCoro::Task<int> MpvPlayer::waitForReply(quint64 id)
-{
-    if (id == 0)
-        co_return MPV_ERROR_UNINITIALIZED;
-    QPointer self(this);
-    for (;;) {
-        const auto [replied, error] = co_await qCoro(this, &MpvPlayer::commandReplied);
-        if (!self)
-            co_return MPV_ERROR_UNINITIALIZED;
-        if (replied == id)
-            co_return error;
-    }
-}
-
 quint64 MpvPlayer::sendStop()
 {
     leaveCurrentFile();
@@ -267,17 +253,18 @@ quint64 MpvPlayer::sendLoad(const QString &url, const QString &referrer, double 
     m_videoVariant = 0;
     Q_EMIT videoVariantChanged();
     leaveCurrentFile();
-    m_awaitingStart = true;
     m_waitingForFirstFrame = true;
     QStringList command { QStringLiteral("loadfile"), url, QStringLiteral("replace") };
     if (startSeconds > 0)
         command.append(QStringLiteral("start=%1").arg(startSeconds, 0, 'f', 3));
-    return commandAsync(command);
+    m_loadRequest = commandAsync(command);
+    return m_loadRequest;
 }
 
 void MpvPlayer::leaveCurrentFile()
 {
     m_currentEntry = -1;
+    m_loadRequest = 0;
     m_awaitingStart = false;
     m_waitingForFirstFrame = false;
     setLoaded(false);
@@ -308,10 +295,9 @@ void MpvPlayer::resetFileState()
     }
 }
 
-QCoro::Task<> MpvPlayer::stop()
+void MpvPlayer::stop()
 {
-    const quint64 id = sendStop();
-    co_await waitForReply(id);
+    sendStop();
 }
 
 QCoro::Task<> MpvPlayer::open(QString url, QString referrer, double startSeconds)
@@ -324,12 +310,14 @@ QCoro::Task<> MpvPlayer::open(QString url, QString referrer, double startSeconds
     }
     if (!m_core)
         co_return;
-    const quint64 id = sendLoad(url, referrer, startSeconds);
-    const int error = co_await waitForReply(id);
-    if (self && error < 0)
-        platformLog(lcPlatformVideo(),
-            QStringLiteral("Video engine: the load was refused: %1")
-                .arg(QString::fromUtf8(mpvLibrary().error_string(error))));
+    if (sendLoad(url, referrer, startSeconds) == 0)
+        logRefusedLoad(MPV_ERROR_UNINITIALIZED);
+}
+
+void MpvPlayer::logRefusedLoad(int error)
+{
+    platformLog(lcPlatformVideo(),
+        QStringLiteral("Video engine: the load was refused: %1").arg(QString::fromUtf8(mpvLibrary().error_string(error))));
 }
 
 QCoro::Task<> MpvPlayer::openLocal(LessonSourceOpener opener, double startSeconds)
@@ -485,11 +473,17 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         break;
     }
     case MPV_EVENT_COMMAND_REPLY:
-        Q_EMIT commandReplied(event.reply_userdata, event.error);
+        if (m_loadRequest != 0 && event.reply_userdata == m_loadRequest) {
+            m_loadRequest = 0;
+            m_awaitingStart = event.error >= 0;
+            if (event.error < 0)
+                logRefusedLoad(event.error);
+        }
         break;
     case MPV_EVENT_START_FILE:
-        // Events come in order and a new lesson is loaded only after the
-        // stop's reply: the first file to start after a load is its own.
+        // The engine's events come in order: a file of an earlier load
+        // starts before this load's reply, if at all (the load replaced it);
+        // the first to start after the reply is the load's own.
         if (m_awaitingStart)
             enterFile(static_cast<mpv_event_start_file *>(event.data)->playlist_entry_id);
         break;

@@ -94,13 +94,13 @@ public:
 
     [[nodiscard]] const std::shared_ptr<MpvCore> &core() const { return m_core; }
 
-    // Stops and unloads the current media; harmless when idle. Completes when
-    // mpv has done it; the stopped media's events that follow are dropped.
-    QCoro::Task<> stop();
+    // Stops and unloads the current media; harmless when idle. Nobody waits
+    // for it: the engine runs its commands in order, so a load sent after it
+    // begins once the stop is done. The stopped media's events are dropped.
+    void stop();
     // Loads `url` sending `referrer` as the one extra header, from `startSeconds`,
-    // and starts playing. Completes once mpv has accepted the load (or refused it);
-    // waits for a render context first. A file that plays is stopped first
-    // (stop()): the first file to start after a load is then the load's own.
+    // and starts playing. Completes once the load is sent, after a render
+    // context exists; the engine's refusal, if it comes, is logged.
     QCoro::Task<> open(QString url, QString referrer, double startSeconds);
     // Loads a lesson kept on this machine, read through `opener`'s source on
     // the engine's thread, as open() does a stream.
@@ -152,7 +152,6 @@ Q_SIGNALS:
     // The media of the last open() could not be played (refused, unreachable,
     // not a stream); the reason is in the development log.
     void playbackFailed();
-    void commandReplied(quint64 id, int error);
     void renderContextReady();
 
 private:
@@ -161,7 +160,7 @@ private:
     quint64 commandAsync(const QStringList &arguments);
     quint64 sendStop();
     quint64 sendLoad(const QString &url, const QString &referrer, double startSeconds);
-    QCoro::Task<int> waitForReply(quint64 id);
+    void logRefusedLoad(int error);
     void setLoaded(bool loaded);
     // A stop or a load was sent: the file playing now is no longer ours.
     void leaveCurrentFile();
@@ -175,6 +174,9 @@ private:
     // The engine's playlist entry whose events are applied; none (-1) from a
     // stop or a load until the file that the last load began has started.
     std::int64_t m_currentEntry = -1;
+    // The last load's request until its reply, then whether its file is
+    // the next to start.
+    quint64 m_loadRequest = 0;
     bool m_awaitingStart = false;
     bool m_pause = false;
     bool m_loaded = false;

@@ -320,16 +320,34 @@ private Q_SLOTS:
         const QString next = m_web + QLatin1String(kShortLesson);
         show(kShortLesson);
         finished.clear();
+        double furthest = 0;
+        connect(engine, &MpvPlayer::positionChanged, this, [&] { furthest = std::max(furthest, engine->position()); });
         // The new lesson's own stream, 6 s long, playing.
         QTRY_VERIFY_WITH_TIMEOUT(
             engine->loaded() && std::abs(engine->duration() - 6) < 0.5 && engine->position() > 1, kLoadTimeout);
         QVERIFY2(finished.isEmpty(), "the last lesson's place or end finished the new one");
+        // The controls never showed the last lesson's place as the new one's.
+        QVERIFY2(furthest < 7, qPrintable(QString::number(furthest)));
         const auto stored = registry().find<HiveServices>().getLessonPosition(QStringLiteral("41"), next);
         QVERIFY2(!stored || *stored < 5, qPrintable(QString::number(stored.value_or(-1))));
         // Its own end finishes it, once.
         QSignalSpy ended(engine, &MpvPlayer::endReached);
         QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), kLoadTimeout);
         QCOMPARE(finished.size(), 1);
+    }
+
+    // Lessons picked one after another faster than the engine opens them:
+    // the last one plays, and the player reports it alone.
+    void lessonsPickedInQuickSuccessionPlayTheLast()
+    {
+        auto *lesson = show(kShortLesson);
+        QTRY_VERIFY_WITH_TIMEOUT(lesson->player()->loaded(), kLoadTimeout);
+        show(kOtherLesson);
+        show(kLongLesson);
+        QTRY_VERIFY_WITH_TIMEOUT(lesson->firstFrameMilliseconds() >= 0, kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(lesson->player()->loaded() && lesson->player()->position() > 0.5, kLoadTimeout);
+        QVERIFY2(std::abs(lesson->player()->duration() - 75) < 1, qPrintable(QString::number(lesson->player()->duration())));
+        QVERIFY(!lesson->player()->pause());
     }
 
     void aTapHidesAndShowsTheSpeedButton()

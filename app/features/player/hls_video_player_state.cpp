@@ -86,7 +86,6 @@ void HlsVideoPlayerState::setVideoUrl(const QString &url)
     rememberPosition(true);
     const bool nextLesson = !m_videoUrl.isEmpty();
     m_videoUrl = url;
-    ++m_lessonSerial;
     m_finished = false;
     if (nextLesson)
         startNextLesson();
@@ -118,14 +117,13 @@ QCoro::Task<> HlsVideoPlayerState::_initPlayer()
 {
     if (!m_player)
         co_return;
-    QPointer self(this);
-    const quint64 serial = m_lessonSerial;
     m_sinceUrl.start();
     m_firstFrameMilliseconds = -1;
     Q_EMIT firstFrameMillisecondsChanged();
-    co_await m_player->stop();
-    // Another lesson since: its own call opens it.
-    if (!self || !m_player || m_videoUrl.isEmpty() || serial != m_lessonSerial)
+    // The open below begins once this stop is done, with no turn of this
+    // thread (which the scene graph's frame may hold) between the two.
+    m_player->stop();
+    if (m_videoUrl.isEmpty())
         co_return;
     if (const auto refusal = lessonLinkRefusal(m_videoUrl, registry().find<Settings>().mediaHosts)) {
         // Left as a lesson whose stream cannot be opened.

@@ -94,7 +94,8 @@ public:
     Q_INVOKABLE void requestPreviousLesson();
 
     // Stops the current stream, then opens `videoUrl` with the web origin as
-    // Referer, from where the student left it.
+    // Referer, from where the student left it; the engine opens it once the
+    // stop is done.
     QCoro::Task<> _initPlayer();
 
 Q_SIGNALS:
@@ -130,9 +131,6 @@ private:
     WakeLock *m_wakeLock = nullptr;
     QString m_referrer;
     QString m_videoUrl;
-    // Counts the URLs given: a start still waiting for its stop gives way
-    // to a later one.
-    quint64 m_lessonSerial = 0;
     double m_playbackSpeed = 1.0;
     bool m_showControls = true;
     bool m_fullScreen = false;
