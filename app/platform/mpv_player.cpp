@@ -235,12 +235,6 @@ quint64 MpvPlayer::commandAsync(const QStringList &arguments)
     return id;
 }
 
-quint64 MpvPlayer::sendStop()
-{
-    leaveCurrentFile();
-    return commandAsync({ QStringLiteral("stop") });
-}
-
 quint64 MpvPlayer::sendLoad(const QString &url, const QString &referrer, double startSeconds)
 {
     // The Referer goes through its own option: putting it in the header
@@ -297,7 +291,8 @@ void MpvPlayer::resetFileState()
 
 void MpvPlayer::stop()
 {
-    sendStop();
+    leaveCurrentFile();
+    commandAsync({ QStringLiteral("stop") });
 }
 
 QCoro::Task<> MpvPlayer::open(QString url, QString referrer, double startSeconds)
@@ -317,7 +312,8 @@ QCoro::Task<> MpvPlayer::open(QString url, QString referrer, double startSeconds
 void MpvPlayer::logRefusedLoad(int error)
 {
     platformLog(lcPlatformVideo(),
-        QStringLiteral("Video engine: the load was refused: %1").arg(QString::fromUtf8(mpvLibrary().error_string(error))));
+        QStringLiteral("Video engine: the load was refused: %1")
+            .arg(QString::fromUtf8(mpvLibrary().error_string(error))));
 }
 
 QCoro::Task<> MpvPlayer::openLocal(LessonSourceOpener opener, double startSeconds)

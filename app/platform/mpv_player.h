@@ -158,7 +158,6 @@ private:
     void drainEvents();
     void handleEvent(const mpv_event &event);
     quint64 commandAsync(const QStringList &arguments);
-    quint64 sendStop();
     quint64 sendLoad(const QString &url, const QString &referrer, double startSeconds);
     void logRefusedLoad(int error);
     void setLoaded(bool loaded);

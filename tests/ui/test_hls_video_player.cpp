@@ -346,7 +346,8 @@ private Q_SLOTS:
         show(kLongLesson);
         QTRY_VERIFY_WITH_TIMEOUT(lesson->firstFrameMilliseconds() >= 0, kLoadTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(lesson->player()->loaded() && lesson->player()->position() > 0.5, kLoadTimeout);
-        QVERIFY2(std::abs(lesson->player()->duration() - 75) < 1, qPrintable(QString::number(lesson->player()->duration())));
+        QVERIFY2(
+            std::abs(lesson->player()->duration() - 75) < 1, qPrintable(QString::number(lesson->player()->duration())));
         QVERIFY(!lesson->player()->pause());
     }
 
