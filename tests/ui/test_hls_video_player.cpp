@@ -336,19 +336,27 @@ private Q_SLOTS:
         QCOMPARE(finished.size(), 1);
     }
 
-    // Lessons picked one after another faster than the engine opens them:
-    // the last one plays, and the player reports it alone.
+    // Lessons picked one after another faster than the UI thread reads the
+    // engine's reports: the last one plays, and the player reports it alone,
+    // not the failure of the one before.
     void lessonsPickedInQuickSuccessionPlayTheLast()
     {
         auto *lesson = show(kShortLesson);
-        QTRY_VERIFY_WITH_TIMEOUT(lesson->player()->loaded(), kLoadTimeout);
+        MpvPlayer *engine = lesson->player();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->loaded(), kLoadTimeout);
+        QSignalSpy failed(engine, &MpvPlayer::playbackFailed);
+        // A lesson whose stream is missing (404) fails while nobody reads the
+        // engine, and one that plays starts, unread too.
+        show("/hls/missing/master.m3u8");
+        std::this_thread::sleep_for(500ms);
         show(kOtherLesson);
+        std::this_thread::sleep_for(500ms);
         show(kLongLesson);
         QTRY_VERIFY_WITH_TIMEOUT(lesson->firstFrameMilliseconds() >= 0, kLoadTimeout);
-        QTRY_VERIFY_WITH_TIMEOUT(lesson->player()->loaded() && lesson->player()->position() > 0.5, kLoadTimeout);
-        QVERIFY2(
-            std::abs(lesson->player()->duration() - 75) < 1, qPrintable(QString::number(lesson->player()->duration())));
-        QVERIFY(!lesson->player()->pause());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->loaded() && engine->position() > 0.5, kLoadTimeout);
+        QVERIFY2(std::abs(engine->duration() - 75) < 1, qPrintable(QString::number(engine->duration())));
+        QVERIFY(!engine->pause());
+        QCOMPARE(failed.size(), 0);
     }
 
     void aTapHidesAndShowsTheSpeedButton()
