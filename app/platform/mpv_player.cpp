@@ -246,44 +246,64 @@ quint64 MpvPlayer::commandAsync(const QStringList &arguments)
     return id;
 }
 
-QCoro::Task<int> MpvPlayer::waitForReply(quint64 id)
-{
-    if (id == 0)
-        co_return MPV_ERROR_UNINITIALIZED;
-    QPointer self(this);
-    for (;;) {
-        const auto [replied, error] = co_await qCoro(this, &MpvPlayer::commandReplied);
-        if (!self)
-            co_return MPV_ERROR_UNINITIALIZED;
-        if (replied == id)
-            co_return error;
-    }
-}
-
-quint64 MpvPlayer::sendStop()
-{
-    return commandAsync({ QStringLiteral("stop") });
-}
-
 quint64 MpvPlayer::sendLoad(const QString &url, const QString &referrer, double startSeconds)
 {
     // The Referer goes through its own option: putting it in the header
     // fields as well sends it twice.
     setPropertyAsync(m_core->handle(), "referrer", referrer.toUtf8().constData());
     setPropertyAsync(m_core->handle(), "vid", "auto");
+    // The last file may have left the engine paused at its end; a load plays
+    // at once, as on a new engine.
+    setPropertyAsync(m_core->handle(), "pause", "no");
     m_videoVariant = 0;
     Q_EMIT videoVariantChanged();
+    leaveCurrentFile();
     m_waitingForFirstFrame = true;
     QStringList command { QStringLiteral("loadfile"), url, QStringLiteral("replace") };
     if (startSeconds > 0)
         command.append(QStringLiteral("start=%1").arg(startSeconds, 0, 'f', 3));
-    return commandAsync(command);
+    m_loadRequest = commandAsync(command);
+    return m_loadRequest;
 }
 
-QCoro::Task<> MpvPlayer::stop()
+void MpvPlayer::leaveCurrentFile()
 {
-    const quint64 id = sendStop();
-    co_await waitForReply(id);
+    m_currentEntry = -1;
+    m_loadRequest = 0;
+    m_awaitingStart = false;
+    m_waitingForFirstFrame = false;
+    setLoaded(false);
+    resetFileState();
+}
+
+void MpvPlayer::enterFile(std::int64_t entry)
+{
+    m_currentEntry = entry;
+    m_awaitingStart = false;
+}
+
+void MpvPlayer::resetFileState()
+{
+    m_atEnd = false;
+    m_endShown = false;
+    if (m_position != 0) {
+        m_position = 0;
+        Q_EMIT positionChanged();
+    }
+    if (m_duration != 0) {
+        m_duration = 0;
+        Q_EMIT durationChanged();
+    }
+    if (!m_videoVariants.isEmpty()) {
+        m_videoVariants.clear();
+        Q_EMIT videoVariantsChanged();
+    }
+}
+
+void MpvPlayer::stop()
+{
+    leaveCurrentFile();
+    commandAsync({ QStringLiteral("stop") });
 }
 
 QCoro::Task<> MpvPlayer::open(QString url, QString referrer, double startSeconds)
@@ -296,12 +316,15 @@ QCoro::Task<> MpvPlayer::open(QString url, QString referrer, double startSeconds
     }
     if (!m_core)
         co_return;
-    const quint64 id = sendLoad(url, referrer, startSeconds);
-    const int error = co_await waitForReply(id);
-    if (self && error < 0)
-        platformLog(lcPlatformVideo(),
-            QStringLiteral("Video engine: the load was refused: %1")
-                .arg(QString::fromUtf8(mpvLibrary().error_string(error))));
+    if (sendLoad(url, referrer, startSeconds) == 0)
+        logRefusedLoad(MPV_ERROR_UNINITIALIZED);
+}
+
+void MpvPlayer::logRefusedLoad(int error)
+{
+    platformLog(lcPlatformVideo(),
+        QStringLiteral("Video engine: the load was refused: %1")
+            .arg(QString::fromUtf8(mpvLibrary().error_string(error))));
 }
 
 QCoro::Task<> MpvPlayer::openLocal(LessonSourceOpener opener, double startSeconds)
@@ -404,9 +427,16 @@ void MpvPlayer::drainEvents()
 
 void MpvPlayer::handleEvent(const mpv_event &event)
 {
+    // The file's own properties and events; those of a file stopped or
+    // replaced since arrive until the next one starts, and are dropped.
+    const bool ofCurrentFile = m_currentEntry >= 0;
     switch (event.event_id) {
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto &property = *static_cast<mpv_event_property *>(event.data);
+        const bool perFile = event.reply_userdata == ObservedPosition || event.reply_userdata == ObservedDuration
+            || event.reply_userdata == ObservedAtEnd || event.reply_userdata == ObservedTracks;
+        if (perFile && !ofCurrentFile)
+            break;
         switch (event.reply_userdata) {
         case ObservedPause:
             if (m_pause != flagOf(property)) {
@@ -450,13 +480,28 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         break;
     }
     case MPV_EVENT_COMMAND_REPLY:
-        Q_EMIT commandReplied(event.reply_userdata, event.error);
+        if (m_loadRequest != 0 && event.reply_userdata == m_loadRequest) {
+            m_loadRequest = 0;
+            m_awaitingStart = event.error >= 0;
+            if (event.error < 0)
+                logRefusedLoad(event.error);
+        }
+        break;
+    case MPV_EVENT_START_FILE:
+        // The engine's events come in order: a file of an earlier load
+        // starts before this load's reply, if at all (the load replaced it);
+        // the first to start after the reply is the load's own.
+        if (m_awaitingStart)
+            enterFile(static_cast<mpv_event_start_file *>(event.data)->playlist_entry_id);
         break;
     case MPV_EVENT_FILE_LOADED:
-        setLoaded(true);
+        if (ofCurrentFile)
+            setLoaded(true);
         break;
     case MPV_EVENT_END_FILE: {
         const auto &end = *static_cast<mpv_event_end_file *>(event.data);
+        if (!ofCurrentFile || end.playlist_entry_id != m_currentEntry)
+            break;
         setLoaded(false);
         if (end.reason == MPV_END_FILE_REASON_ERROR) {
             platformLog(lcPlatformVideo(),

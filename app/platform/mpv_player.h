@@ -67,7 +67,9 @@ private:
 // A lesson stream played by libmpv: the commands the player sends and the
 // properties it observes, on the UI thread. The picture is drawn by one of the
 // two view items, which tells the player when its render context exists: mpv
-// refuses a load before that.
+// refuses a load before that. One player may play one lesson after another:
+// what the engine reports of a file that was stopped or replaced is dropped,
+// so nothing of the last lesson reaches the next.
 class MpvPlayer : public QObject
 {
     Q_OBJECT
@@ -92,12 +94,13 @@ public:
 
     [[nodiscard]] const std::shared_ptr<MpvCore> &core() const { return m_core; }
 
-    // Stops and unloads the current media; harmless when idle. Completes when
-    // mpv has done it.
-    QCoro::Task<> stop();
+    // Stops and unloads the current media; harmless when idle. Nobody waits
+    // for it: the engine runs its commands in order, so a load sent after it
+    // begins once the stop is done. The stopped media's events are dropped.
+    void stop();
     // Loads `url` sending `referrer` as the one extra header, from `startSeconds`,
-    // and starts playing. Completes once mpv has accepted the load (or refused it);
-    // waits for a render context first.
+    // and starts playing. Completes once the load is sent, after a render
+    // context exists; the engine's refusal, if it comes, is logged.
     QCoro::Task<> open(QString url, QString referrer, double startSeconds);
     // Loads a lesson kept on this machine, read through `opener`'s source on
     // the engine's thread, as open() does a stream.
@@ -149,22 +152,31 @@ Q_SIGNALS:
     // The media of the last open() could not be played (refused, unreachable,
     // not a stream); the reason is in the development log.
     void playbackFailed();
-    void commandReplied(quint64 id, int error);
     void renderContextReady();
 
 private:
     void drainEvents();
     void handleEvent(const mpv_event &event);
     quint64 commandAsync(const QStringList &arguments);
-    quint64 sendStop();
     quint64 sendLoad(const QString &url, const QString &referrer, double startSeconds);
-    QCoro::Task<int> waitForReply(quint64 id);
+    void logRefusedLoad(int error);
     void setLoaded(bool loaded);
+    // A stop or a load was sent: the file playing now is no longer ours.
+    void leaveCurrentFile();
+    void enterFile(std::int64_t entry);
+    void resetFileState();
 
     std::shared_ptr<MpvCore> m_core;
     quint64 m_nextRequest = 1;
     bool m_hasRenderContext = false;
     bool m_waitingForFirstFrame = false;
+    // The engine's playlist entry whose events are applied; none (-1) from a
+    // stop or a load until the file that the last load began has started.
+    std::int64_t m_currentEntry = -1;
+    // The last load's request until its reply, then whether its file is
+    // the next to start.
+    quint64 m_loadRequest = 0;
+    bool m_awaitingStart = false;
     bool m_pause = false;
     bool m_loaded = false;
     // The engine's "eof-reached", and whether the end was last seen paused.

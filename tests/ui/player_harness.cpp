@@ -7,15 +7,15 @@
 // Prints "ready" once the picture plays and the asked-for state shows; with
 // --measure, opens the lesson N times and prints each first-frame time; with
 // --switch-to, plays the lesson to its end, waits out the next lesson's offer
-// and gives the other lesson a new player, as the course screen does, and
-// prints both first-frame times (and the second's steps); with --seek,
+// and gives the other lesson to the same player, as the course screen does,
+// and prints both first-frame times (and the second's steps); with --seek,
 // plays the lesson, presses Right (5 s on) and prints the time to the first
 // frame drawn at the new position; with --offline, times the lesson's first
 // frame streamed N times, downloads it, times it N times from the sealed copy,
 // then plays that copy for 20 s and prints the share of one core that
 // unsealing took, as measured and for a 720p lesson's bytes a second. With
 // --engine-log, each player's engine writes its own verbose log, with its
-// clock, to PREFIX-1.log, PREFIX-2.log, ... (in the order of the players).
+// clock, to PREFIX-1.log, PREFIX-2.log, ... (in the order of the lessons opened).
 
 #include "config/settings.h"
 #include "core/services/localization.h"
@@ -58,7 +58,7 @@ Rectangle {
     width: 960; height: 620
     color: "#F2F4F7"
     property string url
-    function show(lesson) { loader.active = false; url = lesson; loader.active = lesson !== "" }
+    function show(lesson) { if (lesson === "") loader.active = false; url = lesson; loader.active = lesson !== "" }
     LayoutMirroring.enabled: Translations.locale === "ar"
     LayoutMirroring.childrenInherit: true
     Text {
@@ -246,8 +246,7 @@ int main(int argc, char **argv)
         std::printf("first lesson %d ms\n", lesson->firstFrameMilliseconds());
         // As the course screen goes on: the lesson plays to its end, the next
         // one is offered for its countdown, and once chosen (after the
-        // selection's delay) its URL gets a new player, the old one disposed
-        // of first.
+        // selection's delay) its URL goes to the same player and engine.
         bool finished = false;
         QObject::connect(lesson, &HlsVideoPlayerState::lessonFinished, lesson, [&] { finished = true; });
         QTest::qWait(500);
@@ -285,8 +284,9 @@ int main(int argc, char **argv)
             Qt::DirectConnection);
         url = web + "/hls/" + options.value("switch-to") + "/master.m3u8";
         HlsVideoPlayerState *next = open();
-        // Where the time goes: the engine's render context, the stream
-        // loaded (opened, probed, decoders set up), the first frame drawn.
+        // Where the time goes: the engine's render context (-1: the one kept
+        // from the first lesson), the stream loaded (opened, probed, decoders
+        // set up), the first frame drawn.
         qint64 renderContext = -1;
         qint64 loaded = -1;
         QObject::connect(

@@ -32,6 +32,7 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <thread>
 
 using namespace merdiva;
 using namespace merdiva::test;
@@ -243,18 +244,119 @@ private Q_SLOTS:
         QCOMPARE(lesson->playbackSpeed(), 0.5);
     }
 
-    void aNewLessonStartsAtNormalSpeed()
+    // The next lesson, after the last one's end as the course goes on, plays
+    // on the same engine and starts as a new player would.
+    void aNewLessonStartsAsOnANewPlayer()
     {
-        auto *first = show(kShortLesson);
-        QTRY_VERIFY_WITH_TIMEOUT(first->player()->loaded(), kLoadTimeout);
+        auto *first = show(kLongLesson);
+        MpvPlayer *engine = first->player();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->loaded() && engine->videoVariants().size() == 2, kLoadTimeout);
+        mpv_handle *const handle = engine->core()->handle();
         first->_setPlaybackSpeed(2.0);
-        QTRY_COMPARE(first->player()->speed(), 2.0);
+        engine->setVolume(50);
+        engine->setMute(true);
+        first->_toggleControls();
+        first->setQuality(1);
+        QTRY_VERIFY(engine->speed() == 2.0 && engine->volume() == 50 && engine->mute() && first->qualityIndex() == 1);
+        QSignalSpy ended(engine, &MpvPlayer::endReached);
+        engine->seekTo(engine->duration() - 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty() && engine->pause(), kLoadTimeout);
+        m_timers->advance(5s);
+        auto *watermark = item("watermarkOverlay")->findChild<WatermarkOverlayState *>();
+        QSignalSpy moves(watermark, &WatermarkOverlayState::alignmentChanged);
+        QSignalSpy finished(first, &HlsVideoPlayerState::lessonFinished);
+        const std::size_t requestsBefore = m_demo->platform.received().size();
 
-        auto *second = show(kOtherLesson);
-        QVERIFY(second != first);
-        QTRY_VERIFY_WITH_TIMEOUT(second->player()->loaded(), kLoadTimeout);
+        auto *second = show(kShortLesson);
+        QCOMPARE(second, first);
+        QCOMPARE(second->player(), engine);
+        QCOMPARE(engine->core()->handle(), handle);
+        // Nothing of the last lesson is reported as the new one's.
+        QVERIFY(!engine->loaded());
+        QCOMPARE(engine->position(), 0.0);
+        QCOMPARE(engine->duration(), 0.0);
+        QCOMPARE(second->firstFrameMilliseconds(), -1);
+        QTRY_VERIFY_WITH_TIMEOUT(second->firstFrameMilliseconds() >= 0, kLoadTimeout);
+        // It plays, though the last one stopped paused at its end, its own
+        // stream of 6 s, not the last one's 75.
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->pause() && engine->position() > 0.2, kLoadTimeout);
+        QTRY_VERIFY(std::abs(engine->duration() - 6) < 0.5);
+        QVERIFY(finished.isEmpty());
+        const auto requests = m_demo->platform.received();
+        QVERIFY(std::any_of(requests.begin() + std::ptrdiff_t(requestsBefore), requests.end(),
+            [](const demo::ReceivedRequest &request) { return request.path.starts_with("/hls/py-intro/"); }));
+
         QCOMPARE(item("speedButton")->property("label").toString(), QStringLiteral("1.0x"));
-        QCOMPARE(second->player()->speed(), 1.0);
+        QTRY_COMPARE(engine->speed(), 1.0);
+        QTRY_COMPARE(engine->volume(), 100.0);
+        QVERIFY(!engine->mute());
+        QVERIFY(second->showControls());
+        QVERIFY(item("playerButtons")->isVisible());
+        QCOMPARE(second->qualityIndex(), 0);
+        QCOMPARE(engine->videoVariant(), 0);
+        // The watermark is placed anew and keeps its own 10 s from now.
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(m_timers->live(), std::size_t(1));
+        m_timers->advance(5s);
+        QCOMPARE(moves.size(), 1);
+        m_timers->advance(5s);
+        QCOMPARE(moves.size(), 2);
+    }
+
+    // The student picks another lesson while one plays past its finishing
+    // share: what the engine still reports of the last one (its place, its
+    // end) is not taken for the new one's.
+    void theLastLessonsEventsNeverReachTheNext()
+    {
+        auto *lesson = show(kLongLesson);
+        MpvPlayer *engine = lesson->player();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->loaded() && engine->duration() > 60, kLoadTimeout);
+        QSignalSpy finished(lesson, &HlsVideoPlayerState::lessonFinished);
+        engine->seekTo(engine->duration() - 3);
+        QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1 && !engine->pause(), kLoadTimeout);
+        // The engine's reports of the playing lesson pile up unread, then the
+        // next lesson is given before any of them is read.
+        std::this_thread::sleep_for(300ms);
+        const QString next = m_web + QLatin1String(kShortLesson);
+        show(kShortLesson);
+        finished.clear();
+        double furthest = 0;
+        connect(engine, &MpvPlayer::positionChanged, this, [&] { furthest = std::max(furthest, engine->position()); });
+        // The new lesson's own stream, 6 s long, playing.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            engine->loaded() && std::abs(engine->duration() - 6) < 0.5 && engine->position() > 1, kLoadTimeout);
+        QVERIFY2(finished.isEmpty(), "the last lesson's place or end finished the new one");
+        // The controls never showed the last lesson's place as the new one's.
+        QVERIFY2(furthest < 7, qPrintable(QString::number(furthest)));
+        const auto stored = registry().find<HiveServices>().getLessonPosition(QStringLiteral("41"), next);
+        QVERIFY2(!stored || *stored < 5, qPrintable(QString::number(stored.value_or(-1))));
+        // Its own end finishes it, once.
+        QSignalSpy ended(engine, &MpvPlayer::endReached);
+        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), kLoadTimeout);
+        QCOMPARE(finished.size(), 1);
+    }
+
+    // Lessons picked one after another faster than the UI thread reads the
+    // engine's reports: the last one plays, and the player reports it alone,
+    // not the failure of the one before.
+    void lessonsPickedInQuickSuccessionPlayTheLast()
+    {
+        auto *lesson = show(kShortLesson);
+        MpvPlayer *engine = lesson->player();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->loaded(), kLoadTimeout);
+        QSignalSpy failed(engine, &MpvPlayer::playbackFailed);
+        // A lesson whose stream is missing (404) fails while nobody reads the
+        // engine, and one that plays starts, unread too.
+        show("/hls/missing/master.m3u8");
+        std::this_thread::sleep_for(500ms);
+        show(kOtherLesson);
+        std::this_thread::sleep_for(500ms);
+        show(kLongLesson);
+        QTRY_VERIFY_WITH_TIMEOUT(lesson->firstFrameMilliseconds() >= 0, kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->loaded() && engine->position() > 0.5, kLoadTimeout);
+        QVERIFY2(std::abs(engine->duration() - 75) < 1, qPrintable(QString::number(engine->duration())));
+        QVERIFY(!engine->pause());
+        QCOMPARE(failed.size(), 0);
     }
 
     void aTapHidesAndShowsTheSpeedButton()

@@ -288,7 +288,8 @@ AppScreen {
                 color: "#DD000000"
             }
 
-            // A new URL gets a new player: the old one is disposed of first.
+            // One player for the lessons shown one after another: a new URL
+            // plays on its engine, and no URL disposes of it.
             Loader {
                 id: player
                 objectName: "playerLoader"
@@ -370,7 +371,8 @@ AppScreen {
             }
 
             onUrlChanged: {
-                player.active = false
+                if (url === "")
+                    player.active = false
                 player.shownUrl = url
                 player.active = url !== ""
             }

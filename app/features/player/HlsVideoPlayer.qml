@@ -5,7 +5,8 @@ import Merdiva.Design
 
 // One lesson video from its HLS URL: the picture fitted on black, 16:9 of the
 // pane's width; our controls with the watermark over them; the speed and
-// quality buttons. The content screen makes a new one for each lesson.
+// quality buttons. The content screen keeps it from one lesson to the next:
+// a new URL plays on the same engine.
 Item {
     id: root
     objectName: "hlsVideoPlayer"
@@ -37,6 +38,7 @@ Item {
         onNextLessonRequested: root.nextLessonRequested()
         onPreviousLessonRequested: root.previousLessonRequested()
         onShortcutsRequested: root.shortcutsRequested()
+        onLessonReplaced: watermark.restart()
     }
 
     // The window's state before full screen, restored after it.
@@ -130,6 +132,7 @@ Item {
         }
 
         WatermarkOverlayWidget {
+            id: watermark
             anchors.fill: parent
         }
 

@@ -9,6 +9,8 @@ Item {
 
     readonly property alias watermarkText: label.text
     readonly property point alignment: watermark.alignment
+    // The next lesson in the same player: placed and timed anew.
+    function restart() { watermark.restart() }
 
     WatermarkOverlayState {
         id: watermark

@@ -84,22 +84,46 @@ void HlsVideoPlayerState::setVideoUrl(const QString &url)
     if (url == m_videoUrl)
         return;
     rememberPosition(true);
+    const bool nextLesson = !m_videoUrl.isEmpty();
     m_videoUrl = url;
     m_finished = false;
+    if (nextLesson)
+        startNextLesson();
     Q_EMIT videoUrlChanged();
     fireAndForget(_initPlayer());
+}
+
+void HlsVideoPlayerState::startNextLesson()
+{
+    // Each lesson starts as on a player of its own: normal speed, the speed
+    // button shown, in the window, not in full screen.
+    if (m_playbackSpeed != 1.0) {
+        m_playbackSpeed = 1.0;
+        Q_EMIT playbackSpeedChanged();
+    }
+    if (!m_showControls) {
+        m_showControls = true;
+        Q_EMIT showControlsChanged();
+    }
+    setFullScreen(false);
+    if (m_player) {
+        m_player->setVolume(100);
+        m_player->setMute(false);
+    }
+    Q_EMIT lessonReplaced();
 }
 
 QCoro::Task<> HlsVideoPlayerState::_initPlayer()
 {
     if (!m_player)
         co_return;
-    QPointer self(this);
     m_sinceUrl.start();
     m_firstFrameMilliseconds = -1;
     Q_EMIT firstFrameMillisecondsChanged();
-    co_await m_player->stop();
-    if (!self || !m_player || m_videoUrl.isEmpty())
+    // The open below begins once this stop is done, with no turn of this
+    // thread (which the scene graph's frame may hold) between the two.
+    m_player->stop();
+    if (m_videoUrl.isEmpty())
         co_return;
     if (const auto refusal = lessonLinkRefusal(m_videoUrl, registry().find<Settings>().mediaHosts)) {
         // Left as a lesson whose stream cannot be opened.

@@ -21,7 +21,8 @@ class WakeLock;
 
 // One lesson video: the engine player, the speed and its button, the quality
 // choice, full screen, the keyboard, keeping the display awake and where the
-// student left the lesson. One instance serves one lesson.
+// student left the lesson. A new URL is the next lesson on the same engine,
+// which starts as a new player would (speed, volume, quality, the end).
 class HlsVideoPlayerState : public QObject
 {
     Q_OBJECT
@@ -93,7 +94,8 @@ public:
     Q_INVOKABLE void requestPreviousLesson();
 
     // Stops the current stream, then opens `videoUrl` with the web origin as
-    // Referer, from where the student left it.
+    // Referer, from where the student left it; the engine opens it once the
+    // stop is done.
     QCoro::Task<> _initPlayer();
 
 Q_SIGNALS:
@@ -105,14 +107,18 @@ Q_SIGNALS:
     void windowChanged();
     void firstFrameMillisecondsChanged();
     void neighboursChanged();
-    // The lesson played to its end or past kFinishedShare of it; once for each URL.
+    // The lesson played to its end or past kFinishedShare of it; once for each URL given.
     void lessonFinished();
     void nextLessonRequested();
     void previousLessonRequested();
     // "?" or F1: the course screen shows every key.
     void shortcutsRequested();
+    // Another URL after one that played: the view starts its own parts anew
+    // (the watermark).
+    void lessonReplaced();
 
 private:
+    void startNextLesson();
     void onPlayingChanged();
     void finishOnce();
     void onFirstFrame();

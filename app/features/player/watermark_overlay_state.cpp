@@ -24,9 +24,16 @@ WatermarkOverlayState::WatermarkOverlayState(CurrentUserController &users, Water
     : QObject(parent)
     , m_users(users)
     , m_clock(std::move(clock))
-    , m_alignment(_randomAlignment())
 {
+    restart();
+}
+
+void WatermarkOverlayState::restart()
+{
+    m_alignment = _randomAlignment();
+    Q_EMIT alignmentChanged();
     // Jumps without animation; the timer dies with the state.
+    m_timer.reset();
     m_timer = m_clock.startTimer(kPeriod, [this] {
         m_alignment = _randomAlignment();
         Q_EMIT alignmentChanged();

@@ -52,6 +52,8 @@ public:
     // as dd/MM/yyyy.
     [[nodiscard]] static QString watermarkTextFor(const std::optional<UserModel> &user, QDate today);
     [[nodiscard]] QPointF _randomAlignment() const;
+    // A new place and a new period from now, as for a new lesson.
+    Q_INVOKABLE void restart();
 
 Q_SIGNALS:
     void alignmentChanged();
