@@ -152,8 +152,8 @@ QCoro::Task<> main(host::HostContext &host, QUrl rootDocument)
     // course cards), frees its scene: given back to the system once the
     // page's fade and the frames after it are done.
     // A large reply read into records does the same (the home's purchases).
-    auto &heapRelease = registry().put(
-        std::make_unique<FreeMemoryRelease>(&releaseFreeHeap, kPageSettleTime), { .permanent = true });
+    auto &heapRelease
+        = registry().put(std::make_unique<FreeMemoryRelease>(&releaseFreeHeap, kPageSettleTime), { .permanent = true });
     QObject::connect(&navigator, &Navigator::routePushed, &heapRelease, &FreeMemoryRelease::schedule);
     QObject::connect(&navigator, &Navigator::routePopped, &heapRelease, &FreeMemoryRelease::schedule);
     QObject::connect(&navigator, &Navigator::routesReplaced, &heapRelease, &FreeMemoryRelease::schedule);
