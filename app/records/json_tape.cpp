@@ -2,6 +2,7 @@
 
 #include "json_read_rules.h"
 
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -10,6 +11,13 @@
 #include <limits>
 #include <stdexcept>
 #include <utility>
+
+// SSE2 is part of every x86-64 processor; elsewhere plain text passes eight
+// bytes at a time.
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define MERDIVA_TAPE_SSE2 1
+#endif
 
 namespace merdiva {
 
@@ -30,12 +38,79 @@ bool needsAttention(std::uint64_t word)
     return (quote | backslash | control | (word & kHighBits)) != 0;
 }
 
-// Up to the first eight bytes of `text`, the quick test of a key.
+// The first byte from `pos` on (or `size`) that ends or escapes a string, is a
+// control character or starts a multi-byte sequence: everything before it is
+// plain ASCII text.
+std::size_t plainTextEnd(const char *text, std::size_t pos, std::size_t size)
+{
+#ifdef MERDIVA_TAPE_SSE2
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i lastControl = _mm_set1_epi8(0x1F);
+    while (pos + 16 <= size) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + pos));
+        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, lastControl), block);
+        // A byte of 0x80 or more has its top bit set already.
+        const auto marked = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(ends, control), block)));
+        if (marked != 0)
+            return pos + std::size_t(std::countr_zero(marked));
+        pos += 16;
+    }
+#endif
+    while (pos + 8 <= size) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text + pos, 8);
+        if (needsAttention(word))
+            break;
+        pos += 8;
+    }
+    while (pos < size) {
+        const auto c = static_cast<unsigned char>(text[pos]);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
+            break;
+        ++pos;
+    }
+    return pos;
+}
+
+// Up to the first eight bytes of `text`, the first in the lowest byte: the
+// quick test of a key. Built in registers, since a short copy to memory read
+// back as one word stalls the processor.
 std::uint64_t prefixOf(const char *text, std::size_t length)
 {
+    if (length >= 8 && std::endian::native == std::endian::little) {
+        std::uint64_t prefix = 0;
+        std::memcpy(&prefix, text, 8);
+        return prefix;
+    }
     std::uint64_t prefix = 0;
-    std::memcpy(&prefix, text, length < 8 ? length : 8);
+    for (std::size_t i = 0; i < length && i < 8; ++i)
+        prefix |= std::uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
     return prefix;
+}
+
+// The same for a text inside the document, whose eight bytes from `text` may
+// be read even when the text is shorter.
+std::uint64_t prefixOfReadable(const char *text, std::size_t length)
+{
+    if (std::endian::native != std::endian::little)
+        return prefixOf(text, length);
+    std::uint64_t prefix = 0;
+    std::memcpy(&prefix, text, 8);
+    return length >= 8 ? prefix : prefix & ((std::uint64_t(1) << (8 * length)) - 1);
+}
+
+// The hash of a key by its first bytes and its length; its top six bits pick
+// the key's bit in its object's key set.
+std::uint64_t keyHash(std::uint64_t prefix, std::size_t length)
+{
+    return (prefix ^ length) * 0x9E3779B97F4A7C15ULL;
+}
+
+std::uint64_t keySetBit(std::uint64_t hash)
+{
+    return std::uint64_t(1) << (hash >> 58);
 }
 
 int hexValue(char c)
@@ -174,13 +249,15 @@ bool JsonTape::tokenize(std::size_t maxDepth)
     // Enough for the compact text of any reply; only a text of tiny values
     // (e.g. [1,2,3]) has more tokens.
     m_tokens.reserve(size / 4 + 16);
+    m_keySets.reserve(size / 64 + 4);
     // An open object or array: its token, and for an object its last key and
-    // the keys seen so far (a bit for each key's hash).
+    // the keys seen so far (a bit for each key's hash, more bits than the key
+    // set has so that two keys rarely share one).
     struct Open
     {
         std::uint32_t token;
         std::uint32_t lastKey = 0;
-        std::uint64_t seen[2] = { 0, 0 };
+        std::uint64_t seen[8] = {};
     };
     // The open objects and arrays, innermost last.
     std::vector<Open> open;
@@ -204,13 +281,7 @@ bool JsonTape::tokenize(std::size_t maxDepth)
         const std::size_t start = ++pos;
         bool escaped = false;
         while (true) {
-            while (pos + 8 <= size) {
-                std::uint64_t word = 0;
-                std::memcpy(&word, text + pos, 8);
-                if (needsAttention(word))
-                    break;
-                pos += 8;
-            }
+            pos = plainTextEnd(text, pos, size);
             if (pos >= size)
                 return false;
             const auto c = static_cast<unsigned char>(text[pos]);
@@ -253,10 +324,6 @@ bool JsonTape::tokenize(std::size_t maxDepth)
                 }
                 continue;
             }
-            if (c < 0x80) {
-                ++pos;
-                continue;
-            }
             // UTF-8, well formed as RFC 3629 has it (nlohmann's rule).
             if (c >= 0xC2 && c <= 0xDF) {
                 if (!isContinuation(pos + 1, 0x80, 0xBF))
@@ -279,12 +346,11 @@ bool JsonTape::tokenize(std::size_t maxDepth)
                 return false;
             }
         }
-        Token token;
+        Token &token = m_tokens.emplace_back();
         token.kind = escaped ? Kind::EscapedText : Kind::Text;
         token.count = std::uint32_t(pos - start);
         token.offset = std::uint32_t(start);
-        token.prefix = prefixOf(text + start, pos - start);
-        m_tokens.push_back(token);
+        token.prefix = start + 8 <= size ? prefixOfReadable(text + start, pos - start) : prefixOf(text + start, pos - start);
         ++pos; // the closing quote
         return true;
     };
@@ -360,10 +426,7 @@ bool JsonTape::tokenize(std::size_t maxDepth)
         if (size - pos < word.size() || std::memcmp(text + pos, word.data(), word.size()) != 0)
             return false;
         pos += word.size();
-        Token token;
-        token.kind = kind;
-        token.unsignedValue = 0;
-        m_tokens.push_back(token);
+        m_tokens.emplace_back().kind = kind;
         return true;
     };
 
@@ -371,19 +434,22 @@ bool JsonTape::tokenize(std::size_t maxDepth)
     const auto openContainer = [&](Kind kind) -> bool {
         if (open.size() + 1 > maxDepth)
             return false;
-        Token token;
+        open.push_back({ std::uint32_t(m_tokens.size()) });
+        Token &token = m_tokens.emplace_back();
         token.kind = kind;
         token.start = std::uint32_t(pos);
-        token.end = 0;
-        open.push_back({ std::uint32_t(m_tokens.size()) });
-        m_tokens.push_back(token);
+        token.container = { 0, 0 };
+        if (kind == Kind::Object) {
+            token.container.keySet = std::uint32_t(m_keySets.size());
+            m_keySets.push_back(0);
+        }
         ++pos;
         return true;
     };
     const auto closeContainer = [&] {
         const Open &closed = open.back();
         Token &token = m_tokens[closed.token];
-        token.end = m_tokens.size();
+        token.container.end = std::uint32_t(m_tokens.size());
         token.offset = std::uint32_t(++pos);
         if (closed.lastKey != 0)
             m_tokens[closed.lastKey].start = std::uint32_t(m_tokens.size());
@@ -405,7 +471,9 @@ bool JsonTape::tokenize(std::size_t maxDepth)
             flags |= kKeysMayRepeat;
             return;
         }
-        const auto hash = unsigned(((key.prefix ^ key.count) * 0x9E3779B97F4A7C15ULL) >> 57);
+        const std::uint64_t keyHashed = keyHash(key.prefix, key.count);
+        m_keySets[m_tokens[object.token].container.keySet] |= keySetBit(keyHashed);
+        const auto hash = unsigned(keyHashed >> 55);
         std::uint64_t &word = object.seen[hash / 64];
         const std::uint64_t bit = std::uint64_t(1) << (hash % 64);
         if (word & bit) {
@@ -595,7 +663,7 @@ std::optional<TapeValue> TapeValue::member(std::string_view key) const
     };
     const JsonTape::Token &object = token();
     const std::uint32_t first = m_index + 1;
-    const auto end = std::uint32_t(object.end);
+    const std::uint32_t end = object.container.end;
     if (object.flags & JsonTape::kKeysMayRepeat) {
         std::optional<TapeValue> found;
         for (std::uint32_t i = first; i < end; i = tokens[i].start)
@@ -603,7 +671,10 @@ std::optional<TapeValue> TapeValue::member(std::string_view key) const
                 found = TapeValue(m_tape, i + 1);
         return found;
     }
-    // Every key is there once: the first match is the one.
+    // Every key is there once and as written: a key whose bit is not in the
+    // key set is absent, and otherwise the first match is the one.
+    if ((m_tape->m_keySets[object.container.keySet] & keySetBit(keyHash(prefix, key.size()))) == 0)
+        return std::nullopt;
     const std::uint32_t from = m_nextKey > first && m_nextKey < end ? m_nextKey : first;
     for (std::uint32_t i = from; i < end; i = tokens[i].start) {
         if (isKey(i)) {

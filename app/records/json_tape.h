@@ -54,14 +54,20 @@ private:
         // next member's key (or of the end of the object), so that a search
         // goes from key to key.
         std::uint32_t start = 0;
-        // Number: its value; text: its first bytes (a quick key test);
-        // object and array: the index of the token after their last one.
+        struct Container
+        {
+            // The index of the token after the last one of the object or array.
+            std::uint32_t end;
+            // An object: the index of its key set in m_keySets.
+            std::uint32_t keySet;
+        };
+        // Number: its value; text: its first bytes (a quick key test).
         union {
             std::uint64_t unsignedValue = 0;
             std::int64_t integerValue;
             double realValue;
             std::uint64_t prefix;
-            std::uint64_t end;
+            Container container;
         };
     };
 
@@ -69,13 +75,16 @@ private:
     [[nodiscard]] std::uint32_t after(std::uint32_t index) const
     {
         const Token &token = m_tokens[index];
-        return token.kind == Kind::Object || token.kind == Kind::Array ? std::uint32_t(token.end) : index + 1;
+        return token.kind == Kind::Object || token.kind == Kind::Array ? token.container.end : index + 1;
     }
 
     [[nodiscard]] bool tokenize(std::size_t maxDepth);
 
     std::string m_text;
     std::vector<Token> m_tokens;
+    // For each object, a bit for each of its keys' hashes: most keys that a
+    // record asks for and the object lacks are answered without a search.
+    std::vector<std::uint64_t> m_keySets;
 };
 
 // One value of a JsonTape, with the part of nlohmann's interface that the read
@@ -152,7 +161,7 @@ public:
         std::uint32_t m_index = 0;
     };
     [[nodiscard]] Iterator begin() const { return { m_tape, m_index + 1 }; }
-    [[nodiscard]] Iterator end() const { return { m_tape, std::uint32_t(token().end) }; }
+    [[nodiscard]] Iterator end() const { return { m_tape, token().container.end }; }
 
 private:
     friend class JsonTape;
