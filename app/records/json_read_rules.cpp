@@ -226,14 +226,6 @@ const Json *memberOrNull(const Json &object, std::string_view key)
     return &*found;
 }
 
-std::optional<TapeValue> memberOrNull(const TapeValue &object, std::string_view key)
-{
-    std::optional<TapeValue> found = object.member(key);
-    if (found && found->is_null())
-        return std::nullopt;
-    return found;
-}
-
 std::string realText(double value)
 {
     if (std::isnan(value))
@@ -324,6 +316,11 @@ template<JsonValue V> std::optional<std::string> readText(const V &object, std::
         return std::nullopt;
     if (!value->is_string())
         fail(key, "a string or null", *value);
+    if constexpr (std::is_same_v<V, TapeValue>) {
+        // Made in place from the document's text: no string is moved.
+        if (const auto plain = value->plainText())
+            return std::optional<std::string>(std::in_place, *plain);
+    }
     return value->template get<std::string>();
 }
 

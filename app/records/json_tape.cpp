@@ -19,6 +19,14 @@
 #define MERDIVA_TAPE_SSE2 1
 #endif
 
+// The steps of the tokenizer, inlined into its loop so that the read position
+// stays in a register.
+#if defined(__GNUC__)
+#define MERDIVA_TAPE_INLINE __attribute__((always_inline))
+#else
+#define MERDIVA_TAPE_INLINE
+#endif
+
 namespace merdiva {
 
 namespace {
@@ -72,45 +80,6 @@ std::size_t plainTextEnd(const char *text, std::size_t pos, std::size_t size)
         ++pos;
     }
     return pos;
-}
-
-// Up to the first eight bytes of `text`, the first in the lowest byte: the
-// quick test of a key. Built in registers, since a short copy to memory read
-// back as one word stalls the processor.
-std::uint64_t prefixOf(const char *text, std::size_t length)
-{
-    if (length >= 8 && std::endian::native == std::endian::little) {
-        std::uint64_t prefix = 0;
-        std::memcpy(&prefix, text, 8);
-        return prefix;
-    }
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < length && i < 8; ++i)
-        prefix |= std::uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
-    return prefix;
-}
-
-// The same for a text inside the document, whose eight bytes from `text` may
-// be read even when the text is shorter.
-std::uint64_t prefixOfReadable(const char *text, std::size_t length)
-{
-    if (std::endian::native != std::endian::little)
-        return prefixOf(text, length);
-    std::uint64_t prefix = 0;
-    std::memcpy(&prefix, text, 8);
-    return length >= 8 ? prefix : prefix & ((std::uint64_t(1) << (8 * length)) - 1);
-}
-
-// The hash of a key by its first bytes and its length; its top six bits pick
-// the key's bit in its object's key set.
-std::uint64_t keyHash(std::uint64_t prefix, std::size_t length)
-{
-    return (prefix ^ length) * 0x9E3779B97F4A7C15ULL;
-}
-
-std::uint64_t keySetBit(std::uint64_t hash)
-{
-    return std::uint64_t(1) << (hash >> 58);
 }
 
 int hexValue(char c)
@@ -228,6 +197,15 @@ JsonTape::JsonTape(std::string text, std::size_t maxDepth)
     throw std::logic_error("the JSON tape refused a document that nlohmann's parser accepts");
 }
 
+std::uint64_t JsonTape::prefixInText(const char *text, std::size_t length)
+{
+    if (std::endian::native != std::endian::little)
+        return prefixOf(text, length);
+    std::uint64_t prefix = 0;
+    std::memcpy(&prefix, text, 8);
+    return length >= 8 ? prefix : prefix & ((std::uint64_t(1) << (8 * length)) - 1);
+}
+
 TapeValue JsonTape::root() const
 {
     return { this, 0 };
@@ -277,7 +255,7 @@ bool JsonTape::tokenize(std::size_t maxDepth)
     };
 
     // The string whose opening quote is at `pos`, as a text token.
-    const auto readString = [&]() -> bool {
+    const auto readString = [&]() MERDIVA_TAPE_INLINE -> bool {
         const std::size_t start = ++pos;
         bool escaped = false;
         while (true) {
@@ -350,7 +328,7 @@ bool JsonTape::tokenize(std::size_t maxDepth)
         token.kind = escaped ? Kind::EscapedText : Kind::Text;
         token.count = std::uint32_t(pos - start);
         token.offset = std::uint32_t(start);
-        token.prefix = start + 8 <= size ? prefixOfReadable(text + start, pos - start) : prefixOf(text + start, pos - start);
+        token.prefix = start + 8 <= size ? prefixInText(text + start, pos - start) : prefixOf(text + start, pos - start);
         ++pos; // the closing quote
         return true;
     };
@@ -431,7 +409,7 @@ bool JsonTape::tokenize(std::size_t maxDepth)
     };
 
     // Opens an object or array at `pos`.
-    const auto openContainer = [&](Kind kind) -> bool {
+    const auto openContainer = [&](Kind kind) MERDIVA_TAPE_INLINE -> bool {
         if (open.size() + 1 > maxDepth)
             return false;
         open.push_back({ std::uint32_t(m_tokens.size()) });
@@ -446,7 +424,7 @@ bool JsonTape::tokenize(std::size_t maxDepth)
         ++pos;
         return true;
     };
-    const auto closeContainer = [&] {
+    const auto closeContainer = [&]() MERDIVA_TAPE_INLINE {
         const Open &closed = open.back();
         Token &token = m_tokens[closed.token];
         token.container.end = std::uint32_t(m_tokens.size());
@@ -457,7 +435,7 @@ bool JsonTape::tokenize(std::size_t maxDepth)
     };
     // Links the key just read to the one before it, and marks its object when
     // the key may repeat an earlier one: a hash seen before is checked exactly.
-    const auto noteKey = [&] {
+    const auto noteKey = [&]() MERDIVA_TAPE_INLINE {
         Open &object = open.back();
         const auto index = std::uint32_t(m_tokens.size() - 1);
         if (object.lastKey != 0)
@@ -489,7 +467,7 @@ bool JsonTape::tokenize(std::size_t maxDepth)
         word |= bit;
     };
     // A member's key and its colon, from `pos` at the key's quote.
-    const auto readKey = [&]() -> bool {
+    const auto readKey = [&]() MERDIVA_TAPE_INLINE -> bool {
         if (pos >= size || text[pos] != '"' || !readString())
             return false;
         skipSpace();
@@ -649,46 +627,20 @@ std::string TapeValue::text() const
     return t.kind == JsonTape::Kind::EscapedText ? unescaped(raw) : std::string(raw);
 }
 
-std::optional<TapeValue> TapeValue::member(std::string_view key) const
+bool TapeValue::isEscapedKey(std::uint32_t index, std::string_view key) const
+{
+    return TapeValue(m_tape, index).text() == key;
+}
+
+std::optional<TapeValue> TapeValue::lastMember(std::string_view key) const
 {
     const auto &tokens = m_tape->m_tokens;
-    const char *const text = m_tape->m_text.data();
-    const std::uint64_t prefix = prefixOf(key.data(), key.size());
-    const auto isKey = [&](std::uint32_t i) {
-        const JsonTape::Token &name = tokens[i];
-        if (name.kind != JsonTape::Kind::Text)
-            return TapeValue(m_tape, i).text() == key;
-        return name.count == key.size() && name.prefix == prefix
-            && (key.size() <= 8 || std::memcmp(text + name.offset + 8, key.data() + 8, key.size() - 8) == 0);
-    };
-    const JsonTape::Token &object = token();
-    const std::uint32_t first = m_index + 1;
-    const std::uint32_t end = object.container.end;
-    if (object.flags & JsonTape::kKeysMayRepeat) {
-        std::optional<TapeValue> found;
-        for (std::uint32_t i = first; i < end; i = tokens[i].start)
-            if (isKey(i))
-                found = TapeValue(m_tape, i + 1);
-        return found;
-    }
-    // Every key is there once and as written: a key whose bit is not in the
-    // key set is absent, and otherwise the first match is the one.
-    if ((m_tape->m_keySets[object.container.keySet] & keySetBit(keyHash(prefix, key.size()))) == 0)
-        return std::nullopt;
-    const std::uint32_t from = m_nextKey > first && m_nextKey < end ? m_nextKey : first;
-    for (std::uint32_t i = from; i < end; i = tokens[i].start) {
-        if (isKey(i)) {
-            m_nextKey = tokens[i].start;
-            return TapeValue(m_tape, i + 1);
-        }
-    }
-    for (std::uint32_t i = first; i < from; i = tokens[i].start) {
-        if (isKey(i)) {
-            m_nextKey = tokens[i].start;
-            return TapeValue(m_tape, i + 1);
-        }
-    }
-    return std::nullopt;
+    const std::uint64_t prefix = JsonTape::prefixOf(key.data(), key.size());
+    std::optional<TapeValue> found;
+    for (std::uint32_t i = m_index + 1; i < token().container.end; i = tokens[i].start)
+        if (isKey(i, key, prefix))
+            found = TapeValue(m_tape, i + 1);
+    return found;
 }
 
 nlohmann::ordered_json TapeValue::toJson() const

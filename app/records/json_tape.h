@@ -8,8 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -35,6 +37,32 @@ public:
 
 private:
     friend class TapeValue;
+
+    // Up to the first eight bytes of `text`, the first in the lowest byte: the
+    // quick test of a key. Built in registers, since a short copy to memory
+    // read back as one word stalls the processor.
+    [[nodiscard]] static std::uint64_t prefixOf(const char *text, std::size_t length)
+    {
+        std::uint64_t prefix = 0;
+        if (length >= 8 && std::endian::native == std::endian::little) {
+            std::memcpy(&prefix, text, 8);
+            return prefix;
+        }
+        for (std::size_t i = 0; i < length && i < 8; ++i)
+            prefix |= std::uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
+        return prefix;
+    }
+    // The same for a text inside the document, whose eight bytes from `text`
+    // may be read even when the text is shorter.
+    [[nodiscard]] static std::uint64_t prefixInText(const char *text, std::size_t length);
+
+    // The hash of a key by its first bytes and its length; its top six bits
+    // pick the key's bit in its object's key set.
+    [[nodiscard]] static std::uint64_t keyHash(std::uint64_t prefix, std::size_t length)
+    {
+        return (prefix ^ length) * 0x9E3779B97F4A7C15ULL;
+    }
+    [[nodiscard]] static std::uint64_t keySetBit(std::uint64_t hash) { return std::uint64_t(1) << (hash >> 58); }
 
     enum class Kind : std::uint8_t { Null, False, True, Unsigned, Integer, Real, Text, EscapedText, Object, Array };
 
@@ -116,6 +144,15 @@ public:
     // caller has checked the kind.
     template<class T> [[nodiscard]] T get() const;
 
+    // A string's text as the document holds it, when it has no escapes.
+    [[nodiscard]] std::optional<std::string_view> plainText() const
+    {
+        const JsonTape::Token &t = token();
+        if (t.kind != JsonTape::Kind::Text)
+            return std::nullopt;
+        return std::string_view(m_tape->m_text.data() + t.offset, t.count);
+    }
+
     // The members of an object, the elements of an array.
     [[nodiscard]] std::size_t size() const { return token().count; }
 
@@ -176,12 +213,56 @@ private:
     [[nodiscard]] JsonTape::Kind kind() const { return token().kind; }
     [[nodiscard]] std::string text() const;
 
+    // Whether the key at `index` is `key`, whose prefix is given.
+    [[nodiscard]] bool isKey(std::uint32_t index, std::string_view key, std::uint64_t prefix) const
+    {
+        const JsonTape::Token &name = m_tape->m_tokens[index];
+        if (name.kind != JsonTape::Kind::Text)
+            return isEscapedKey(index, key);
+        return name.count == key.size() && name.prefix == prefix
+            && (key.size() <= 8
+                || std::memcmp(m_tape->m_text.data() + name.offset + 8, key.data() + 8, key.size() - 8) == 0);
+    }
+    [[nodiscard]] bool isEscapedKey(std::uint32_t index, std::string_view key) const;
+    // The value of the last `key`, searched to the end of the object.
+    [[nodiscard]] std::optional<TapeValue> lastMember(std::string_view key) const;
+
     const JsonTape *m_tape;
     std::uint32_t m_index;
     // Where the next search of this object's keys starts: after the key found
     // last, since records read their keys in about the order they are written.
     mutable std::uint32_t m_nextKey = 0;
 };
+
+// Inline: records ask for a key at every field they read.
+inline std::optional<TapeValue> TapeValue::member(std::string_view key) const
+{
+    const JsonTape::Token &object = token();
+    if (object.flags & JsonTape::kKeysMayRepeat)
+        return lastMember(key);
+    // Every key is there once and as written: a key whose bit is not in the
+    // key set is absent, and otherwise the first match is the one.
+    const std::uint64_t prefix = JsonTape::prefixOf(key.data(), key.size());
+    if ((m_tape->m_keySets[object.container.keySet] & JsonTape::keySetBit(JsonTape::keyHash(prefix, key.size()))) == 0)
+        return std::nullopt;
+    const auto &tokens = m_tape->m_tokens;
+    const std::uint32_t first = m_index + 1;
+    const std::uint32_t end = object.container.end;
+    const std::uint32_t from = m_nextKey > first && m_nextKey < end ? m_nextKey : first;
+    for (std::uint32_t i = from; i < end; i = tokens[i].start) {
+        if (isKey(i, key, prefix)) {
+            m_nextKey = tokens[i].start;
+            return TapeValue(m_tape, i + 1);
+        }
+    }
+    for (std::uint32_t i = first; i < from; i = tokens[i].start) {
+        if (isKey(i, key, prefix)) {
+            m_nextKey = tokens[i].start;
+            return TapeValue(m_tape, i + 1);
+        }
+    }
+    return std::nullopt;
+}
 
 template<> bool TapeValue::get<bool>() const;
 template<> std::int64_t TapeValue::get<std::int64_t>() const;
