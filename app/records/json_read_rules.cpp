@@ -226,6 +226,14 @@ const Json *memberOrNull(const Json &object, std::string_view key)
     return &*found;
 }
 
+std::optional<TapeValue> memberOrNull(const TapeValue &object, std::string_view key)
+{
+    std::optional<TapeValue> found = object.member(key);
+    if (found && found->is_null())
+        return std::nullopt;
+    return found;
+}
+
 std::string realText(double value)
 {
     if (std::isnan(value))

@@ -74,13 +74,7 @@ template<JsonValue V> void requireObject(const V &value);
 
 // The value of `key`, or nothing when it is absent or null.
 [[nodiscard]] const Json *memberOrNull(const Json &object, std::string_view key);
-[[nodiscard]] inline std::optional<TapeValue> memberOrNull(const TapeValue &object, std::string_view key)
-{
-    std::optional<TapeValue> found = object.member(key);
-    if (found && found->is_null())
-        return std::nullopt;
-    return found;
-}
+[[nodiscard]] std::optional<TapeValue> memberOrNull(const TapeValue &object, std::string_view key);
 
 // What memberOrNull gives for a value of kind V.
 template<JsonValue V> using MemberOf = decltype(memberOrNull(std::declval<const V &>(), std::string_view()));

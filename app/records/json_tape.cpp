@@ -347,9 +347,12 @@ bool JsonTape::tokenize(std::size_t maxDepth)
         if (text[pos] == '0') {
             ++pos;
         } else {
+            // Past these, one more digit leaves the 64-bit range.
+            constexpr std::uint64_t kLastMagnitude = std::numeric_limits<std::uint64_t>::max() / 10;
+            constexpr std::uint64_t kLastDigit = std::numeric_limits<std::uint64_t>::max() % 10;
             while (isDigit(pos)) {
                 const auto digit = std::uint64_t(text[pos] - '0');
-                if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
+                if (magnitude > kLastMagnitude || (magnitude == kLastMagnitude && digit > kLastDigit))
                     overflow = true;
                 magnitude = magnitude * 10 + digit;
                 ++pos;
@@ -627,20 +630,55 @@ std::string TapeValue::text() const
     return t.kind == JsonTape::Kind::EscapedText ? unescaped(raw) : std::string(raw);
 }
 
-bool TapeValue::isEscapedKey(std::uint32_t index, std::string_view key) const
-{
-    return TapeValue(m_tape, index).text() == key;
-}
-
-std::optional<TapeValue> TapeValue::lastMember(std::string_view key) const
+std::uint32_t TapeValue::memberIndex(std::string_view key) const
 {
     const auto &tokens = m_tape->m_tokens;
+    const char *const text = m_tape->m_text.data();
     const std::uint64_t prefix = JsonTape::prefixOf(key.data(), key.size());
-    std::optional<TapeValue> found;
-    for (std::uint32_t i = m_index + 1; i < token().container.end; i = tokens[i].start)
-        if (isKey(i, key, prefix))
-            found = TapeValue(m_tape, i + 1);
-    return found;
+    const auto isKey = [&](std::uint32_t i) {
+        const JsonTape::Token &name = tokens[i];
+        if (name.kind != JsonTape::Kind::Text)
+            return TapeValue(m_tape, i).text() == key;
+        return name.count == key.size() && name.prefix == prefix
+            && (key.size() <= 8 || std::memcmp(text + name.offset + 8, key.data() + 8, key.size() - 8) == 0);
+    };
+    const JsonTape::Token &object = token();
+    const std::uint32_t first = m_index + 1;
+    const std::uint32_t end = object.container.end;
+#if defined(__GNUC__)
+    if (m_nextKey == 0) {
+        // The first search of this object: its tokens are fetched from memory
+        // together rather than one by one as the search goes from key to key.
+        constexpr std::uint32_t kLine = 64 / sizeof(JsonTape::Token);
+        for (std::uint32_t i = first; i < end && i < first + 16 * kLine; i += kLine)
+            __builtin_prefetch(&tokens[i]);
+    }
+#endif
+    if (object.flags & JsonTape::kKeysMayRepeat) {
+        std::uint32_t found = 0;
+        for (std::uint32_t i = first; i < end; i = tokens[i].start)
+            if (isKey(i))
+                found = i + 1;
+        return found;
+    }
+    // Every key is there once and as written: a key whose bit is not in the
+    // key set is absent, and otherwise the first match is the one.
+    if ((m_tape->m_keySets[object.container.keySet] & JsonTape::keySetBit(JsonTape::keyHash(prefix, key.size()))) == 0)
+        return 0;
+    const std::uint32_t from = m_nextKey > first && m_nextKey < end ? m_nextKey : first;
+    for (std::uint32_t i = from; i < end; i = tokens[i].start) {
+        if (isKey(i)) {
+            m_nextKey = tokens[i].start;
+            return i + 1;
+        }
+    }
+    for (std::uint32_t i = first; i < from; i = tokens[i].start) {
+        if (isKey(i)) {
+            m_nextKey = tokens[i].start;
+            return i + 1;
+        }
+    }
+    return 0;
 }
 
 nlohmann::ordered_json TapeValue::toJson() const

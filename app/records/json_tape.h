@@ -213,19 +213,9 @@ private:
     [[nodiscard]] JsonTape::Kind kind() const { return token().kind; }
     [[nodiscard]] std::string text() const;
 
-    // Whether the key at `index` is `key`, whose prefix is given.
-    [[nodiscard]] bool isKey(std::uint32_t index, std::string_view key, std::uint64_t prefix) const
-    {
-        const JsonTape::Token &name = m_tape->m_tokens[index];
-        if (name.kind != JsonTape::Kind::Text)
-            return isEscapedKey(index, key);
-        return name.count == key.size() && name.prefix == prefix
-            && (key.size() <= 8
-                || std::memcmp(m_tape->m_text.data() + name.offset + 8, key.data() + 8, key.size() - 8) == 0);
-    }
-    [[nodiscard]] bool isEscapedKey(std::uint32_t index, std::string_view key) const;
-    // The value of the last `key`, searched to the end of the object.
-    [[nodiscard]] std::optional<TapeValue> lastMember(std::string_view key) const;
+    // The index of the value of `key` (the last one when keys may repeat), or
+    // 0 when the object has no such key.
+    [[nodiscard]] std::uint32_t memberIndex(std::string_view key) const;
 
     const JsonTape *m_tape;
     std::uint32_t m_index;
@@ -234,34 +224,14 @@ private:
     mutable std::uint32_t m_nextKey = 0;
 };
 
-// Inline: records ask for a key at every field they read.
+// Inline, around a search that answers with an index: records ask for a key
+// at every field they read, and an index comes back in a register.
 inline std::optional<TapeValue> TapeValue::member(std::string_view key) const
 {
-    const JsonTape::Token &object = token();
-    if (object.flags & JsonTape::kKeysMayRepeat)
-        return lastMember(key);
-    // Every key is there once and as written: a key whose bit is not in the
-    // key set is absent, and otherwise the first match is the one.
-    const std::uint64_t prefix = JsonTape::prefixOf(key.data(), key.size());
-    if ((m_tape->m_keySets[object.container.keySet] & JsonTape::keySetBit(JsonTape::keyHash(prefix, key.size()))) == 0)
+    const std::uint32_t index = memberIndex(key);
+    if (index == 0)
         return std::nullopt;
-    const auto &tokens = m_tape->m_tokens;
-    const std::uint32_t first = m_index + 1;
-    const std::uint32_t end = object.container.end;
-    const std::uint32_t from = m_nextKey > first && m_nextKey < end ? m_nextKey : first;
-    for (std::uint32_t i = from; i < end; i = tokens[i].start) {
-        if (isKey(i, key, prefix)) {
-            m_nextKey = tokens[i].start;
-            return TapeValue(m_tape, i + 1);
-        }
-    }
-    for (std::uint32_t i = first; i < from; i = tokens[i].start) {
-        if (isKey(i, key, prefix)) {
-            m_nextKey = tokens[i].start;
-            return TapeValue(m_tape, i + 1);
-        }
-    }
-    return std::nullopt;
+    return TapeValue(m_tape, index);
 }
 
 template<> bool TapeValue::get<bool>() const;
