@@ -623,6 +623,14 @@ template<> std::string TapeValue::get<std::string>() const
     return text();
 }
 
+std::optional<std::string_view> TapeValue::plainText() const
+{
+    const JsonTape::Token &t = token();
+    if (t.kind != JsonTape::Kind::Text)
+        return std::nullopt;
+    return std::string_view(m_tape->m_text.data() + t.offset, t.count);
+}
+
 std::string TapeValue::text() const
 {
     const JsonTape::Token &t = token();

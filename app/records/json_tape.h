@@ -145,13 +145,7 @@ public:
     template<class T> [[nodiscard]] T get() const;
 
     // A string's text as the document holds it, when it has no escapes.
-    [[nodiscard]] std::optional<std::string_view> plainText() const
-    {
-        const JsonTape::Token &t = token();
-        if (t.kind != JsonTape::Kind::Text)
-            return std::nullopt;
-        return std::string_view(m_tape->m_text.data() + t.offset, t.count);
-    }
+    [[nodiscard]] std::optional<std::string_view> plainText() const;
 
     // The members of an object, the elements of an array.
     [[nodiscard]] std::size_t size() const { return token().count; }
