@@ -49,7 +49,7 @@ bool needsAttention(std::uint64_t word)
 // The first byte from `pos` on (or `size`) that ends or escapes a string, is a
 // control character or starts a multi-byte sequence: everything before it is
 // plain ASCII text.
-std::size_t plainTextEnd(const char *text, std::size_t pos, std::size_t size)
+MERDIVA_TAPE_INLINE inline std::size_t plainTextEnd(const char *text, std::size_t pos, std::size_t size)
 {
 #ifdef MERDIVA_TAPE_SSE2
     const __m128i quote = _mm_set1_epi8('"');
@@ -240,7 +240,7 @@ bool JsonTape::tokenize(std::size_t maxDepth)
     // The open objects and arrays, innermost last.
     std::vector<Open> open;
 
-    const auto skipSpace = [&] {
+    const auto skipSpace = [&]() MERDIVA_TAPE_INLINE {
         while (pos < size) {
             const char c = text[pos];
             if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
