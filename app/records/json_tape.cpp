@@ -328,7 +328,8 @@ bool JsonTape::tokenize(std::size_t maxDepth)
         token.kind = escaped ? Kind::EscapedText : Kind::Text;
         token.count = std::uint32_t(pos - start);
         token.offset = std::uint32_t(start);
-        token.prefix = start + 8 <= size ? prefixInText(text + start, pos - start) : prefixOf(text + start, pos - start);
+        token.prefix
+            = start + 8 <= size ? prefixInText(text + start, pos - start) : prefixOf(text + start, pos - start);
         ++pos; // the closing quote
         return true;
     };
@@ -651,6 +652,8 @@ std::uint32_t TapeValue::memberIndex(std::string_view key) const
             && (key.size() <= 8 || std::memcmp(text + name.offset + 8, key.data() + 8, key.size() - 8) == 0);
     };
     const JsonTape::Token &object = token();
+    if (object.kind != JsonTape::Kind::Object)
+        throw std::logic_error("a member asked of a JSON value that is not an object");
     const std::uint32_t first = m_index + 1;
     const std::uint32_t end = object.container.end;
 #if defined(__GNUC__)

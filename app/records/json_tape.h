@@ -151,7 +151,8 @@ public:
     [[nodiscard]] std::size_t size() const { return token().count; }
 
     // The value of `key` in an object, null included; with the same key more
-    // than once, the last one (as nlohmann keeps it).
+    // than once, the last one (as nlohmann keeps it). Asked of any other
+    // value, throws std::logic_error: the caller checks the kind first.
     [[nodiscard]] std::optional<TapeValue> member(std::string_view key) const;
 
     // The value as nlohmann's parser would have decoded it.

@@ -135,13 +135,18 @@ private Q_SLOTS:
                 << courses("{\"title\":\"" + run + "\xE0\x80\xAF" + run + "\"}") << QStringLiteral("1");
         }
         row("text ending inside a block", "{\"data\":[],\"t\":\"abcdefghijk\"}", "0");
-        row("control character in the last block", "{\"data\":[],\"t\":\"ab\x01" "cdefghijk\"}", "error");
+        row("control character in the last block",
+            "{\"data\":[],\"t\":\"ab\x01"
+            "cdefghijk\"}",
+            "error");
         row("text cut inside the last block", "{\"data\":[],\"t\":\"abcdefghijklmnop", "error");
         row("escape at the text's end", "{\"data\":[],\"t\":\"abcdefgh\\", "error");
         // Numbers: the kinds nlohmann gives them, and JSON's grammar.
         row("largest id", courses("{\"id\":9223372036854775807}"), "1");
-        row("largest unsigned and one past it", "{\"data\":[],\"n\":[18446744073709551615,18446744073709551616,"
-            "18446744073709551619,18446744073709551620,99999999999999999999]}", "0");
+        row("largest unsigned and one past it",
+            "{\"data\":[],\"n\":[18446744073709551615,18446744073709551616,"
+            "18446744073709551619,18446744073709551620,99999999999999999999]}",
+            "0");
         row("smallest id", courses("{\"id\":-9223372036854775808}"), "1");
         row("unsigned past the id range", courses("{\"id\":18446744073709551615}"), "error");
         row("integer past every range", courses("{\"id\":18446744073709551616}"), "error");
