@@ -2,7 +2,8 @@
 # Fails, naming file and line, when an include points up or across the floors:
 # records and platform on the ground, core and di above them, the features above
 # those, the start-up wiring on top.
-#   records  include only the standard library, nlohmann and each other;
+#   records  include only the standard library, nlohmann, the compiler's
+#            intrinsics and each other;
 #   platform includes only Qt, the OS and each other (nothing of core, di, a
 #            feature, the settings or the start-up wiring);
 #   core, di include no feature and nothing of the start-up wiring.
@@ -20,6 +21,9 @@ filesystem format functional initializer_list iomanip ios iosfwd iostream istrea
 memory memory_resource new numbers numeric optional ostream queue random ranges ratio regex set source_location
 span sstream stack stdexcept streambuf string string_view system_error tuple type_traits typeindex typeinfo
 unordered_map unordered_set utility variant vector version "
+# The compiler's own SIMD intrinsics (part of GCC on every x86-64 target, no
+# library behind them), for the JSON tape's block scan.
+compiler_headers=" emmintrin.h "
 
 # layer_of PATH: the floor of a file below app/.
 layer_of() {
@@ -61,7 +65,8 @@ while IFS= read -r -d '' file; do
   floor=$(layer_of "$file")
   while IFS=: read -r line kind included; do
     if [[ $kind == angle ]]; then
-      if [[ $floor == records && $included != nlohmann/* && $standard_headers != *" $included "* ]]; then
+      if [[ $floor == records && $included != nlohmann/* && $standard_headers != *" $included "*
+        && $compiler_headers != *" $included "* ]]; then
         complain "$file" "$line" "<$included>" "records use only the standard library and nlohmann"
       fi
       continue

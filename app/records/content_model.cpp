@@ -39,7 +39,8 @@ template<JsonValue V> ContentItem ContentItem::read(const V &json)
         std::size_t next = 0;
         ContentItem *item = nullptr;
     };
-    ContentItem root = readOwnFields(json);
+    ContentItem root;
+    readOwnFields(json, root);
     std::vector<Level> levels;
     const auto open = [&levels](const V &object, ContentItem &item) {
         auto elements = lenientListElements(object, "sub_items");
@@ -63,7 +64,7 @@ template<JsonValue V> ContentItem ContentItem::read(const V &json)
             if (levels.size() + 1 > kMaxContentDepth)
                 throw JsonReadError(
                     {}, "content items nested deeper than " + std::to_string(kMaxContentDepth) + " levels");
-            parent->sub_items.push_back(readOwnFields(*element.value));
+            readOwnFields(*element.value, parent->sub_items.emplace_back());
         } catch (const JsonReadError &error) {
             JsonReadError located = error;
             for (std::size_t outer = levels.size(); outer-- > 0;) {
@@ -77,10 +78,9 @@ template<JsonValue V> ContentItem ContentItem::read(const V &json)
     return root;
 }
 
-template<JsonValue V> ContentItem ContentItem::readOwnFields(const V &json)
+template<JsonValue V> void ContentItem::readOwnFields(const V &json, ContentItem &item)
 {
     requireObject(json);
-    ContentItem item;
     item.can = readObject<Can>(json, "can");
     item.can_view_error = readAny(json, "can_view_error");
     item.auth_has_read = readBoolOrFalse(json, "auth_has_read");
@@ -99,7 +99,6 @@ template<JsonValue V> ContentItem ContentItem::readOwnFields(const V &json)
     checkIntOrNull(json, "question_count");
     checkIntOrNull(json, "date");
     checkTextOrNull(json, "summary");
-    return item;
 }
 
 Json ContentItem::toJson() const

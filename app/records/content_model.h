@@ -59,8 +59,9 @@ struct ContentItem
 
 private:
     template<JsonValue V> [[nodiscard]] static ContentItem read(const V &json);
-    // Every field but "sub_items".
-    template<JsonValue V> [[nodiscard]] static ContentItem readOwnFields(const V &json);
+    // Every field but "sub_items", into a new item (made where it is kept:
+    // an item is large, and moving it costs a copy of each short text).
+    template<JsonValue V> static void readOwnFields(const V &json, ContentItem &item);
 };
 
 // One chapter of a course's content.

@@ -122,15 +122,19 @@ std::optional<std::int64_t> parseInteger(std::string_view text)
                                         : -static_cast<std::int64_t>(magnitude);
 }
 
-template<JsonValue V> std::optional<std::int64_t> integerValue(const V &value)
+// Whether an integer value fits in 64 signed bits, and its value when it
+// does (two steps rather than an optional, which the compiler passes through
+// memory).
+template<JsonValue V> bool fitsInteger(const V &value)
 {
-    if (value.is_number_unsigned()) {
-        const auto number = value.template get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return std::nullopt;
-        return static_cast<std::int64_t>(number);
-    }
-    return value.template get<std::int64_t>();
+    return !value.is_number_unsigned()
+        || value.template get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+}
+
+template<JsonValue V> std::int64_t integerValue(const V &value)
+{
+    return value.is_number_unsigned() ? static_cast<std::int64_t>(value.template get<std::uint64_t>())
+                                      : value.template get<std::int64_t>();
 }
 
 } // namespace
@@ -285,10 +289,9 @@ template<JsonValue V> std::optional<std::int64_t> readInt(const V &object, std::
         return std::nullopt;
     if (!value->is_number_integer())
         fail(key, "an integer or null", *value);
-    const auto number = integerValue(*value);
-    if (!number)
+    if (!fitsInteger(*value))
         throw JsonReadError(std::string(key), "integer out of the 64-bit range");
-    return number;
+    return integerValue(*value);
 }
 
 template<JsonValue V> std::int64_t readIntOr0(const V &object, std::string_view key)
@@ -304,10 +307,9 @@ template<JsonValue V> std::optional<std::int64_t> readNumToInt(const V &object, 
     if (!value->is_number())
         fail(key, "a number or null", *value);
     if (value->is_number_integer()) {
-        const auto number = integerValue(*value);
-        if (!number)
+        if (!fitsInteger(*value))
             throw JsonReadError(std::string(key), "number out of the 64-bit integer range");
-        return number;
+        return integerValue(*value);
     }
     const double truncated = std::trunc(value->template get<double>());
     // 2^63 is exact as a double; everything in [-2^63, 2^63) converts safely.
@@ -324,6 +326,11 @@ template<JsonValue V> std::optional<std::string> readText(const V &object, std::
         return std::nullopt;
     if (!value->is_string())
         fail(key, "a string or null", *value);
+    if constexpr (std::is_same_v<V, TapeValue>) {
+        // Made in place from the document's text: no string is moved.
+        if (const auto plain = value->plainText())
+            return std::optional<std::string>(std::in_place, *plain);
+    }
     return value->template get<std::string>();
 }
 

@@ -2,6 +2,7 @@
 
 #include "json_read_rules.h"
 
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -10,6 +11,21 @@
 #include <limits>
 #include <stdexcept>
 #include <utility>
+
+// SSE2 is part of every x86-64 processor; elsewhere plain text passes eight
+// bytes at a time.
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define MERDIVA_TAPE_SSE2 1
+#endif
+
+// The steps of the tokenizer, inlined into its loop so that the read position
+// stays in a register.
+#if defined(__GNUC__)
+#define MERDIVA_TAPE_INLINE __attribute__((always_inline))
+#else
+#define MERDIVA_TAPE_INLINE
+#endif
 
 namespace merdiva {
 
@@ -30,12 +46,40 @@ bool needsAttention(std::uint64_t word)
     return (quote | backslash | control | (word & kHighBits)) != 0;
 }
 
-// Up to the first eight bytes of `text`, the quick test of a key.
-std::uint64_t prefixOf(const char *text, std::size_t length)
+// The first byte from `pos` on (or `size`) that ends or escapes a string, is a
+// control character or starts a multi-byte sequence: everything before it is
+// plain ASCII text.
+MERDIVA_TAPE_INLINE inline std::size_t plainTextEnd(const char *text, std::size_t pos, std::size_t size)
 {
-    std::uint64_t prefix = 0;
-    std::memcpy(&prefix, text, length < 8 ? length : 8);
-    return prefix;
+#ifdef MERDIVA_TAPE_SSE2
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i lastControl = _mm_set1_epi8(0x1F);
+    while (pos + 16 <= size) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + pos));
+        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, lastControl), block);
+        // A byte of 0x80 or more has its top bit set already.
+        const auto marked = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(ends, control), block)));
+        if (marked != 0)
+            return pos + std::size_t(std::countr_zero(marked));
+        pos += 16;
+    }
+#endif
+    while (pos + 8 <= size) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text + pos, 8);
+        if (needsAttention(word))
+            break;
+        pos += 8;
+    }
+    while (pos < size) {
+        const auto c = static_cast<unsigned char>(text[pos]);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
+            break;
+        ++pos;
+    }
+    return pos;
 }
 
 int hexValue(char c)
@@ -153,6 +197,15 @@ JsonTape::JsonTape(std::string text, std::size_t maxDepth)
     throw std::logic_error("the JSON tape refused a document that nlohmann's parser accepts");
 }
 
+std::uint64_t JsonTape::prefixInText(const char *text, std::size_t length)
+{
+    if (std::endian::native != std::endian::little)
+        return prefixOf(text, length);
+    std::uint64_t prefix = 0;
+    std::memcpy(&prefix, text, 8);
+    return length >= 8 ? prefix : prefix & ((std::uint64_t(1) << (8 * length)) - 1);
+}
+
 TapeValue JsonTape::root() const
 {
     return { this, 0 };
@@ -174,18 +227,20 @@ bool JsonTape::tokenize(std::size_t maxDepth)
     // Enough for the compact text of any reply; only a text of tiny values
     // (e.g. [1,2,3]) has more tokens.
     m_tokens.reserve(size / 4 + 16);
+    m_keySets.reserve(size / 64 + 4);
     // An open object or array: its token, and for an object its last key and
-    // the keys seen so far (a bit for each key's hash).
+    // the keys seen so far (a bit for each key's hash, more bits than the key
+    // set has so that two keys rarely share one).
     struct Open
     {
         std::uint32_t token;
         std::uint32_t lastKey = 0;
-        std::uint64_t seen[2] = { 0, 0 };
+        std::uint64_t seen[8] = {};
     };
     // The open objects and arrays, innermost last.
     std::vector<Open> open;
 
-    const auto skipSpace = [&] {
+    const auto skipSpace = [&]() MERDIVA_TAPE_INLINE {
         while (pos < size) {
             const char c = text[pos];
             if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
@@ -200,17 +255,11 @@ bool JsonTape::tokenize(std::size_t maxDepth)
     };
 
     // The string whose opening quote is at `pos`, as a text token.
-    const auto readString = [&]() -> bool {
+    const auto readString = [&]() MERDIVA_TAPE_INLINE -> bool {
         const std::size_t start = ++pos;
         bool escaped = false;
         while (true) {
-            while (pos + 8 <= size) {
-                std::uint64_t word = 0;
-                std::memcpy(&word, text + pos, 8);
-                if (needsAttention(word))
-                    break;
-                pos += 8;
-            }
+            pos = plainTextEnd(text, pos, size);
             if (pos >= size)
                 return false;
             const auto c = static_cast<unsigned char>(text[pos]);
@@ -253,10 +302,6 @@ bool JsonTape::tokenize(std::size_t maxDepth)
                 }
                 continue;
             }
-            if (c < 0x80) {
-                ++pos;
-                continue;
-            }
             // UTF-8, well formed as RFC 3629 has it (nlohmann's rule).
             if (c >= 0xC2 && c <= 0xDF) {
                 if (!isContinuation(pos + 1, 0x80, 0xBF))
@@ -279,12 +324,12 @@ bool JsonTape::tokenize(std::size_t maxDepth)
                 return false;
             }
         }
-        Token token;
+        Token &token = m_tokens.emplace_back();
         token.kind = escaped ? Kind::EscapedText : Kind::Text;
         token.count = std::uint32_t(pos - start);
         token.offset = std::uint32_t(start);
-        token.prefix = prefixOf(text + start, pos - start);
-        m_tokens.push_back(token);
+        token.prefix
+            = start + 8 <= size ? prefixInText(text + start, pos - start) : prefixOf(text + start, pos - start);
         ++pos; // the closing quote
         return true;
     };
@@ -303,9 +348,12 @@ bool JsonTape::tokenize(std::size_t maxDepth)
         if (text[pos] == '0') {
             ++pos;
         } else {
+            // Past these, one more digit leaves the 64-bit range.
+            constexpr std::uint64_t kLastMagnitude = std::numeric_limits<std::uint64_t>::max() / 10;
+            constexpr std::uint64_t kLastDigit = std::numeric_limits<std::uint64_t>::max() % 10;
             while (isDigit(pos)) {
                 const auto digit = std::uint64_t(text[pos] - '0');
-                if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
+                if (magnitude > kLastMagnitude || (magnitude == kLastMagnitude && digit > kLastDigit))
                     overflow = true;
                 magnitude = magnitude * 10 + digit;
                 ++pos;
@@ -360,30 +408,30 @@ bool JsonTape::tokenize(std::size_t maxDepth)
         if (size - pos < word.size() || std::memcmp(text + pos, word.data(), word.size()) != 0)
             return false;
         pos += word.size();
-        Token token;
-        token.kind = kind;
-        token.unsignedValue = 0;
-        m_tokens.push_back(token);
+        m_tokens.emplace_back().kind = kind;
         return true;
     };
 
     // Opens an object or array at `pos`.
-    const auto openContainer = [&](Kind kind) -> bool {
+    const auto openContainer = [&](Kind kind) MERDIVA_TAPE_INLINE -> bool {
         if (open.size() + 1 > maxDepth)
             return false;
-        Token token;
+        open.push_back({ std::uint32_t(m_tokens.size()) });
+        Token &token = m_tokens.emplace_back();
         token.kind = kind;
         token.start = std::uint32_t(pos);
-        token.end = 0;
-        open.push_back({ std::uint32_t(m_tokens.size()) });
-        m_tokens.push_back(token);
+        token.container = { 0, 0 };
+        if (kind == Kind::Object) {
+            token.container.keySet = std::uint32_t(m_keySets.size());
+            m_keySets.push_back(0);
+        }
         ++pos;
         return true;
     };
-    const auto closeContainer = [&] {
+    const auto closeContainer = [&]() MERDIVA_TAPE_INLINE {
         const Open &closed = open.back();
         Token &token = m_tokens[closed.token];
-        token.end = m_tokens.size();
+        token.container.end = std::uint32_t(m_tokens.size());
         token.offset = std::uint32_t(++pos);
         if (closed.lastKey != 0)
             m_tokens[closed.lastKey].start = std::uint32_t(m_tokens.size());
@@ -391,7 +439,7 @@ bool JsonTape::tokenize(std::size_t maxDepth)
     };
     // Links the key just read to the one before it, and marks its object when
     // the key may repeat an earlier one: a hash seen before is checked exactly.
-    const auto noteKey = [&] {
+    const auto noteKey = [&]() MERDIVA_TAPE_INLINE {
         Open &object = open.back();
         const auto index = std::uint32_t(m_tokens.size() - 1);
         if (object.lastKey != 0)
@@ -405,7 +453,9 @@ bool JsonTape::tokenize(std::size_t maxDepth)
             flags |= kKeysMayRepeat;
             return;
         }
-        const auto hash = unsigned(((key.prefix ^ key.count) * 0x9E3779B97F4A7C15ULL) >> 57);
+        const std::uint64_t keyHashed = keyHash(key.prefix, key.count);
+        m_keySets[m_tokens[object.token].container.keySet] |= keySetBit(keyHashed);
+        const auto hash = unsigned(keyHashed >> 55);
         std::uint64_t &word = object.seen[hash / 64];
         const std::uint64_t bit = std::uint64_t(1) << (hash % 64);
         if (word & bit) {
@@ -421,7 +471,7 @@ bool JsonTape::tokenize(std::size_t maxDepth)
         word |= bit;
     };
     // A member's key and its colon, from `pos` at the key's quote.
-    const auto readKey = [&]() -> bool {
+    const auto readKey = [&]() MERDIVA_TAPE_INLINE -> bool {
         if (pos >= size || text[pos] != '"' || !readString())
             return false;
         skipSpace();
@@ -574,6 +624,14 @@ template<> std::string TapeValue::get<std::string>() const
     return text();
 }
 
+std::optional<std::string_view> TapeValue::plainText() const
+{
+    const JsonTape::Token &t = token();
+    if (t.kind != JsonTape::Kind::Text)
+        return std::nullopt;
+    return std::string_view(m_tape->m_text.data() + t.offset, t.count);
+}
+
 std::string TapeValue::text() const
 {
     const JsonTape::Token &t = token();
@@ -581,11 +639,11 @@ std::string TapeValue::text() const
     return t.kind == JsonTape::Kind::EscapedText ? unescaped(raw) : std::string(raw);
 }
 
-std::optional<TapeValue> TapeValue::member(std::string_view key) const
+std::uint32_t TapeValue::memberIndex(std::string_view key) const
 {
     const auto &tokens = m_tape->m_tokens;
     const char *const text = m_tape->m_text.data();
-    const std::uint64_t prefix = prefixOf(key.data(), key.size());
+    const std::uint64_t prefix = JsonTape::prefixOf(key.data(), key.size());
     const auto isKey = [&](std::uint32_t i) {
         const JsonTape::Token &name = tokens[i];
         if (name.kind != JsonTape::Kind::Text)
@@ -594,30 +652,44 @@ std::optional<TapeValue> TapeValue::member(std::string_view key) const
             && (key.size() <= 8 || std::memcmp(text + name.offset + 8, key.data() + 8, key.size() - 8) == 0);
     };
     const JsonTape::Token &object = token();
+    if (object.kind != JsonTape::Kind::Object)
+        throw std::logic_error("a member asked of a JSON value that is not an object");
     const std::uint32_t first = m_index + 1;
-    const auto end = std::uint32_t(object.end);
+    const std::uint32_t end = object.container.end;
+#if defined(__GNUC__)
+    if (m_nextKey == 0) {
+        // The first search of this object: its tokens are fetched from memory
+        // together rather than one by one as the search goes from key to key.
+        constexpr std::uint32_t kLine = 64 / sizeof(JsonTape::Token);
+        for (std::uint32_t i = first; i < end && i < first + 16 * kLine; i += kLine)
+            __builtin_prefetch(&tokens[i]);
+    }
+#endif
     if (object.flags & JsonTape::kKeysMayRepeat) {
-        std::optional<TapeValue> found;
+        std::uint32_t found = 0;
         for (std::uint32_t i = first; i < end; i = tokens[i].start)
             if (isKey(i))
-                found = TapeValue(m_tape, i + 1);
+                found = i + 1;
         return found;
     }
-    // Every key is there once: the first match is the one.
+    // Every key is there once and as written: a key whose bit is not in the
+    // key set is absent, and otherwise the first match is the one.
+    if ((m_tape->m_keySets[object.container.keySet] & JsonTape::keySetBit(JsonTape::keyHash(prefix, key.size()))) == 0)
+        return 0;
     const std::uint32_t from = m_nextKey > first && m_nextKey < end ? m_nextKey : first;
     for (std::uint32_t i = from; i < end; i = tokens[i].start) {
         if (isKey(i)) {
             m_nextKey = tokens[i].start;
-            return TapeValue(m_tape, i + 1);
+            return i + 1;
         }
     }
     for (std::uint32_t i = first; i < from; i = tokens[i].start) {
         if (isKey(i)) {
             m_nextKey = tokens[i].start;
-            return TapeValue(m_tape, i + 1);
+            return i + 1;
         }
     }
-    return std::nullopt;
+    return 0;
 }
 
 nlohmann::ordered_json TapeValue::toJson() const

@@ -8,8 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -36,6 +38,32 @@ public:
 private:
     friend class TapeValue;
 
+    // Up to the first eight bytes of `text`, the first in the lowest byte: the
+    // quick test of a key. Built in registers, since a short copy to memory
+    // read back as one word stalls the processor.
+    [[nodiscard]] static std::uint64_t prefixOf(const char *text, std::size_t length)
+    {
+        std::uint64_t prefix = 0;
+        if (length >= 8 && std::endian::native == std::endian::little) {
+            std::memcpy(&prefix, text, 8);
+            return prefix;
+        }
+        for (std::size_t i = 0; i < length && i < 8; ++i)
+            prefix |= std::uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
+        return prefix;
+    }
+    // The same for a text inside the document, whose eight bytes from `text`
+    // may be read even when the text is shorter.
+    [[nodiscard]] static std::uint64_t prefixInText(const char *text, std::size_t length);
+
+    // The hash of a key by its first bytes and its length; its top six bits
+    // pick the key's bit in its object's key set.
+    [[nodiscard]] static std::uint64_t keyHash(std::uint64_t prefix, std::size_t length)
+    {
+        return (prefix ^ length) * 0x9E3779B97F4A7C15ULL;
+    }
+    [[nodiscard]] static std::uint64_t keySetBit(std::uint64_t hash) { return std::uint64_t(1) << (hash >> 58); }
+
     enum class Kind : std::uint8_t { Null, False, True, Unsigned, Integer, Real, Text, EscapedText, Object, Array };
 
     // An object whose keys may repeat (or are escaped, so that two of them
@@ -54,14 +82,20 @@ private:
         // next member's key (or of the end of the object), so that a search
         // goes from key to key.
         std::uint32_t start = 0;
-        // Number: its value; text: its first bytes (a quick key test);
-        // object and array: the index of the token after their last one.
+        struct Container
+        {
+            // The index of the token after the last one of the object or array.
+            std::uint32_t end;
+            // An object: the index of its key set in m_keySets.
+            std::uint32_t keySet;
+        };
+        // Number: its value; text: its first bytes (a quick key test).
         union {
             std::uint64_t unsignedValue = 0;
             std::int64_t integerValue;
             double realValue;
             std::uint64_t prefix;
-            std::uint64_t end;
+            Container container;
         };
     };
 
@@ -69,13 +103,16 @@ private:
     [[nodiscard]] std::uint32_t after(std::uint32_t index) const
     {
         const Token &token = m_tokens[index];
-        return token.kind == Kind::Object || token.kind == Kind::Array ? std::uint32_t(token.end) : index + 1;
+        return token.kind == Kind::Object || token.kind == Kind::Array ? token.container.end : index + 1;
     }
 
     [[nodiscard]] bool tokenize(std::size_t maxDepth);
 
     std::string m_text;
     std::vector<Token> m_tokens;
+    // For each object, a bit for each of its keys' hashes: most keys that a
+    // record asks for and the object lacks are answered without a search.
+    std::vector<std::uint64_t> m_keySets;
 };
 
 // One value of a JsonTape, with the part of nlohmann's interface that the read
@@ -107,11 +144,15 @@ public:
     // caller has checked the kind.
     template<class T> [[nodiscard]] T get() const;
 
+    // A string's text as the document holds it, when it has no escapes.
+    [[nodiscard]] std::optional<std::string_view> plainText() const;
+
     // The members of an object, the elements of an array.
     [[nodiscard]] std::size_t size() const { return token().count; }
 
     // The value of `key` in an object, null included; with the same key more
-    // than once, the last one (as nlohmann keeps it).
+    // than once, the last one (as nlohmann keeps it). Asked of any other
+    // value, throws std::logic_error: the caller checks the kind first.
     [[nodiscard]] std::optional<TapeValue> member(std::string_view key) const;
 
     // The value as nlohmann's parser would have decoded it.
@@ -152,7 +193,7 @@ public:
         std::uint32_t m_index = 0;
     };
     [[nodiscard]] Iterator begin() const { return { m_tape, m_index + 1 }; }
-    [[nodiscard]] Iterator end() const { return { m_tape, std::uint32_t(token().end) }; }
+    [[nodiscard]] Iterator end() const { return { m_tape, token().container.end }; }
 
 private:
     friend class JsonTape;
@@ -167,12 +208,26 @@ private:
     [[nodiscard]] JsonTape::Kind kind() const { return token().kind; }
     [[nodiscard]] std::string text() const;
 
+    // The index of the value of `key` (the last one when keys may repeat), or
+    // 0 when the object has no such key.
+    [[nodiscard]] std::uint32_t memberIndex(std::string_view key) const;
+
     const JsonTape *m_tape;
     std::uint32_t m_index;
     // Where the next search of this object's keys starts: after the key found
     // last, since records read their keys in about the order they are written.
     mutable std::uint32_t m_nextKey = 0;
 };
+
+// Inline, around a search that answers with an index: records ask for a key
+// at every field they read, and an index comes back in a register.
+inline std::optional<TapeValue> TapeValue::member(std::string_view key) const
+{
+    const std::uint32_t index = memberIndex(key);
+    if (index == 0)
+        return std::nullopt;
+    return TapeValue(m_tape, index);
+}
 
 template<> bool TapeValue::get<bool>() const;
 template<> std::int64_t TapeValue::get<std::int64_t>() const;

@@ -115,8 +115,38 @@ private Q_SLOTS:
         row("byte FF", courses("{\"title\":\"\xFF\"}"), "1");
         row("long ASCII text",
             courses("{\"title\":\"" + QByteArray(1000, 'x') + "\",\"link\":\"" + QByteArray(7, 'y') + "\"}"), "1");
+        // Plain text is scanned in blocks of 16 bytes, and of 8 near the end:
+        // what stops the scan at every place of a block, and across its end.
+        QByteArray escapes;
+        QByteArray multiByte;
+        for (int length = 0; length < 34; ++length) {
+            const QByteArray run(length, 'x');
+            escapes += (length > 0 ? "," : "") + ("{\"title\":\"" + run + "\\\"y\\u00e9" + run + "\"}");
+            multiByte += (length > 0 ? "," : "")
+                + ("{\"title\":\"" + run + "\xD9\x85" + run + "\xE2\x82\xAC" + run + "\xF0\x9F\x98\x80\"}");
+        }
+        row("escapes at every place of a block", courses(escapes), "34");
+        row("multi-byte characters across blocks", courses(multiByte), "34");
+        for (const int length : { 0, 7, 8, 15, 16, 17, 31 }) {
+            const QByteArray run(length, 'x');
+            QTest::newRow(qPrintable(QStringLiteral("control character after %1 bytes").arg(length)))
+                << courses("{\"title\":\"" + run + "\x1F" + run + "\"}") << QStringLiteral("error");
+            QTest::newRow(qPrintable(QStringLiteral("ill-formed UTF-8 after %1 bytes").arg(length)))
+                << courses("{\"title\":\"" + run + "\xE0\x80\xAF" + run + "\"}") << QStringLiteral("1");
+        }
+        row("text ending inside a block", "{\"data\":[],\"t\":\"abcdefghijk\"}", "0");
+        row("control character in the last block",
+            "{\"data\":[],\"t\":\"ab\x01"
+            "cdefghijk\"}",
+            "error");
+        row("text cut inside the last block", "{\"data\":[],\"t\":\"abcdefghijklmnop", "error");
+        row("escape at the text's end", "{\"data\":[],\"t\":\"abcdefgh\\", "error");
         // Numbers: the kinds nlohmann gives them, and JSON's grammar.
         row("largest id", courses("{\"id\":9223372036854775807}"), "1");
+        row("largest unsigned and one past it",
+            "{\"data\":[],\"n\":[18446744073709551615,18446744073709551616,"
+            "18446744073709551619,18446744073709551620,99999999999999999999]}",
+            "0");
         row("smallest id", courses("{\"id\":-9223372036854775808}"), "1");
         row("unsigned past the id range", courses("{\"id\":18446744073709551615}"), "error");
         row("integer past every range", courses("{\"id\":18446744073709551616}"), "error");
